@@ -1,0 +1,277 @@
+#include "platform/prefs/PrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace tp {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)";
+constexpr const char* kLoadAll = "SELECT key, value FROM prefs";
+// Another process on the same file (a second copy of the game) holds its lock only briefly.
+constexpr int kBusyTimeoutMs = 1000;
+constexpr int kMaxAsideSlots = 10000;
+constexpr const char* kSideFiles[] = {"-wal", "-shm"};
+
+enum class Fault { none, damaged, unusable };
+
+struct Failure {
+    Fault fault = Fault::none;
+    std::string reason;
+};
+
+Failure classify(int rc, std::string reason) {
+    const int primary = rc & 0xff;
+    const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return {damaged ? Fault::damaged : Fault::unusable, std::move(reason)};
+}
+
+fs::path with_suffix(const fs::path& p, std::string_view suffix) {
+    fs::path out = p;
+    out += suffix;
+    return out;
+}
+
+bool occupied(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames the damaged file and its WAL companions to the first free DB.corrupt-<n>. The WAL must
+// go with it: left beside a fresh file, SQLite would replay the old frames into it.
+std::optional<fs::path> move_aside(const fs::path& db, std::string& error) {
+    for (int n = 1; n <= kMaxAsideSlots; ++n) {
+        const fs::path aside = with_suffix(db, ".corrupt-" + std::to_string(n));
+        bool taken = occupied(aside);
+        for (const char* side : kSideFiles) taken = taken || occupied(with_suffix(aside, side));
+        if (taken) continue;
+
+        std::error_code ec;
+        fs::rename(db, aside, ec);
+        if (ec) {
+            error = ec.message();
+            return std::nullopt;
+        }
+        for (const char* side : kSideFiles) {
+            if (!occupied(with_suffix(db, side))) continue;
+            fs::rename(with_suffix(db, side), with_suffix(aside, side), ec);
+            if (ec) {
+                error = std::string(side) + ": " + ec.message();
+                return std::nullopt;
+            }
+        }
+        return aside;
+    }
+    error = "no free name to move it to";
+    return std::nullopt;
+}
+
+// SQLite itself would remove the log beside a file without a database header, so that case is
+// caught before SQLite opens it. An empty file is a new database.
+Failure check_header(const fs::path& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
+    std::ifstream in(path, std::ios::binary);
+    char head[sizeof kMagic] = {};
+    in.read(head, sizeof head);
+    const std::streamsize got = in.gcount();
+    if (got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0)) return {};
+    return {Fault::damaged, "no SQLite database header"};
+}
+
+}  // namespace
+
+struct PrefsStore::Impl {
+    std::map<std::string, int32_t, std::less<>> values;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::string db_path;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { disconnect(); }
+
+    void disconnect() {
+        sqlite3_finalize(upsert);
+        upsert = nullptr;
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+    Failure sqlite_failure(int rc) const {
+        return classify(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+
+    Failure exec(const char* sql) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? Failure{} : sqlite_failure(rc);
+    }
+
+    // Damage that the first pages do not show (a torn or overwritten page deeper in) is found here,
+    // at open, rather than as a failed write in the middle of play.
+    Failure quick_check() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return sqlite_failure(rc);
+        std::string verdict;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            if (!verdict.empty()) verdict += "; ";
+            verdict += text ? text : "";
+        }
+        Failure failure = rc == SQLITE_DONE ? Failure{} : sqlite_failure(rc);
+        sqlite3_finalize(stmt);
+        if (failure.fault == Fault::none && verdict != "ok") failure = {Fault::damaged, verdict};
+        return failure;
+    }
+
+    Failure load() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, kLoadAll, -1, &stmt, nullptr);
+        // Our schema is in place, so a statement that does not prepare means a foreign "prefs" table.
+        if (rc != SQLITE_OK) return {Fault::damaged, sqlite3_errmsg(db)};
+        std::map<std::string, int32_t, std::less<>> loaded;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+            std::string key(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+            // The type first: reading the value as a number could convert it in place.
+            const bool integer = sqlite3_column_type(stmt, 1) == SQLITE_INTEGER;
+            const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+            if (!integer || value < std::numeric_limits<int32_t>::min() ||
+                value > std::numeric_limits<int32_t>::max()) {
+                log("PrefsStore: ignoring key \"" + key + "\" in " + db_path +
+                    ": its value is not a 32-bit integer; it reads as the default until written");
+                continue;
+            }
+            loaded.emplace(std::move(key), static_cast<int32_t>(value));
+        }
+        Failure failure = rc == SQLITE_DONE ? Failure{} : sqlite_failure(rc);
+        sqlite3_finalize(stmt);
+        if (failure.fault == Fault::none) values = std::move(loaded);
+        return failure;
+    }
+
+    // Checks come before anything that writes: a file found damaged, or not ours, is moved aside
+    // as it was, its log not folded in on close.
+    Failure connect(const fs::path& path) {
+        if (Failure f = check_header(path); f.fault != Fault::none) return f;
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) return sqlite_failure(rc);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (Failure f = quick_check(); f.fault != Fault::none) return f;
+        if (Failure f = exec(kSchema); f.fault != Fault::none) return f;
+        if (Failure f = load(); f.fault != Fault::none) return f;
+        // WAL with FULL syncs the log at every commit: a returned write is on disk, not only in the
+        // page cache. Where WAL is unavailable SQLite keeps a rollback journal, durable as well.
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            if (Failure f = exec(sql); f.fault != Fault::none) return f;
+        }
+        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        if (rc != SQLITE_OK) return {Fault::damaged, sqlite3_errmsg(db)};
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return {};
+    }
+
+    // Opens the file, moving a damaged one aside once. Leaves db null when the store cannot persist.
+    void open_file(const fs::path& path) {
+        Failure failure = connect(path);
+        if (failure.fault == Fault::damaged) {
+            disconnect();
+            values.clear();
+            std::string error;
+            const std::optional<fs::path> aside = move_aside(path, error);
+            if (!aside) {
+                log("PrefsStore: " + db_path + " is damaged (" + failure.reason +
+                    ") and could not be moved aside (" + error +
+                    "); running on an in-memory store, nothing will be saved");
+                return;
+            }
+            log("PrefsStore: " + db_path + " is damaged (" + failure.reason + "); moved aside to " +
+                aside->string() + "; starting with defaults");
+            failure = connect(path);
+        }
+        if (failure.fault != Fault::none) {
+            disconnect();
+            values.clear();
+            log("PrefsStore: cannot open " + db_path + " (" + failure.reason +
+                "); running on an in-memory store, nothing will be saved");
+        }
+    }
+
+    void save(std::string_view key, int32_t value) {
+        sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_int(upsert, 2, value);
+        int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        if (rc != SQLITE_DONE) {
+            log("PrefsStore: saving \"" + std::string(key) + "\" = " + std::to_string(value) + " to " +
+                db_path + " failed (" + sqlite3_errmsg(db) + "); the value holds until the game closes");
+        }
+    }
+};
+
+std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
+    auto impl = std::make_unique<Impl>();
+    // Never at the top of the data directory: the banner cache's clean-up deletes old plain files there.
+    const fs::path dir = data_dir / "prefs";
+    const fs::path path = dir / "prefs.db";
+    impl->db_path = path.string();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        log("PrefsStore: cannot create " + dir.string() + " (" + ec.message() +
+            "); running on an in-memory store, nothing will be saved");
+    } else {
+        impl->open_file(path);
+    }
+    return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(impl)));
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::in_memory() {
+    return std::unique_ptr<PrefsStore>(new PrefsStore(std::make_unique<Impl>()));
+}
+
+PrefsStore::PrefsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PrefsStore::~PrefsStore() = default;
+
+int32_t PrefsStore::get_int(std::string_view key, int32_t default_value) const {
+    return find(key).value_or(default_value);
+}
+
+void PrefsStore::set_int(std::string_view key, int32_t value) {
+    if (auto it = impl_->values.find(key); it != impl_->values.end()) {
+        it->second = value;
+    } else {
+        impl_->values.emplace(std::string(key), value);
+    }
+    if (impl_->upsert) impl_->save(key, value);
+}
+
+bool PrefsStore::has_key(std::string_view key) const {
+    return impl_->values.find(key) != impl_->values.end();
+}
+
+std::optional<int32_t> PrefsStore::find(std::string_view key) const {
+    if (auto it = impl_->values.find(key); it != impl_->values.end()) return it->second;
+    return std::nullopt;
+}
+
+bool PrefsStore::persistent() const {
+    return impl_->upsert != nullptr;
+}
+
+}  // namespace tp

@@ -1,0 +1,44 @@
+// PrefsStore: the persistent store of 32-bit signed integers by case-sensitive key, read with a
+// default the caller passes. Backed by SQLite at DATA_DIR/prefs/prefs.db (WAL, synchronous=FULL),
+// so a write that has returned survives the process being killed, and a power cut too.
+// Depends on: SQLite, platform/core/Log.
+// Limits: one thread; reads come from a map loaded at open, every write goes to SQLite before it
+// returns. A damaged file is moved aside (never deleted) and an unusable directory falls back to
+// an in-memory store; both write a log line, neither throws. Keys are never deleted.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tp {
+
+class PrefsStore {
+public:
+    // Opens (or creates) DATA_DIR/prefs/prefs.db. Never fails: falls back to in_memory().
+    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& data_dir);
+    // A store that lives in memory only (tests, and the fallback).
+    static std::unique_ptr<PrefsStore> in_memory();
+
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    int32_t get_int(std::string_view key, int32_t default_value) const;
+    // Takes effect for every later read even when saving fails (that failure is logged).
+    void set_int(std::string_view key, int32_t value);
+    bool has_key(std::string_view key) const;
+    std::optional<int32_t> find(std::string_view key) const;
+
+    bool persistent() const;  // false when running on the in-memory fallback
+
+private:
+    struct Impl;
+    explicit PrefsStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tp
