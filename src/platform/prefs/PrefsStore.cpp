@@ -113,6 +113,14 @@ struct PrefsStore::Impl {
         return classify(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     }
 
+    // Our schema is in place by then, so a plain SQL error means a "prefs" table of another shape;
+    // a lock or I/O failure leaves the file alone.
+    Failure prepare_failure(int rc) const {
+        Failure failure = sqlite_failure(rc);
+        if ((rc & 0xff) == SQLITE_ERROR) failure.fault = Fault::damaged;
+        return failure;
+    }
+
     Failure exec(const char* sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         return rc == SQLITE_OK ? Failure{} : sqlite_failure(rc);
@@ -139,8 +147,7 @@ struct PrefsStore::Impl {
     Failure load() {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db, kLoadAll, -1, &stmt, nullptr);
-        // Our schema is in place, so a statement that does not prepare means a foreign "prefs" table.
-        if (rc != SQLITE_OK) return {Fault::damaged, sqlite3_errmsg(db)};
+        if (rc != SQLITE_OK) return prepare_failure(rc);
         std::map<std::string, int32_t, std::less<>> loaded;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
@@ -181,7 +188,7 @@ struct PrefsStore::Impl {
             if (Failure f = exec(sql); f.fault != Fault::none) return f;
         }
         rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-        if (rc != SQLITE_OK) return {Fault::damaged, sqlite3_errmsg(db)};
+        if (rc != SQLITE_OK) return prepare_failure(rc);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
