@@ -22,7 +22,7 @@ constexpr const char* kLoadAll = "SELECT key, value FROM prefs";
 // Another process on the same file (a second copy of the game) holds its lock only briefly.
 constexpr int kBusyTimeoutMs = 1000;
 constexpr int kMaxAsideSlots = 10000;
-constexpr const char* kSideFiles[] = {"-wal", "-shm"};
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
 
 enum class Fault { none, damaged, unusable };
 
@@ -48,7 +48,7 @@ bool occupied(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Renames the damaged file and its WAL companions to the first free DB.corrupt-<n>. The WAL must
+// Renames the damaged file and its companions to the first free DB.corrupt-<n>. The WAL must
 // go with it: left beside a fresh file, SQLite would replay the old frames into it.
 std::optional<fs::path> move_aside(const fs::path& db, std::string& error) {
     for (int n = 1; n <= kMaxAsideSlots; ++n) {
