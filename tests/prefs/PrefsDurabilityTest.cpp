@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -29,6 +30,7 @@ namespace {
 constexpr const char* kWriterDirVar = "TARPETH_PREFS_WRITER";
 constexpr const char* kWriterFirstVar = "TARPETH_PREFS_WRITER_FIRST";
 constexpr int kKeys = 7;
+constexpr int kReopenEvery = 16;
 constexpr int kMaxWritesPerRun = 1000000;  // the writer is always killed long before this
 constexpr int kReadTimeoutMs = 20000;      // only a broken writer hits this
 
@@ -37,10 +39,16 @@ std::string key_for(int64_t n) {
 }
 
 // Write number n stores n under key_for(n), then reports "n\n" in one write(2) once set_int returned.
+// The store is closed and opened again every few writes, so that kills also land in the checkpoint
+// on close and the recovery on open.
 [[noreturn]] void run_writer(const char* data_dir, int64_t first) {
-    auto store = PrefsStore::open(data_dir);
-    if (!store->persistent()) _exit(2);
+    std::unique_ptr<PrefsStore> store;
     for (int64_t n = first; n < first + kMaxWritesPerRun; ++n) {
+        if ((n - first) % kReopenEvery == 0) {
+            store.reset();
+            store = PrefsStore::open(data_dir);
+            if (!store->persistent()) _exit(2);
+        }
         store->set_int(key_for(n), static_cast<int32_t>(n));
         const std::string line = std::to_string(n) + "\n";
         if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
