@@ -1,0 +1,55 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace app {
+
+const char* usage_text() {
+    return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
+           "               [--dt SECONDS] [--seed N]\n";
+}
+
+std::optional<CommandLine> parse_command_line(int argc, char** argv) {
+    CommandLine cl;
+    auto fail = [](const std::string& why) -> std::optional<CommandLine> {
+        std::fprintf(stderr, "tarpeth: %s\n%s", why.c_str(), usage_text());
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed") {
+            const char* v = value();
+            if (!v) return fail(a + " needs a value");
+            if (a == "--script") {
+                cl.script = v;
+            } else if (a == "--data-dir") {
+                cl.options.data_dir = v;
+            } else if (a == "--settings") {
+                cl.options.settings_file = v;
+            } else if (a == "--dt") {
+                double dt = 0;
+                auto [p, ec] = std::from_chars(v, v + std::strlen(v), dt);
+                if (ec != std::errc() || *p || !(dt > 0 && dt <= 1)) return fail("--dt takes seconds between 0 and 1");
+                cl.options.dt = dt;
+            } else {
+                uint32_t seed = 0;
+                auto [p, ec] = std::from_chars(v, v + std::strlen(v), seed);
+                if (ec != std::errc() || *p) return fail("--seed takes a whole number");
+                cl.options.seed = seed;
+            }
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    cl.options.headless = cl.headless;
+    return cl;
+}
+
+}  // namespace app

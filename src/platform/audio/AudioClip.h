@@ -1,0 +1,30 @@
+// AudioClip: mono 16-bit-range float samples generated in code at start (siren sweep, engine tone,
+// wind, clicks, coin pickup). The player mixes them through SDL2_mixer; headless hosts only track
+// what plays. Generators are deterministic.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tp {
+
+struct AudioClip {
+    std::string name;
+    int sample_rate = 22050;
+    std::vector<float> samples;  // -1 to 1
+    double length() const { return sample_rate > 0 ? static_cast<double>(samples.size()) / sample_rate : 0.0; }
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+namespace clips {
+AudioClipPtr tone(std::string name, float frequency, float seconds, float volume = 0.5f);
+AudioClipPtr click(std::string name, float frequency = 1200.0f);
+AudioClipPtr siren(std::string name, float low_hz = 650.0f, float high_hz = 1350.0f, float seconds = 2.0f);
+AudioClipPtr engine(std::string name, float base_hz = 55.0f);  // loopable
+AudioClipPtr wind(std::string name);                            // loopable noise
+AudioClipPtr coin(std::string name);
+}  // namespace clips
+
+}  // namespace tp

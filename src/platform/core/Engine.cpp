@@ -1,0 +1,71 @@
+#include "platform/core/Engine.h"
+
+#include "platform/core/Clickable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace tp {
+
+Engine::Engine() : scenes_(*this) {}
+
+Engine::~Engine() { scenes_.unload_all(); }  // while the schedulers still exist
+
+void Engine::deliver_presses(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        GameObject* o = scenes_.find(name, /*active_only=*/true);
+        if (!o) continue;
+        for (size_t i = 0; i < o->components().size(); ++i) {
+            auto* c = dynamic_cast<Clickable*>(o->components()[i].get());
+            if (c && c->interactable()) {
+                c->click();
+                break;
+            }
+        }
+    }
+}
+
+void Engine::step(double real_dt) {
+    Time& t = time_;
+    t.unscaled_delta_time = static_cast<float>(real_dt);
+    t.real_time += real_dt;
+    t.delta_time = static_cast<float>(real_dt * t.time_scale);
+    t.time += real_dt * t.time_scale;
+    t.smooth_delta_time = t.frame_count == 0 ? static_cast<float>(real_dt)
+                                             : t.smooth_delta_time * 0.9f + static_cast<float>(real_dt) * 0.1f;
+    ++t.frame_count;
+
+    deliver_presses(input_.begin_frame());
+    main_thread_.drain();
+    for (auto& hook : frame_hooks_) hook();
+    scenes_.step_background_load();
+
+    scenes_.for_each_scene([](Scene& s) { s.run_start(); });
+
+    // Physics steps at a fixed rate of game time; inside them delta_time is the step.
+    fixed_time_ += real_dt * t.time_scale;
+    const float frame_dt = t.delta_time;
+    while (fixed_time_ >= t.fixed_delta_time - kTimeEpsilon) {
+        fixed_time_ -= t.fixed_delta_time;
+        ++fixed_steps_done_;
+        t.delta_time = t.fixed_delta_time;
+        const float step = t.fixed_delta_time;
+        scenes_.for_each_scene([step](Scene& s) { s.run_fixed_step(step); });
+    }
+    t.delta_time = frame_dt;
+
+    scenes_.for_each_scene([](Scene& s) { s.run_update(); });
+    invokes_.run_due(t.time);
+    routines_.resume_due(t);
+    scenes_.for_each_scene([](Scene& s) { s.run_late_update(); });
+    routines_.resume_end_of_frame(t);
+    scenes_.for_each_scene([](Scene& s) { s.flush_destroyed(); });
+    scenes_.finish_frame();
+}
+
+void Engine::set_application_paused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    scenes_.for_each_scene([paused](Scene& s) { s.run_application_pause(paused); });
+}
+
+}  // namespace tp

@@ -1,0 +1,102 @@
+// Engine: one running game. It owns the clocks, the scenes, the schedulers, input and the
+// main-thread queue, and steps one frame in the documented order:
+//   poll input (button presses) -> deliver main-thread queue and frame hooks (downloads, SDK
+//   events) -> background scene load stage -> start -> fixed steps (fixed_update, physics,
+//   triggers) -> update -> scheduled calls and routines due -> late_update -> end-of-frame routines
+//   -> destroy pending -> scene swap.
+// The host renders after step(). Services (store, adverts, analytics, device, web) are plain
+// pointers the host wires in; a test wires only what it needs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/InvokeScheduler.h"
+#include "platform/core/Input.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace tp {
+
+class PrefsStore;
+class AnalyticsSdk;
+class AdSdk;
+class AndroidBridge;
+class PackageLister;
+class Device;
+class WebClient;
+struct Settings;
+
+struct Services {
+    PrefsStore* prefs = nullptr;
+    AnalyticsSdk* analytics = nullptr;
+    AdSdk* ads = nullptr;
+    AndroidBridge* android = nullptr;
+    PackageLister* packages = nullptr;
+    Device* device = nullptr;
+    WebClient* web = nullptr;
+    const Settings* settings = nullptr;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    SceneManager& scenes() { return scenes_; }
+    Input& input() { return input_; }
+    MainThreadQueue& main_thread() { return main_thread_; }
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invokes() { return invokes_; }
+    Services& services() { return services_; }
+    std::mt19937& random() { return random_; }
+    void seed(uint32_t s) { random_.seed(s); }
+
+    float listener_volume = 1.0f;  // global audio volume, 0 to 1
+
+    // One frame of real_dt seconds of real time (game time follows the time scale).
+    void step(double real_dt);
+
+    // The app goes to the background (true) or comes back (false).
+    void set_application_paused(bool paused);
+    bool application_paused() const { return paused_; }
+
+    // Work run each frame at the main-thread queue point (the web client polls here).
+    void add_frame_hook(std::function<void()> hook) { frame_hooks_.push_back(std::move(hook)); }
+
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Fires after a scene went live (hosts and tests observe scene changes).
+    std::function<void(Scene&)> on_scene_loaded;
+
+private:
+    void deliver_presses(const std::vector<std::string>& names);
+
+    Time time_;
+    SceneManager scenes_;
+    Input input_;
+    MainThreadQueue main_thread_;
+    RoutineScheduler routines_;
+    InvokeScheduler invokes_;
+    Services services_;
+    std::mt19937 random_{20261222u};
+    std::vector<std::function<void()>> frame_hooks_;
+    long fixed_steps_done_ = 0;
+    double fixed_time_ = 0.0;
+    bool paused_ = false;
+    bool quit_requested_ = false;
+};
+
+}  // namespace tp

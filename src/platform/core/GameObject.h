@@ -1,0 +1,97 @@
+// GameObject: a named node of a scene's tree. It owns its components and children; everything else
+// holds plain pointers that stay valid while the scene is loaded. "Show" and "hide" are
+// set_active(true/false): a hidden object and everything under it get no frame calls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace tp {
+
+class Scene;
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name, GameObject* parent);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return *scene_; }
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    GameObject* child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    GameObject* find_child(std::string_view name) const;  // depth-first, first match
+
+    GameObject& add_child(std::string child_name);
+    // Moves this object under a new parent (nullptr: the scene root), keeping its local transform.
+    void set_parent(GameObject* new_parent);
+
+    template <class T, class... Args>
+    T& add_component(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* get_component() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* get_component_in_children() const {  // this object first, then depth-first
+        if (auto* t = get_component<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->get_component_in_children<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    void get_components_in_children(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        for (auto& ch : children_) ch->get_components_in_children<T>(out);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    void set_active(bool active);
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+
+    // Keeps the object (a root object) alive across scene loads.
+    void dont_destroy_on_load();
+    void destroy();  // this object, its components and children, at the end of the frame
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    void attach(std::unique_ptr<Component> component);
+    void refresh_active(bool parent_active);  // recomputes active_in_hierarchy_ down the tree
+    void mark_destroyed();
+
+    Scene* scene_;
+    GameObject* parent_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool destroyed_ = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,162 @@
+#include "platform/core/RoutineScheduler.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace tp {
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& e : entries_)
+        if (e.alive && e.handle) e.handle.destroy();
+}
+
+uint32_t RoutineScheduler::allocate(Component* owner, Routine::Handle h) {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[slot];
+    e.handle = h;
+    e.owner = owner;
+    e.parent = UINT32_MAX;
+    e.alive = true;
+    ++live_;
+    return slot;
+}
+
+void RoutineScheduler::release(uint32_t slot) {
+    Entry& e = entries_[slot];
+    if (!e.alive) return;
+    e.alive = false;
+    ++e.generation;  // stale heap and list entries no longer match
+    if (e.handle) e.handle.destroy();
+    e.handle = {};
+    e.owner = nullptr;
+    free_.push_back(slot);
+    --live_;
+}
+
+RoutineId RoutineScheduler::start(Component* owner, Routine routine, const Time& now) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    const uint32_t slot = allocate(owner, h);
+    const uint32_t gen = entries_[slot].generation;
+    resume(slot, now);
+    if (valid({slot, gen})) return {slot, gen};
+    return {};
+}
+
+bool RoutineScheduler::running(RoutineId id) const { return valid({id.slot, id.generation}); }
+
+void RoutineScheduler::stop(RoutineId id) {
+    if (!valid({id.slot, id.generation})) return;
+    // A child dies with its parent, and a parent waiting on a stopped child is stopped with it.
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].alive && entries_[i].parent == id.slot && entries_[i].parent_generation == id.generation)
+            stop({i, entries_[i].generation});
+    release(id.slot);
+}
+
+void RoutineScheduler::stop_owner(const Component* owner) {
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].alive && entries_[i].owner == owner) release(i);
+}
+
+void RoutineScheduler::resume(uint32_t slot, const Time& now) {
+    Routine::Handle h = entries_[slot].handle;
+    auto& p = h.promise();
+    p.wait = WaitKind::None;
+    p.until = nullptr;
+    h.resume();
+    park(slot, now);
+}
+
+void RoutineScheduler::park(uint32_t slot, const Time& now) {
+    if (!valid({slot, entries_[slot].generation})) return;
+    Entry& e = entries_[slot];
+    const uint32_t gen = e.generation;
+    auto& p = e.handle.promise();
+    if (e.handle.done()) {
+        const Ref parent{e.parent, e.parent_generation};
+        release(slot);
+        // The parent goes on at once, in the same pass.
+        if (parent.slot != UINT32_MAX && valid(parent)) resume(parent.slot, now);
+        return;
+    }
+    switch (p.wait) {
+        case WaitKind::GameSeconds:
+            game_heap_.push_back({now.time + p.seconds, seq_++, slot, gen});
+            std::push_heap(game_heap_.begin(), game_heap_.end(), std::greater<>{});
+            break;
+        case WaitKind::RealSeconds:
+            real_heap_.push_back({now.real_time + p.seconds, seq_++, slot, gen});
+            std::push_heap(real_heap_.begin(), real_heap_.end(), std::greater<>{});
+            break;
+        case WaitKind::EndOfFrame:
+            end_of_frame_.push_back({slot, gen});
+            break;
+        case WaitKind::Until:
+            until_.push_back({slot, gen});
+            break;
+        case WaitKind::Child: {
+            Routine::Handle child = std::exchange(p.child, {});
+            const uint32_t cslot = allocate(e.owner, child);
+            entries_[cslot].parent = slot;
+            entries_[cslot].parent_generation = gen;
+            resume(cslot, now);
+            break;
+        }
+        case WaitKind::None:
+        case WaitKind::NextFrame:
+            next_frame_.push_back({slot, gen});
+            break;
+    }
+}
+
+void RoutineScheduler::pop_due(std::vector<Timed>& heap, double now) {
+    while (!heap.empty() && heap.front().due <= now + kTimeEpsilon) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+        const Timed t = heap.back();
+        heap.pop_back();
+        if (valid({t.slot, t.generation})) ready_.push_back({t.slot, t.generation});
+    }
+}
+
+void RoutineScheduler::resume_due(const Time& now) {
+    ready_.clear();
+    pop_due(game_heap_, now.time);
+    pop_due(real_heap_, now.real_time);
+    for (const Ref& r : next_frame_)
+        if (valid(r)) ready_.push_back(r);
+    next_frame_.clear();
+    scratch_.clear();
+    for (const Ref& r : until_) {
+        if (!valid(r)) continue;
+        auto& pred = entries_[r.slot].handle.promise().until;
+        if (!pred || pred())
+            ready_.push_back(r);
+        else
+            scratch_.push_back(r);
+    }
+    until_.swap(scratch_);
+    // Resume a snapshot: whatever these routines schedule now waits for the next pass.
+    const size_t n = ready_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Ref r = ready_[i];
+        if (valid(r)) resume(r.slot, now);
+    }
+}
+
+void RoutineScheduler::resume_end_of_frame(const Time& now) {
+    if (end_of_frame_.empty()) return;
+    scratch_.clear();
+    scratch_.swap(end_of_frame_);
+    for (const Ref& r : scratch_)
+        if (valid(r)) resume(r.slot, now);
+}
+
+}  // namespace tp

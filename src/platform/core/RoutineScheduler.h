@@ -1,0 +1,76 @@
+// RoutineScheduler: owns the coroutine frames of every running routine and resumes them when their
+// wait is over. Timed waits sit in heaps ordered by due time, so a frame costs only what is due.
+// Routines made ready in a pass run in the next one (snapshot rule).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace tp {
+
+class Component;
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Runs the body up to its first wait; returns an empty id if it finished there.
+    RoutineId start(Component* owner, Routine routine, const Time& now);
+    void stop(RoutineId id);
+    void stop_owner(const Component* owner);
+    bool running(RoutineId id) const;
+
+    void resume_due(const Time& now);        // after update
+    void resume_end_of_frame(const Time& now);  // at the end of the frame
+
+    size_t count() const { return live_; }
+
+private:
+    struct Entry {
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        uint32_t generation = 0;
+        uint32_t parent = UINT32_MAX;  // slot of the routine waiting on this one
+        uint32_t parent_generation = 0;
+        bool alive = false;
+    };
+    struct Timed {
+        double due;
+        uint64_t seq;
+        uint32_t slot;
+        uint32_t generation;
+        bool operator>(const Timed& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    struct Ref {
+        uint32_t slot;
+        uint32_t generation;
+    };
+
+    uint32_t allocate(Component* owner, Routine::Handle h);
+    void release(uint32_t slot);
+    void resume(uint32_t slot, const Time& now);
+    void park(uint32_t slot, const Time& now);  // files the routine under its new wait
+    bool valid(Ref r) const { return r.slot < entries_.size() && entries_[r.slot].alive &&
+                                     entries_[r.slot].generation == r.generation; }
+    void pop_due(std::vector<Timed>& heap, double now);
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> free_;
+    std::vector<Timed> game_heap_;
+    std::vector<Timed> real_heap_;
+    std::vector<Ref> next_frame_;
+    std::vector<Ref> end_of_frame_;
+    std::vector<Ref> until_;
+    std::vector<Ref> ready_;  // scratch, reused every pass
+    std::vector<Ref> scratch_;
+    uint64_t seq_ = 0;
+    size_t live_ = 0;
+};
+
+}  // namespace tp

@@ -1,0 +1,89 @@
+// Scene: owns a tree of GameObjects and the flat list of their components that the frame loop walks
+// in creation order (parents before children). A scene is built while not live (no lifecycle calls),
+// then goes live: awake and on_enable run for every active component in tree order. Components added
+// during a frame get their first frame calls in the next frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tp {
+
+class Component;
+class Engine;
+class GameObject;
+
+// Per-scene machinery stepped by the frame loop (the physics world is one).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void fixed_step(float dt) = 0;  // after every component's fixed_update of the step
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, int build_index, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    int build_index() const { return build_index_; }
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return engine_; }
+    bool live() const { return live_; }
+
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // First object of that name in tree order (depth-first), active or not unless asked.
+    GameObject* find(std::string_view name, bool active_only = false) const;
+
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    template <class T, class... Args>
+    T& add_system(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        systems_.push_back(std::move(owned));
+        return ref;
+    }
+
+    // Frame phases, called by the Engine.
+    void go_live();
+    void run_start();
+    void run_update();
+    void run_late_update();
+    void run_fixed_step(float dt);
+    void run_application_pause(bool paused);
+    void flush_destroyed();
+    void destroy_all();  // on_disable/on_destroy for everything, then frees the tree
+
+    // Bookkeeping, called by GameObject and Component.
+    void register_component(Component& c);
+    void activate_component(Component& c);    // delivers awake/on_enable when due
+    void deactivate_component(Component& c);  // delivers on_disable when due
+    void note_destroyed() { pending_destroy_ = true; }
+    void adopt_root(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> release_root(GameObject& object);
+    size_t component_count() const { return components_.size(); }
+
+private:
+    friend class GameObject;
+    Engine& engine_;
+    int build_index_;
+    std::string name_;
+    bool live_ = false;
+    bool pending_destroy_ = false;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;     // frame order
+    std::vector<Component*> start_pending_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+};
+
+}  // namespace tp

@@ -1,0 +1,74 @@
+#include "platform/device/Device.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+extern char** environ;
+
+namespace tp {
+
+bool Device::url_allowed(std::string_view url) {
+    auto starts = [&](std::string_view p) { return url.substr(0, p.size()) == p; };
+    const bool ok = (starts("https://") || starts("http://") || starts("market://")) &&
+                    url.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+    if (!ok) log("Device: refused to open \"" + std::string(url) + "\" (only http, https and market links)");
+    return ok;
+}
+
+bool HeadlessDevice::open_url(std::string_view url) {
+    if (!url_allowed(url)) return false;
+    opened.emplace_back(url);
+    if (on_open) on_open(opened.back());
+    return true;
+}
+
+void HeadlessDevice::quit() {
+    if (on_quit) on_quit();
+}
+
+bool DesktopDevice::open_url(std::string_view url) {
+    if (!url_allowed(url)) return false;
+    // No shell: the URL is one argument of xdg-open, so nothing in it can run as a command.
+    std::string arg(url);
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        log("Device: xdg-open is not available; could not open " + arg);
+        return false;
+    }
+    // Reap it in the background so no zombie is left behind.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+void DesktopDevice::quit() {
+    if (on_quit) on_quit();
+}
+
+std::filesystem::path default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tarpeth";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "tarpeth";
+    return std::filesystem::current_path() / "tarpeth-data";
+}
+
+int read_system_memory_mb() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    long kb = 0;
+    while (in >> key >> kb) {
+        if (key == "MemTotal:") return static_cast<int>(kb / 1024);
+        in.ignore(256, '\n');
+    }
+    return 0;
+}
+
+}  // namespace tp

@@ -1,0 +1,102 @@
+#include "platform/device/Settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+
+namespace tp {
+namespace {
+using json = nlohmann::json;
+
+void warn_type(const std::string& key, const char* want) {
+    log("Settings: \"" + key + "\" should be " + want + "; keeping the built-in value");
+}
+
+void read_string(const json& j, const std::string& key, std::string& out) {
+    if (!j.is_string()) return warn_type(key, "a string");
+    out = j.get<std::string>();
+}
+void read_bool(const json& j, const std::string& key, bool& out) {
+    if (!j.is_boolean()) return warn_type(key, "true or false");
+    out = j.get<bool>();
+}
+void read_int(const json& j, const std::string& key, int& out) {
+    if (!j.is_number_integer()) return warn_type(key, "a whole number");
+    out = j.get<int>();
+}
+void read_number(const json& j, const std::string& key, double& out) {
+    if (!j.is_number()) return warn_type(key, "a number");
+    out = j.get<double>();
+}
+void read_ids(const json& j, const std::string& key, std::array<std::string, 3>& out) {
+    if (!j.is_array() || j.size() != 3) return warn_type(key, "a list of three strings");
+    for (auto& v : j)
+        if (!v.is_string()) return warn_type(key, "a list of three strings");
+    for (size_t i = 0; i < 3; ++i) out[i] = j[i].get<std::string>();
+}
+void unknown(const std::string& key) { log("Settings: unknown key \"" + key + "\" ignored"); }
+
+void read_ads(const json& j, AdSettings& a) {
+    if (!j.is_object()) return warn_type("ads", "an object");
+    for (auto& [k, v] : j.items()) {
+        const std::string key = "ads." + k;
+        if (k == "test_ads") read_bool(v, key, a.test_ads);
+        else if (k == "load_banner_in_start") read_bool(v, key, a.load_banner_in_start);
+        else if (k == "banner_size") read_int(v, key, a.banner_size);
+        else if (k == "banner_position") read_string(v, key, a.banner_position);
+        else if (k == "banner_ids") read_ids(v, key, a.banner_ids);
+        else if (k == "interstitial_ids") read_ids(v, key, a.interstitial_ids);
+        else if (k == "rewarded_ids") read_ids(v, key, a.rewarded_ids);
+        else if (k == "rewarded_interstitial_ids") read_ids(v, key, a.rewarded_interstitial_ids);
+        else if (k == "app_open_id") read_string(v, key, a.app_open_id);
+        else unknown(key);
+    }
+}
+
+void read_network(const json& j, AdNetworkSettings& n) {
+    if (!j.is_object()) return warn_type("ad_network", "an object");
+    for (auto& [k, v] : j.items()) {
+        const std::string key = "ad_network." + k;
+        if (k == "fill") read_bool(v, key, n.fill);
+        else if (k == "latency_seconds") read_number(v, key, n.latency_seconds);
+        else if (k == "reward_seconds") read_number(v, key, n.reward_seconds);
+        else unknown(key);
+    }
+}
+}  // namespace
+
+bool Settings::load_text(const std::string& text) {
+    const json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) {
+        log("Settings: not a JSON object; using the built-in settings");
+        return false;
+    }
+    for (auto& [k, v] : j.items()) {
+        if (k == "store_page_url") read_string(v, k, store_page_url);
+        else if (k == "developer_page_url") read_string(v, k, developer_page_url);
+        else if (k == "privacy_site_url") read_string(v, k, privacy_site_url);
+        else if (k == "promo_feed_url") read_string(v, k, promo_feed_url);
+        else if (k == "promo_backscreen_feed_url") read_string(v, k, promo_backscreen_feed_url);
+        else if (k == "installed_packages_file") read_string(v, k, installed_packages_file);
+        else if (k == "ads") read_ads(v, ads);
+        else if (k == "ad_network") read_network(v, ad_network);
+        else unknown(k);
+    }
+    return true;
+}
+
+bool Settings::load_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log("Settings: cannot read " + file.string() + "; using the built-in settings");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return load_text(ss.str());
+}
+
+}  // namespace tp

@@ -1,0 +1,20 @@
+// The three scenes of the game, built in code, registered by build index: 0 start, 1 menu,
+// 2 gameplay. Each definition lists the stages that build the scene's objects, widgets and field
+// values; a background load builds one stage a frame.
+#pragma once
+
+#include "platform/core/SceneManager.h"
+
+namespace tp {
+class Engine;
+}
+
+namespace game {
+
+tp::SceneDefinition start_scene_definition();
+tp::SceneDefinition menu_scene_definition();
+tp::SceneDefinition gameplay_scene_definition();
+
+void register_scenes(tp::Engine& engine);
+
+}  // namespace game
