@@ -7,6 +7,7 @@
 
 namespace tp {
 class Engine;
+class Scene;
 }
 
 namespace game {
@@ -16,5 +17,9 @@ tp::SceneDefinition menu_scene_definition();
 tp::SceneDefinition gameplay_scene_definition();
 
 void register_scenes(tp::Engine& engine);
+
+// Scene 0's advertising objects: the advert manager and the app-open component (both survive
+// scene loads), and the personalisation consent screen with its panels (AdsObjects.cpp).
+void build_ads_objects(tp::Scene& scene);
 
 }  // namespace game
