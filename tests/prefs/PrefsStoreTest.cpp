@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <limits>
@@ -203,6 +205,35 @@ TEST(PrefsStore, a_stored_value_that_is_not_a_32_bit_integer_reads_as_the_defaul
         store->set_int("Big", 3);
     }
     EXPECT_EQ(PrefsStore::open(dir.path())->get_int("Big", 0), 3);
+}
+
+// A full disk, played by a file size limit at the size the log already has.
+TEST(PrefsStore, a_write_that_cannot_be_saved_is_logged_still_reads_back_and_later_writes_save_again) {
+    ScratchDir dir;
+    auto store = PrefsStore::open(dir.path());
+    store->set_int("Cash", 10);
+    const fs::path wal = dir.db().string() + "-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    LogCapture log;
+    rlimit full = saved;
+    full.rlim_cur = fs::file_size(wal);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+
+    store->set_int("Cash", 20);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(store->get_int("Cash", 0), 20);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains_part("saving \"Cash\" = 20 to " + dir.db().string() + " failed ("));
+    EXPECT_TRUE(store->persistent());
+
+    store->set_int("Cash", 30);
+    store.reset();
+    EXPECT_EQ(PrefsStore::open(dir.path())->get_int("Cash", 0), 30);
 }
 
 }  // namespace
