@@ -188,7 +188,10 @@ void Scene::adopt_root(std::unique_ptr<GameObject> object) {
         GameObject* o = walk.back();
         walk.pop_back();
         o->scene_ = this;
-        for (auto& c : o->components_) register_component(*c);
+        for (auto& c : o->components_) {
+            register_component(*c);
+            if (c->live_enabled_ && !c->started_) start_pending_.push_back(c.get());
+        }
         for (auto& ch : o->children_) walk.push_back(ch.get());
     }
     GameObject& ref = *object;

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace {
+
+struct Host {
+    tp::Engine engine;
+    tp::Component* comp = nullptr;
+    Host() {
+        engine.scenes().register_scene({0, "T", {[this](tp::Scene& s) {
+                                            comp = &s.create_object("o").add_component<tp::Component>();
+                                        }}});
+        engine.scenes().load_now(0);
+    }
+    void run(double seconds, double dt = 1.0 / 60) {
+        const int n = static_cast<int>(seconds / dt + 0.5);
+        for (int i = 0; i < n; ++i) engine.step(dt);
+    }
+};
+
+TEST(ScheduledCalls, fire_on_game_time_and_hold_while_time_is_stopped) {
+    Host h;
+    int fired = 0;
+    h.comp->invoke("LoadNextScene", 2.0, [&] { ++fired; });
+    h.run(1.99);
+    EXPECT_EQ(fired, 0);
+    h.engine.time().time_scale = 0;
+    h.run(10);
+    EXPECT_EQ(fired, 0);
+    h.engine.time().time_scale = 1;
+    h.run(0.02);
+    EXPECT_EQ(fired, 1);
+    h.run(5);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(ScheduledCalls, repeat_without_drift_and_cancel_by_name_drops_every_pending_repetition) {
+    Host h;
+    std::vector<double> at;
+    int other = 0;
+    h.comp->invoke_repeating("Timer_Start", 1.0, 1.0, [&] { at.push_back(h.engine.time().time); });
+    h.comp->invoke_repeating("Timer_Start", 0.5, 1.0, [&] { at.push_back(-h.engine.time().time); });
+    h.comp->invoke("Other", 3.5, [&] { ++other; });
+    h.run(3.0);
+    ASSERT_EQ(at.size(), 6u);
+    EXPECT_NEAR(at[5], 3.0, 0.02);
+    EXPECT_TRUE(h.comp->is_invoking("Timer_Start"));
+    h.comp->cancel_invoke("Timer_Start");
+    EXPECT_FALSE(h.comp->is_invoking("Timer_Start"));
+    h.run(3.0);
+    EXPECT_EQ(at.size(), 6u);
+    EXPECT_EQ(other, 1);  // other names are untouched
+}
+
+TEST(ScheduledCalls, a_call_may_cancel_itself_or_reschedule_under_its_own_name) {
+    Host h;
+    int ticks = 0, window = 0;
+    h.comp->invoke_repeating("Timer_Start", 1.0, 1.0, [&] {
+        if (++ticks == 3) {
+            h.comp->cancel_invoke("Timer_Start");
+            h.comp->invoke("FuelEndWindow", 1.0, [&] { ++window; });
+        }
+    });
+    h.run(10);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(window, 1);
+}
+
+TEST(ScheduledCalls, die_with_their_component) {
+    Host h;
+    int fired = 0;
+    h.comp->invoke("x", 1.0, [&] { ++fired; });
+    h.comp->game_object().destroy();
+    h.run(2);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(h.engine.invokes().count(), 0u);
+}
+
+tp::Routine on_game_time(std::vector<double>& out, tp::Engine& e) {
+    co_await tp::wait_seconds(2);
+    out.push_back(e.time().real_time);
+}
+tp::Routine on_real_time(std::vector<double>& out, tp::Engine& e) {
+    co_await tp::wait_real_seconds(2);
+    out.push_back(e.time().real_time);
+}
+
+TEST(Routines, real_time_waits_run_on_at_time_scale_zero_game_time_waits_do_not) {
+    Host h;
+    std::vector<double> game, real;
+    h.engine.time().time_scale = 0;
+    h.comp->start_routine(on_game_time(game, h.engine));
+    h.comp->start_routine(on_real_time(real, h.engine));
+    h.run(3);
+    EXPECT_TRUE(game.empty());
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_NEAR(real[0], 2.0, 1.0 / 60);
+    h.engine.time().time_scale = 1;
+    h.run(2.1);
+    EXPECT_EQ(game.size(), 1u);
+}
+
+tp::Routine child(std::vector<int>& log) {
+    log.push_back(2);
+    co_await tp::wait_seconds(0.5);
+    log.push_back(3);
+}
+tp::Routine parent(std::vector<int>& log) {
+    log.push_back(1);
+    co_await child(log);
+    log.push_back(4);
+    co_await tp::end_of_frame();
+    log.push_back(5);
+}
+
+TEST(Routines, run_to_their_first_wait_at_once_and_a_child_resumes_its_parent) {
+    Host h;
+    std::vector<int> log;
+    h.comp->start_routine(parent(log));
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+    h.run(0.5);
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(h.engine.routines().count(), 0u);
+}
+
+tp::Routine ticker(int& n) {
+    for (;;) {
+        co_await tp::wait_seconds(0.5);
+        ++n;
+    }
+}
+
+TEST(Routines, interleave_at_their_waits_and_die_with_their_component_or_object) {
+    Host h;
+    int a = 0, b = 0;
+    h.comp->start_routine(ticker(a));
+    auto id = h.comp->start_routine(ticker(b));
+    h.run(1.0);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+    h.comp->stop_routine(id);
+    h.run(1.0);
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 2);
+    h.comp->game_object().set_active(false);  // routines stop with their object
+    h.run(1.0);
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(h.engine.routines().count(), 0u);
+}
+
+TEST(MainThreadQueue, work_posted_from_another_thread_runs_in_the_next_frame_on_the_main_thread) {
+    Host h;
+    std::thread::id ran_on;
+    int runs = 0;
+    std::thread worker([&] {
+        h.engine.main_thread().post([&] {
+            ran_on = std::this_thread::get_id();
+            ++runs;
+        });
+    });
+    worker.join();
+    EXPECT_EQ(runs, 0);
+    h.engine.step(1.0 / 60);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+}  // namespace
