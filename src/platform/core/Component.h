@@ -11,6 +11,7 @@
 // Scheduled calls and timed routines belong to the component and die with it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -34,9 +35,11 @@ public:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
+    // The empty base versions take the component off their frame list the first time they run, so
+    // a scene walks only components that do work there. Overrides must not call them.
+    virtual void update() { frame_calls_ &= static_cast<uint8_t>(~kCallsUpdate); }
+    virtual void late_update() { frame_calls_ &= static_cast<uint8_t>(~kCallsLateUpdate); }
+    virtual void fixed_update() { frame_calls_ &= static_cast<uint8_t>(~kCallsFixedUpdate); }
     virtual void on_trigger_enter(GameObject& /*other*/) {}
     virtual void on_trigger_exit(GameObject& /*other*/) {}
     virtual void on_application_pause(bool /*paused*/) {}
@@ -67,9 +70,14 @@ public:
 
     void destroy();  // at the end of the frame
 
+    static constexpr uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsFixedUpdate = 4;
+
 private:
     friend class GameObject;
     friend class Scene;
+    // Frame calls are due: started, enabled on an active object, not destroyed.
+    bool runs() const { return started_ && live_enabled_ && !destroyed_; }
+
     GameObject* object_ = nullptr;
     Engine* engine_ = nullptr;
     bool enabled_ = true;
@@ -77,6 +85,7 @@ private:
     bool started_ = false;
     bool live_enabled_ = false;  // on_enable delivered and on_disable not yet
     bool destroyed_ = false;
+    uint8_t frame_calls_ = kCallsUpdate | kCallsLateUpdate | kCallsFixedUpdate;
 };
 
 }  // namespace tp

@@ -39,7 +39,33 @@ GameObject* Scene::find(std::string_view name, bool active_only) const {
     return nullptr;
 }
 
-void Scene::register_component(Component& c) { components_.push_back(&c); }
+void Scene::register_component(Component& c) {
+    components_.push_back(&c);
+    if (c.frame_calls_ & Component::kCallsUpdate) updaters_.push_back(&c);
+    if (c.frame_calls_ & Component::kCallsLateUpdate) late_updaters_.push_back(&c);
+    if (c.frame_calls_ & Component::kCallsFixedUpdate) fixed_updaters_.push_back(&c);
+}
+
+void Scene::forget(const std::function<bool(Component*)>& gone) {
+    std::erase_if(components_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(late_updaters_, gone);
+    std::erase_if(fixed_updaters_, gone);
+    std::erase_if(start_pending_, gone);
+}
+
+template <uint8_t kFlag, void (Component::*kCall)()>
+void Scene::run_list(std::vector<Component*>& list) {
+    const size_t n = list.size();  // what is added during the frame starts next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!(c->frame_calls_ & kFlag)) continue;
+        if (c->runs()) {
+            (c->*kCall)();
+            if (!(c->frame_calls_ & kFlag)) lists_dirty_ = true;
+        }
+    }
+}
 
 void Scene::activate_component(Component& c) {
     Scene& owner = c.object_->scene();
@@ -89,28 +115,12 @@ void Scene::run_start() {
     }
 }
 
-void Scene::run_update() {
-    const size_t n = components_.size();  // what is added during the frame starts next frame
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->is_active_and_enabled()) c->update();
-    }
-}
+void Scene::run_update() { run_list<Component::kCallsUpdate, &Component::update>(updaters_); }
 
-void Scene::run_late_update() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->is_active_and_enabled()) c->late_update();
-    }
-}
+void Scene::run_late_update() { run_list<Component::kCallsLateUpdate, &Component::late_update>(late_updaters_); }
 
 void Scene::run_fixed_step(float dt) {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->is_active_and_enabled()) c->fixed_update();
-    }
+    run_list<Component::kCallsFixedUpdate, &Component::fixed_update>(fixed_updaters_);
     for (auto& s : systems_) s->fixed_step(dt);
 }
 
@@ -134,6 +144,12 @@ void prune(std::vector<std::unique_ptr<GameObject>>& list) {
 }  // namespace
 
 void Scene::flush_destroyed() {
+    if (lists_dirty_) {
+        lists_dirty_ = false;
+        std::erase_if(updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsUpdate); });
+        std::erase_if(late_updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsLateUpdate); });
+        std::erase_if(fixed_updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsFixedUpdate); });
+    }
     if (!pending_destroy_) return;
     pending_destroy_ = false;
     // Callbacks first, for every component going away, then free the memory.
@@ -147,8 +163,7 @@ void Scene::flush_destroyed() {
         c->on_destroy();
         retire(engine_, *c);
     }
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(start_pending_, [](Component* c) { return c->destroyed_; });
+    forget([](Component* c) { return c->destroyed_; });
     // Free destroyed components of surviving objects, and destroyed objects with their subtrees.
     std::vector<GameObject*> walk;
     for (auto& r : roots_) walk.push_back(r.get());
@@ -176,8 +191,7 @@ void Scene::destroy_all() {
         components_[i]->on_destroy();
         retire(engine_, *components_[i]);
     }
-    components_.clear();
-    start_pending_.clear();
+    forget([](Component*) { return true; });
     roots_.clear();
     systems_.clear();
 }
@@ -220,8 +234,7 @@ std::unique_ptr<GameObject> Scene::release_root(GameObject& object) {
         for (auto& ch : o->children_) walk.push_back(ch.get());
     }
     auto is_moving = [&](Component* c) { return std::find(moving.begin(), moving.end(), c) != moving.end(); };
-    std::erase_if(components_, is_moving);
-    std::erase_if(start_pending_, is_moving);
+    forget(is_moving);
     return owned;
 }
 

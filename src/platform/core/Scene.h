@@ -4,6 +4,8 @@
 // during a frame get their first frame calls in the next frame.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,7 +83,15 @@ private:
     bool live_ = false;
     bool pending_destroy_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> components_;     // frame order
+    template <uint8_t kFlag, void (Component::*kCall)()>
+    void run_list(std::vector<Component*>& list);
+    void forget(const std::function<bool(Component*)>& gone);
+
+    std::vector<Component*> components_;     // creation order: parents before children
+    std::vector<Component*> updaters_;       // those still on each frame list, same order
+    std::vector<Component*> late_updaters_;
+    std::vector<Component*> fixed_updaters_;
+    bool lists_dirty_ = false;
     std::vector<Component*> start_pending_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
 };
