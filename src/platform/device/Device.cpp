@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -43,9 +44,11 @@ bool DesktopDevice::open_url(std::string_view url) {
         log("Device: xdg-open is not available; could not open " + arg);
         return false;
     }
-    // Reap it in the background so no zombie is left behind.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Reaped on a thread of its own: the frame never waits for the browser, and no zombie is left.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 
