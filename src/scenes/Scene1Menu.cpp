@@ -1,12 +1,454 @@
+// Scene 1, the menu: the garage's 3D showroom with the seven police cars, and the UI canvas with the
+// main menu, the garage, the quit, loading and advert-loading panels, all wired to MainMenu.
+// Layout is anchored so it reads at 1280x720 and stays usable in portrait (720x1280): corner items
+// hold their corners, centre items the centre, bottom rows the bottom edge.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "flow/MainMenu.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Rendering.h"
+#include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
 
 namespace game {
 
-// A bare menu scene until the menu and garage are built.
-tp::SceneDefinition menu_scene_definition() {
-    return {1, "Menu", {[](tp::Scene& s) { s.create_object("MainMenu"); }}};
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using tp::Color;
+using tp::GameObject;
+
+// --- 3D showroom ---
+
+struct CarLook {
+    Color body;
+    Color trim;        // doors, hood or stripe
+    vec3 body_size;    // metres: width, height, length
+    vec3 cabin_size;
+    float cabin_z;     // cabin centre along the body, metres from the body centre
+    float wheel_radius;
+    enum class Extra { None, Stripe, Spoiler, Bed, Roof, Bumpers, Ram } extra;
+};
+
+// Seven cars that a player tells apart at a glance: shape first, then colour.
+const std::array<CarLook, MainMenu::kCarCount> kCarLooks{{
+    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f,
+     CarLook::Extra::Stripe},   // patrol sedan, black and white
+    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f,
+     CarLook::Extra::Bumpers},  // blue SUV
+    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f,
+     CarLook::Extra::Spoiler},  // white sports interceptor
+    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f,
+     CarLook::Extra::Bed},      // red pickup
+    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f,
+     CarLook::Extra::Roof},     // cream and green van
+    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f,
+     CarLook::Extra::Stripe},   // yellow muscle car, black stripe
+    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f,
+     CarLook::Extra::Ram},      // grey armoured truck with an orange ram
+}};
+
+tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
+    auto& r = o.add_component<tp::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material.color = color;
+    r.material.emission = emission;
+    return r;
 }
+
+GameObject& add_box(GameObject& parent, std::string name, vec3 size, vec3 at, Color color) {
+    GameObject& o = parent.add_child(std::move(name));
+    o.transform().local_position = at;
+    add_mesh(o, tp::Mesh::box(size), color);
+    return o;
+}
+
+void build_light_bar(GameObject& car, float roof_y, float z) {
+    GameObject& bar = car.add_child("LightBar");
+    bar.transform().local_position = {0.0f, roof_y + 0.08f, z};
+    add_mesh(bar, tp::Mesh::box({1.2f, 0.12f, 0.3f}), {0.1f, 0.1f, 0.1f, 1});
+    const struct {
+        const char* name;
+        float x;
+        Color color;
+    } lamps[] = {{"RedLight", -0.32f, {1.0f, 0.1f, 0.1f, 1}}, {"BlueLight", 0.32f, {0.1f, 0.3f, 1.0f, 1}}};
+    for (const auto& l : lamps) {
+        GameObject& lamp = bar.add_child(l.name);
+        lamp.transform().local_position = {l.x, 0.12f, 0.0f};
+        add_mesh(lamp, tp::Mesh::box({0.5f, 0.14f, 0.26f}), l.color, 0.8f);
+        auto& flare = lamp.add_component<tp::LightFlare>();
+        flare.color = l.color;
+        flare.size = 0.7f;
+    }
+}
+
+void build_car(GameObject& car, const CarLook& look) {
+    const vec3 b = look.body_size;
+    const float body_y = look.wheel_radius + b.y * 0.5f;
+    add_box(car, "Body", b, {0, body_y, 0}, look.body);
+    const float cabin_y = look.wheel_radius + b.y + look.cabin_size.y * 0.5f;
+    add_box(car, "Cabin", look.cabin_size, {0, cabin_y, look.cabin_z}, look.extra == CarLook::Extra::Roof
+                                                                           ? look.trim
+                                                                           : Color{0.15f, 0.2f, 0.25f, 1});
+    const float top = look.wheel_radius + b.y;
+    switch (look.extra) {
+        case CarLook::Extra::Stripe:
+            add_box(car, "Stripe", {b.x + 0.02f, b.y * 0.4f, b.z * 0.5f}, {0, body_y, look.cabin_z}, look.trim);
+            break;
+        case CarLook::Extra::Spoiler:
+            add_box(car, "Spoiler", {b.x * 0.9f, 0.06f, 0.35f}, {0, top + 0.3f, -b.z * 0.45f}, look.trim);
+            add_box(car, "SpoilerStand", {0.1f, 0.3f, 0.1f}, {0, top + 0.15f, -b.z * 0.45f}, look.trim);
+            add_box(car, "HoodStripe", {0.4f, 0.02f, b.z * 0.4f}, {0, top + 0.01f, b.z * 0.28f}, look.trim);
+            break;
+        case CarLook::Extra::Bed:
+            add_box(car, "BedLeft", {0.1f, 0.4f, 2.4f}, {-b.x * 0.45f, top + 0.2f, -1.2f}, look.trim);
+            add_box(car, "BedRight", {0.1f, 0.4f, 2.4f}, {b.x * 0.45f, top + 0.2f, -1.2f}, look.trim);
+            add_box(car, "Tailgate", {b.x, 0.4f, 0.1f}, {0, top + 0.2f, -b.z * 0.49f}, look.trim);
+            break;
+        case CarLook::Extra::Bumpers:
+            add_box(car, "FrontBumper", {b.x * 1.02f, 0.25f, 0.25f}, {0, look.wheel_radius + 0.1f, b.z * 0.5f},
+                    look.trim);
+            add_box(car, "RearBumper", {b.x * 1.02f, 0.25f, 0.25f}, {0, look.wheel_radius + 0.1f, -b.z * 0.5f},
+                    look.trim);
+            break;
+        case CarLook::Extra::Ram: {
+            GameObject& ram = car.add_child("Ram");
+            ram.transform().local_position = {0, look.wheel_radius + 0.2f, b.z * 0.5f + 0.25f};
+            add_mesh(ram, tp::Mesh::wedge({b.x, 0.6f, 0.5f}), look.trim);
+            break;
+        }
+        case CarLook::Extra::Roof:
+        case CarLook::Extra::None:
+            break;
+    }
+    // Windscreen: a dark band on the cabin's front face.
+    add_box(car, "Windscreen", {look.cabin_size.x * 0.9f, look.cabin_size.y * 0.7f, 0.04f},
+            {0, cabin_y, look.cabin_z + look.cabin_size.z * 0.5f + 0.01f}, {0.2f, 0.35f, 0.5f, 1});
+
+    auto wheel_mesh = tp::Mesh::cylinder(look.wheel_radius, 0.3f, 20);
+    const float wx = b.x * 0.5f, wz = b.z * 0.32f;
+    const vec3 wheels[] = {{-wx, look.wheel_radius, wz}, {wx, look.wheel_radius, wz},
+                           {-wx, look.wheel_radius, -wz}, {wx, look.wheel_radius, -wz}};
+    for (const vec3& at : wheels) {
+        GameObject& w = car.add_child("Wheel");
+        w.transform().local_position = at;
+        w.transform().set_local_euler_angles({0, 0, 90});  // cylinder axis along X
+        add_mesh(w, wheel_mesh, {0.08f, 0.08f, 0.08f, 1});
+    }
+    build_light_bar(car, look.extra == CarLook::Extra::Roof ? top + look.cabin_size.y : cabin_y +
+                                                                                            look.cabin_size.y * 0.5f,
+                    look.cabin_z);
+}
+
+// Turns the car on show slowly and flashes the light bars, red and blue in turn.
+class GarageShowcase : public tp::Component {
+public:
+    float degrees_per_second = 20.0f;
+    float flash_hz = 2.0f;
+
+    void update() override {
+        const float dt = time().unscaled_delta_time;
+        transform().rotate({0.0f, degrees_per_second * dt, 0.0f});
+        phase_ = std::fmod(phase_ + dt * flash_hz, 1.0f);
+        const bool red_on = phase_ < 0.5f;
+        std::vector<tp::LightFlare*> flares;
+        game_object().get_components_in_children<tp::LightFlare>(flares);
+        for (auto* f : flares) {
+            const bool red = f->game_object().name == "RedLight";
+            f->brightness = red == red_on ? 1.0f : 0.15f;
+        }
+    }
+
+private:
+    float phase_ = 0.0f;
+};
+
+void build_showroom(tp::Scene& s) {
+    GameObject& root = s.create_object("Garage3D");
+    GameObject& floor = root.add_child("GarageFloor");
+    add_mesh(floor, tp::Mesh::plane({30.0f, 30.0f}, {6, 6}), {0.32f, 0.33f, 0.36f, 1});
+    add_box(root, "GarageWall", {30.0f, 8.0f, 0.4f}, {0, 4.0f, 7.0f}, {0.22f, 0.24f, 0.30f, 1});
+    add_box(root, "GarageStripe", {30.0f, 0.3f, 0.05f}, {0, 2.2f, 6.78f}, {0.1f, 0.3f, 0.8f, 1});
+    GameObject& stand = root.add_child("GarageStand");
+    stand.transform().local_position = {0, 0.02f, 0};
+    add_mesh(stand, tp::Mesh::cylinder(3.4f, 0.05f, 40), {0.18f, 0.18f, 0.2f, 1});
+
+    GameObject& turntable = root.add_child("Turntable");
+    turntable.add_component<GarageShowcase>();
+    for (int i = 0; i < MainMenu::kCarCount; ++i) {
+        GameObject& car = turntable.add_child("DummyCars[" + std::to_string(i) + "]");
+        car.transform().local_position = {0, 0.05f, 0};
+        build_car(car, kCarLooks[static_cast<size_t>(i)]);
+        car.set_active(i == 0);
+    }
+
+    GameObject& cam = root.add_child("GarageCamera");
+    cam.transform().local_position = {0.0f, 2.6f, -8.5f};
+    cam.transform().set_local_euler_angles({12.0f, 0.0f, 0.0f});  // looks along +Z, slightly down
+    auto& camera = cam.add_component<tp::Camera>();
+    camera.field_of_view = 50.0f;
+    camera.clear_color = {0.08f, 0.09f, 0.12f, 1};
+
+    GameObject& sun = root.add_child("GarageLight");
+    auto& light = sun.add_component<tp::Light>();
+    light.direction = {-0.3f, -1.0f, 0.4f};
+    light.ambient = 0.45f;
+}
+
+// --- UI ---
+
+const Color kPanelDark{0.06f, 0.08f, 0.12f, 0.92f};
+const Color kBlue{0.16f, 0.42f, 0.85f, 1};
+const Color kGreen{0.15f, 0.62f, 0.28f, 1};
+const Color kOrange{0.92f, 0.52f, 0.08f, 1};
+const Color kRed{0.78f, 0.16f, 0.16f, 1};
+const Color kGrey{0.30f, 0.33f, 0.38f, 1};
+const Color kGold{1.0f, 0.82f, 0.2f, 1};
+
+template <class W>
+W& place(GameObject& o, vec2 anchor, vec2 pos, vec2 size) {
+    auto& w = o.add_component<W>();
+    w.anchor(anchor);
+    w.at(pos, size);
+    return w;
+}
+
+// A coloured background over the whole of its object.
+void backdrop(GameObject& o, Color color) {
+    auto& p = o.add_component<tp::Panel>();
+    p.stretch();
+    p.color = color;
+}
+
+GameObject& panel(GameObject& parent, std::string name, Color color, bool active = true) {
+    GameObject& o = parent.add_child(std::move(name));
+    backdrop(o, color);
+    o.set_active(active);
+    return o;
+}
+
+// An invisible anchored group (a show/hide unit without a background of its own).
+GameObject& group(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size) {
+    GameObject& o = parent.add_child(std::move(name));
+    place<tp::Widget>(o, anchor, pos, size);
+    return o;
+}
+
+tp::Button& button(GameObject& parent, std::string name, std::string label, vec2 anchor, vec2 pos, vec2 size,
+                   Color color, std::function<void()> fn) {
+    GameObject& o = parent.add_child(std::move(name));
+    auto& b = place<tp::Button>(o, anchor, pos, size);
+    b.label = std::move(label);
+    b.color = color;
+    b.on_click = std::move(fn);
+    return b;
+}
+
+// A button that fills its parent group (the group is the object a field shows and hides).
+tp::Button& fill_button(GameObject& parent, std::string name, std::string label, Color color,
+                        std::function<void()> fn) {
+    GameObject& o = parent.add_child(std::move(name));
+    auto& b = o.add_component<tp::Button>();
+    b.stretch();
+    b.label = std::move(label);
+    b.color = color;
+    b.on_click = std::move(fn);
+    return b;
+}
+
+tp::Text& text(GameObject& parent, std::string name, std::string content, vec2 anchor, vec2 pos, vec2 size,
+               float font_size, Color color = Color::white(), bool bold = false) {
+    GameObject& o = parent.add_child(std::move(name));
+    auto& t = place<tp::Text>(o, anchor, pos, size);
+    t.text = std::move(content);
+    t.font_size = font_size;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+// A text line across the width of its parent, inset from both sides.
+tp::Text& line(GameObject& parent, std::string name, std::string content, float y_from_bottom, float font_size,
+               Color color = Color::white(), bool bold = false) {
+    GameObject& o = parent.add_child(std::move(name));
+    auto& t = o.add_component<tp::Text>();
+    t.anchor_min = {0, 1};
+    t.anchor_max = {1, 1};
+    t.pivot = {0.5f, 1};
+    t.position = {0, -y_from_bottom};
+    t.size = {-40, font_size + 12};
+    t.text = std::move(content);
+    t.font_size = font_size;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+tp::Image& icon(GameObject& parent, std::string name, std::string glyph, vec2 anchor, vec2 pos, vec2 size,
+                Color color = Color::white()) {
+    GameObject& o = parent.add_child(std::move(name));
+    auto& i = place<tp::Image>(o, anchor, pos, size);
+    i.shape = tp::Image::Shape::Icon;
+    i.icon = std::move(glyph);
+    i.color = color;
+    return i;
+}
+
+constexpr vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
+    kRight{1, 0.5f}, kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
+constexpr vec2 kThumb{120, 120};  // a square button a thumb hits
+
+void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
+    GameObject& p = panel(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f});
+    m.MainMenuPanel = &p;
+    text(p, "Title", "TARPETH", kTop, {0, 50}, {900, 110}, 92, kGold, true);
+    text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 150}, {900, 50}, 32);
+    button(p, "MainMenuToGarage", "PLAY", kCentre, {0, 10}, {380, 130}, kGreen, [&m] { m.MainMenuToGarage(); });
+    button(p, "RateUs", "RATE US", kCentre, {-170, 150}, {300, 90}, kBlue, [&m] { m.RateUs(); });
+    button(p, "MoreGames", "MORE GAMES", kCentre, {170, 150}, {300, 90}, kBlue, [&m] { m.MoreGames(); });
+
+    auto& sound = button(p, "SetSound", "", kBottomLeft, {30, -30}, kThumb, kGrey, [&m] { m.SetSound(); });
+    GameObject& so = sound.game_object();
+    m.SoundOnIcon = &icon(so, "SoundOnIcon", "sound_on", kCentre, {0, 0}, {80, 80}).game_object();
+    m.SoundOffIcon = &icon(so, "SoundOffIcon", "sound_off", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1})
+                          .game_object();
+    button(p, "Quit", "QUIT", kBottomRight, {-30, -30}, kThumb, kRed, [&m] { m.Quit(); });
+}
+
+void build_garage_panel(GameObject& canvas, MainMenu& m) {
+    GameObject& g = canvas.add_child("GaragePanel");
+    g.add_component<tp::Widget>().stretch();  // see-through: the showroom camera shows the car
+    m.GaragePanel = &g;
+
+    // Top strip: back, position, coins.
+    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 90}, kGrey, [&m] { m.GarageToMainMenu(); });
+    m.CarNoText = &text(g, "CarNoText", "1/7", kTop, {0, 30}, {220, 70}, 48, Color::white(), true);
+    GameObject& coins = group(g, "CoinBox", kTopRight, {-20, 20}, {280, 80});
+    backdrop(coins, kPanelDark);
+    icon(coins, "CoinIcon", "coin", kLeft, {15, 0}, {56, 56}, kGold);
+    m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {190, 60}, 40, kGold, true);
+    m.CoinText->align = tp::TextAlign::Right;
+    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200 COINS", kTopRight, {-20, 115}, {280, 80}, kOrange,
+           [&m] { m.WatchVideoAdForFreeCoin(); });
+
+    // Browsing, at the sides, clear of the bottom rows.
+    button(g, "Previous", "<", {0, 0.42f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
+    button(g, "Next", ">", {1, 0.42f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
+    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, -120}, {110, 70}, kGrey, [&m] { m.WingPrevious(); });
+    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, -120}, {110, 70}, kGrey, [&m] { m.WingNext(); });
+
+    // Lock state: the badge and the video bar show only while the car on show is locked.
+    GameObject& bar = group(g, "VideoADBar", {0, 0}, {0, 0}, {0, 0});
+    bar.get_component<tp::Widget>()->stretch();
+    m.VideoADBar = &bar;
+    GameObject& badge = group(bar, "LockBadge", kTop, {0, 115}, {300, 70});
+    backdrop(badge, {0.55f, 0.08f, 0.08f, 0.92f});
+    icon(badge, "LockIcon", "lock", kLeft, {20, 0}, {50, 50});
+    text(badge, "LockLabel", "LOCKED", kCentre, {25, 0}, {200, 56}, 40, Color::white(), true);
+    GameObject& box = group(bar, "VideoBox", kBottomLeft, {20, -200}, {380, 190});
+    backdrop(box, kPanelDark);
+    m.PriceVideosText = &text(box, "PriceVideosText", "", kTop, {0, 12}, {360, 40}, 26);
+    m.TotalVodesWatched = &text(box, "TotalVodesWatched", "", kTop, {0, 52}, {360, 44}, 34, kGold, true);
+    button(box, "WatchVideoAdForFreeCar", "WATCH VIDEO", kBottom, {0, -12}, {340, 80}, kOrange,
+           [&m] { m.WatchVideoAdForFreeCar(); });
+
+    // The promotion banner's place: shown only while an unlocked car is on show.
+    GameObject& ias = group(g, "IAS", kBottomLeft, {20, -200}, {380, 190});
+    m.IAS = &ias;
+
+    // Message lines above the bottom row.
+    m.gText = &line(g, "gText", "Choose your police car", 178, 30, {0.8f, 0.85f, 0.95f, 1}).game_object();
+    m.GarageDesTexts = &line(g, "GarageDesTexts", "", 178, 30, {1.0f, 0.45f, 0.4f, 1}, true);
+    m.GarageDesText = &line(g, "GarageDesText", "", 130, 34, Color::white(), true);
+    // Sits in the blank run before "or buy" of the centred unlock line.
+    m.coinImage = &icon(g, "coinImage", "coin", kBottom, {190, -128}, {40, 40}, kGold).game_object();
+
+    // Bottom row: buy or select on the left, play on the right.
+    for (int i = 0; i < MainMenu::kCarCount - 1; ++i) {
+        const int car = i + 1;
+        auto& b = button(g, "BuyBtns[" + std::to_string(i) + "]", "BUY  " + std::to_string(car * 2000),
+                         kBottomLeft, {20, -20}, {300, 100}, kOrange, [&m] { m.Buy(); });
+        m.BuyBtns[static_cast<size_t>(i)] = &b.game_object();
+        b.game_object().set_active(false);
+    }
+    GameObject& select = group(g, "SelectCarBtn", kBottomLeft, {20, -20}, {300, 100});
+    fill_button(select, "SelectCarFn", "SELECT", kBlue, [&m] { m.SelectCarFn(); });
+    m.SelectCarBtn = &select;
+    GameObject& playb = group(g, "playBtn", kBottomRight, {-20, -20}, {300, 100});
+    fill_button(playb, "Play", "PLAY", kGreen, [&m] { m.Play(); });
+    m.playBtn = &playb;
+}
+
+void build_overlays(GameObject& canvas, MainMenu& m) {
+    for (const char* name : {"WarningVideo", "WarningVideos"}) {
+        GameObject& w = panel(canvas, name, {0, 0, 0, 0.6f}, false);
+        GameObject& box = group(w, "Dialog", kCentre, {0, 0}, {620, 300});
+        backdrop(box, kPanelDark);
+        text(box, "Message",
+             std::string(name) == "WarningVideo" ? "No video is ready yet. Try again in a moment."
+                                                 : "Videos need an internet connection.",
+             kTop, {0, 40}, {580, 100}, 28);
+        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 90}, kBlue, [&m] { m.WaringVideoOff(); });
+        (std::string(name) == "WarningVideo" ? m.WarningVideo : m.WarningVideos) = &w;
+    }
+
+    GameObject& q = panel(canvas, "QuitPanel", {0, 0, 0, 0.65f}, false);
+    m.QuitPanel = &q;
+    GameObject& dialog = group(q, "Dialog", kCentre, {0, 0}, {620, 320});
+    backdrop(dialog, kPanelDark);
+    text(dialog, "Question", "Do you want to quit?", kTop, {0, 50}, {580, 70}, 40, Color::white(), true);
+    button(dialog, "Quit_Yes", "YES", kBottom, {-150, -40}, {240, 100}, kRed, [&m] { m.Quit_Yes(); });
+    // The "no" button runs the same toggle as the menu's quit button, so it carries its name.
+    button(dialog, "Quit", "NO", kBottom, {150, -40}, {240, 100}, kGreen, [&m] { m.Quit(); });
+
+    GameObject& load = panel(canvas, "LoadingPanel", {0.03f, 0.04f, 0.07f, 1}, false);
+    m.LoadingPanel = &load;
+    text(load, "LoadingText", "Loading...", kCentre, {0, -70}, {600, 70}, 48, Color::white(), true);
+    GameObject& track = group(load, "LoadingBar", kCentre, {0, 30}, {700, 44});
+    backdrop(track, kGrey);
+    GameObject& fill = track.add_child("LoadingFillImage");
+    auto& fi = fill.add_component<tp::Image>();
+    fi.stretch({4, 4});
+    fi.color = kGreen;
+    fi.fill_method = tp::FillMethod::Horizontal;
+    fi.set_fill_amount(0.0f);
+    m.LoadingFillImage = &fi;
+
+    GameObject& ad = panel(canvas, "loading_advert_panel", {0, 0, 0, 0.95f}, false);
+    text(ad, "AdvertText", "Loading advert...", kCentre, {0, 0}, {700, 70}, 44);
+    m.loading_advert_panel = &ad;
+}
+
+void build_menu(tp::Scene& s) {
+    GameObject& controller = s.create_object("MainMenu");
+    auto& source = controller.add_component<tp::AudioSource>();
+    source.spatial_blend = 0.0f;
+    auto& m = controller.add_component<MainMenu>();
+    m.Click1 = tp::clips::click("Click1", 1400.0f);
+    m.Click2 = tp::clips::click("Click2", 900.0f);
+    m.ClickConfirm = tp::clips::tone("ClickConfirm", 660.0f, 0.12f, 0.6f);
+    m.ClickNaa = tp::clips::tone("ClickNaa", 220.0f, 0.15f, 0.6f);
+    for (int i = 0; i < MainMenu::kCarCount; ++i)
+        m.DummyCars[static_cast<size_t>(i)] = s.find("DummyCars[" + std::to_string(i) + "]");
+
+    GameObject& canvas = s.create_object("Canvas");
+    canvas.add_component<tp::Canvas>().stretch();
+    build_main_menu_panel(canvas, m);
+    build_garage_panel(canvas, m);
+    build_overlays(canvas, m);
+}
+
+}  // namespace
+
+tp::SceneDefinition menu_scene_definition() { return {1, "Menu", {build_showroom, build_menu}}; }
 
 }  // namespace game
