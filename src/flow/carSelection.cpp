@@ -1,0 +1,554 @@
+#include "flow/carSelection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "ads/AdmobManager.h"
+#include "flow/GameServices.h"
+#include "flow/PersistentKeys.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Widgets.h"
+#include "platform/vehicle/AeroplaneController.h"
+#include "platform/vehicle/AutoCam.h"
+#include "vehicles/ControlsSwitcher.h"
+#include "vehicles/policeSirens.h"
+
+#if __has_include("promo/IAS_Manager.h")
+#include "promo/IAS_Manager.h"
+#define TARPETH_GAMEPLAY_HAS_PROMO 1
+#endif
+
+namespace game {
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr double kFuelTickSeconds = 1.0;
+constexpr double kFuelEndDelay = 1.0;
+constexpr double kCoinEffectSeconds = 0.3;  // between the coin images of a coin reward
+constexpr double kCoinRewardTick = 0.01;
+constexpr double kCoinEffectsOffAfter = 2.0;
+constexpr double kBlackBeforeRespawn = 1.2;
+constexpr double kBlackAfterRespawn = 1.5;
+constexpr float kResetTurnDegrees = 10.0f;
+constexpr float kResetLift = 1.0f;
+constexpr float kBoostPower = 20.0f;
+constexpr float kCruisePower = 17.0f;
+
+void set_text(tp::Text* t, std::string text) {
+    if (t) t->text = std::move(text);
+}
+void set_fill(tp::Image* i, float f) {
+    if (i) i->set_fill_amount(f);
+}
+float fill_of(const tp::Image* i) { return i ? i->fill_amount() : 0.0f; }
+
+// A bar's fill as the HUD writes it: a whole percentage, rounded half away from zero.
+std::string percent_text(float fill) { return std::to_string(static_cast<int>(std::lround(fill * 100.0f))) + "%"; }
+
+int clamp_car(int n) { return std::clamp(n, 0, carSelection::kCarCount - 1); }
+
+}  // namespace
+
+void carSelection::show(tp::GameObject* object, bool on) {
+    if (object) object->set_active(on);
+}
+bool carSelection::shown(const tp::GameObject* object) { return object && object->active_in_hierarchy(); }
+
+void carSelection::awake() {
+    Instance = this;
+    if (tp::Device* d = device(*this)) d->set_keep_screen_awake(true);
+}
+
+void carSelection::on_destroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void carSelection::start() {
+    auto& store = prefs(*this);
+    store.set_int(keys::kMainMenu, 0);
+    no = clamp_car(store.get_int(keys::kPlayerNo, 0));
+    show(CashCounterInGamePlay, false);
+    if (TotalFuel <= 0) {
+        tp::log("carSelection: TotalFuel must be positive, was " + std::to_string(TotalFuel) + "; using 1");
+        TotalFuel = 1;
+    }
+    count = TotalFuel;
+    show(MainMenuPanel, true);
+    show(MainCamera, false);
+    store.set_int(keys::kAdForFuel, 0);
+    store.set_int(keys::kAdForCar, 0);
+    ValueToMinus = 1.0f / static_cast<float>(TotalFuel);
+    CarStatPanel = CarSelection ? CarSelection->child(1) : nullptr;
+    DirectPlay();
+    LoadInterstitial();
+    reset_main_banners();
+}
+
+void carSelection::DirectPlay() {
+    invoke("LoadingOff", kLoadingSeconds, [this] { LoadingOff(); });
+    show(MainMenuPanel, false);
+    show(DummyLoading, true);
+    ActivePlayer();
+}
+
+void carSelection::ActivePlayer() {
+    show(PlayerPrefabs[static_cast<size_t>(clamp_car(no))], false);
+    no = clamp_car(prefs(*this).get_int(keys::kPlayerNo, 0));
+    Player = PlayerPrefabs[static_cast<size_t>(no)];
+    if (!Player) {
+        tp::log("carSelection: car " + std::to_string(no) + " is missing from the scene");
+        policeSirens = nullptr;
+        return;
+    }
+    Player->set_active(true);
+    if (PosForCity) Player->transform().set_position(PosForCity->transform().position());
+    if (MainCamera) {
+        if (auto* cam = MainCamera->get_component<tp::AutoCam>()) cam->set_target(&Player->transform());
+        MainCamera->transform().set_rotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    ControlsSwitcher* cs = switcher();
+    policeSirens = cs ? cs->policeSirens : nullptr;
+}
+
+void carSelection::LoadingOff() {
+    show(CashCounterInGamePlay, true);
+    UpdateCash(0);
+    show(DummyLoading, false);
+    show(Gameplay, true);
+    show(mainMenuiCam, false);
+    if (MainCamera && Player)
+        if (auto* cam = MainCamera->get_component<tp::AutoCam>()) cam->set_target(&Player->transform());
+    show(MainCamera, true);
+    invoke_repeating("Timer_Start", kFuelTickSeconds, kFuelTickSeconds, [this] { Timer_Start(); });
+    if (prefs(*this).get_int(keys::kTutorial, 0) == 0) show(TutorialObj, true);
+    reset_main_banners();
+}
+
+void carSelection::LoadInterstitial() {
+    if (AdmobManager::instance) AdmobManager::instance->RequestInterstitial(false);
+}
+
+void carSelection::UpdateCash(int Amount) {
+    auto& store = prefs(*this);
+    store.set_int(keys::kCash, store.get_int(keys::kCash, 0) + Amount);
+    set_text(cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
+}
+
+void carSelection::Timer_Start() {
+    if (shown(CarStatPanel) || shown(VideoADPanel)) return;
+    if (ExtraFueling) {
+        if (count <= 0) {
+            ExtraFueling = false;
+            set_fill(extraFuelFillImg, 0.0f);
+            show(VideoIconFor2xFuel, true);
+            count = TotalFuel;
+        } else {
+            --count;
+            set_fill(extraFuelFillImg, fill_of(extraFuelFillImg) - ValueToMinus);
+        }
+        return;
+    }
+    if (count <= 0) {
+        cancel_invoke("Timer_Start");
+        invoke("FuelEndWindow", kFuelEndDelay, [this] { FuelEndWindow(); });
+        return;
+    }
+    --count;
+    set_fill(fill_Image, fill_of(fill_Image) - ValueToMinus);
+    set_text(percentageText, percent_text(fill_of(fill_Image)));
+    if (fill_Image && fill_Image->fill_amount() <= kLowFuel) {
+        show(fuelImage, true);
+        if (auto* blink = fill_Image->game_object().get_component<tp::Animator>()) blink->set_enabled(true);
+        if (percentageText) percentageText->color = tp::Color::red();
+    }
+}
+
+void carSelection::FuelEndWindow() {
+    show(Fuel_Panel, true);
+    if (Fuel_Panel) show(Fuel_Panel->child(1), false);
+    show(fuelImage, false);
+    if (fill_Image) {
+        fill_Image->color = tp::Color::white();
+        if (auto* blink = fill_Image->game_object().get_component<tp::Animator>()) blink->set_enabled(false);
+    }
+    if (percentageText) percentageText->color = tp::Color::green();
+    Fill_fuel_start = true;
+    set_fill(fill_Image, 0.0f);
+    set_fill(fill_img_on_panel, 0.0f);
+    show(Gameplay, false);
+    set_player_frozen(true);
+    if (AdmobManager::instance) AdmobManager::instance->ShowInterstitial();
+    reset_main_banners();
+}
+
+void carSelection::fillfuel() {
+    if (Fuel_Panel) show(Fuel_Panel->child(1), true);
+    Fill_fuel_start = false;
+}
+
+void carSelection::OnClickFuelFill() {
+    set_player_frozen(false);
+    show(Fuel_Panel, false);
+    count = TotalFuel;
+    invoke_repeating("Timer_Start", kFuelTickSeconds, kFuelTickSeconds, [this] { Timer_Start(); });
+    show(Gameplay, true);
+    reset_main_banners();
+}
+
+void carSelection::FuelAD() { OnClickFuelFill(); }
+
+void carSelection::RewardedFuel() {
+    set_fill(extraFuelFillImg, 1.0f);
+    ExtraFueling = true;
+    set_fill(fill_Image, 1.0f);
+    count = TotalFuel;
+    show(VideoIconFor2xFuel, false);
+    auto& store = prefs(*this);
+    store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
+    if (AdmobManager::instance) {
+        AdmobManager::instance->RequestRewardedVideo();
+        AdmobManager::instance->RequestRewardedInterstitialVideo();
+    }
+}
+
+void carSelection::update() {
+    if (engine().input().key_down("Escape")) {
+        if (shown(QuitPanel))
+            Quit("No");
+        else if ((shown(Gameplay) || shown(MainMenuPanel)) && !shown(CarStatPanel))
+            Quit("Open");
+    }
+    if (Fill_fuel_start) {
+        set_fill(fill_Image, fill_of(fill_Image) + time().delta_time / static_cast<float>(kRefillSeconds));
+        set_fill(fill_img_on_panel, fill_of(fill_Image));
+        set_text(percentagetextBar, percent_text(fill_of(fill_Image)));
+        if (fill_Image && fill_Image->fill_amount() == 1.0f) fillfuel();
+        // Without a bar there is nothing to watch fill: offer the refill at once.
+        if (!fill_Image) fillfuel();
+    }
+}
+
+void carSelection::Quit(std::string_view fnc) {
+    if (fnc == "Open") {
+        show(QuitPanel, true);
+        engine().time().time_scale = 0.0f;
+        engine().listener_volume = 0.0f;
+    } else if (fnc == "No") {
+        show(QuitPanel, false);
+        SoundStatus();
+        engine().time().time_scale = 1.0f;
+        reset_main_banners();
+    } else if (fnc == "Rate") {
+        prefs(*this).set_int(keys::kReview, keys::kReviewDone);
+        RateUs();
+    } else if (fnc == "Yes") {
+        if (tp::Device* d = device(*this))
+            d->quit();
+        else
+            engine().request_quit();
+    }
+}
+
+void carSelection::SoundStatus() {
+    engine().listener_volume = prefs(*this).get_int(keys::kSound, 1) == 1 ? 1.0f : 0.0f;
+}
+
+void carSelection::OpenStats(int No) {
+    if (No < 0 || No >= kCarCount) {
+        tp::log("carSelection: no car " + std::to_string(No) + " to show");
+        return;
+    }
+    const auto i = static_cast<size_t>(No);
+    show(CarStats[i], true);
+    show(CarStatPanel, true);
+    Locking();
+    if (Locks[i] && Locks[i]->active_self()) {
+        const int videos = prefs(*this).get_int(keys::kTotoalWatchedVideos, 0);
+        set_text(PriceVideosText, std::to_string(No) + "0");
+        show(VideoADBar, true);
+        noForVideo = No;
+        show_video_progress(videos);
+    } else {
+        show(VideoADBar, false);
+    }
+    engine().listener_volume = 0.0f;
+    engine().time().time_scale = 0.0f;
+}
+
+void carSelection::show_video_progress(int videos) {
+    set_text(TotalVodesWatched, std::to_string(videos) + " /" + std::to_string(noForVideo) + "0");
+    ValueForVideoFillBar = 1.0f / static_cast<float>(noForVideo);
+    set_fill(VideosFillImg, ValueForVideoFillBar * static_cast<float>(videos) * 0.1f);
+}
+
+void carSelection::Locking() {
+    auto& store = prefs(*this);
+    const int cash = store.get_int(keys::kCash, 10);
+    const int videos = store.get_int(keys::kTotoalWatchedVideos, 0);
+    struct Step {
+        int level, cash, videos;
+    };
+    static constexpr Step kSteps[] = {{6, 3000, 60}, {5, 2500, 50}, {4, 2000, 40},
+                                      {3, 1500, 30}, {2, 1000, 20}, {1, 500, 10}};
+    for (const Step& s : kSteps) {
+        if (cash >= s.cash || videos >= s.videos) {
+            store.set_int(keys::kPlayerUnlock, s.level);
+            break;
+        }
+    }
+    if (store.get_int(keys::kCash, 10) < 50 && store.get_int(keys::kPlayerUnlock, 0) != 1)
+        store.set_int(keys::kPlayerUnlock, 0);
+    PlayerUnlocked = store.get_int(keys::kPlayerUnlock, 0);
+    for (int i = 0; i < kCarCount; ++i) show(Locks[static_cast<size_t>(i)], i > PlayerUnlocked);
+}
+
+void carSelection::CloseStatsPanel() {
+    SoundStatus();
+    engine().time().time_scale = 1.0f;
+}
+
+void carSelection::SelectPlayer(int No) {
+    if (No < 0 || No >= kCarCount) {
+        tp::log("carSelection: no car " + std::to_string(No) + " to drive");
+        return;
+    }
+    SoundStatus();
+    engine().time().time_scale = 1.0f;
+    prefs(*this).set_int(keys::kPlayerNo, No);
+    ActivePlayer();
+}
+
+void carSelection::OpenVideoPanelFuel() {
+    show(WatchAdBtn, true);
+    set_text(VideoAdFor, "Watch a video advert to get 2X free fuel.");
+    show(VideoADPanel, true);
+    engine().time().time_scale = 0.0f;
+}
+
+void carSelection::OpenVideoPanelCar() {
+    show(WatchAdBtn, false);
+    set_text(VideoAdFor, "Watch a video advert to unlock car.");
+    show(VideoADPanel, true);
+}
+
+void carSelection::CloseVideoPanel() {
+    show(VideoADPanel, false);
+    auto& store = prefs(*this);
+    store.set_int(keys::kAdForFuel, 0);
+    store.set_int(keys::kAdForCar, 0);
+    engine().time().time_scale = 1.0f;
+}
+
+void carSelection::show_video_for(int car, int fuel, int coins) {
+    auto& store = prefs(*this);
+    store.set_int(keys::kAdForCar, car);
+    store.set_int(keys::kAdForFuel, fuel);
+    store.set_int(keys::kAdForCoins, coins);
+    if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
+}
+
+void carSelection::WatchVideoAdForFreeFuel() {
+    if (ExtraFueling) return;
+    show_video_for(0, 1, 0);
+}
+
+void carSelection::WatchVideoAdForFreeCar() { show_video_for(1, 0, 0); }
+
+void carSelection::RewardCoinsAfterclaim() { WatchVideoAdForFreeCar(); }
+
+void carSelection::RewardCoins() { show_video_for(0, 0, 1); }
+
+void carSelection::RewardForCar() {
+    auto& store = prefs(*this);
+    store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
+    Locking();
+    // Before any locked car's entry was opened there is no car whose progress the bar shows.
+    if (noForVideo > 0) show_video_progress(store.get_int(keys::kTotoalWatchedVideos, 0));
+    if (AdmobManager::instance) {
+        AdmobManager::instance->RequestRewardedVideo();
+        AdmobManager::instance->RequestRewardedInterstitialVideo();
+    }
+}
+
+void carSelection::RewardedcOINS() {
+    start_routine(coin_reward_routine());
+    invoke("off", kCoinEffectsOffAfter, [this] { off(); });
+}
+
+tp::Routine carSelection::coin_reward_routine() {
+    co_await tp::wait_seconds(kCoinEffectSeconds);
+    show(coinGet2, true);
+    co_await tp::wait_seconds(kCoinEffectSeconds);
+    show(coinGet3, true);
+    a = 0;
+    // Each reward counts with a counter of its own, so two rewards close together add 200 each.
+    auto added = std::make_shared<int>(0);
+    start_count_up(*this, "CoinsAnim", kCoinRewardCoins, kCoinRewardTick, kCoinRewardTick, [this, added] {
+        CoinsAnim();
+        a = ++*added;
+    });
+}
+
+void carSelection::CoinsAnim() { add_one_coin(*this); }
+
+void carSelection::add_one_coin(tp::Component& caller) {
+    auto& store = prefs(caller);
+    const int cash = store.get_int(keys::kCash, 0) + 1;
+    store.set_int(keys::kCash, cash);
+    if (Instance) set_text(Instance->cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
+}
+
+std::string carSelection::start_count_up(tp::Component& owner, std::string_view name, int coins,
+                                         double first_delay, double interval, std::function<void()> tick) {
+    static long serial = 0;
+    std::string unique = std::string(name) + "#" + std::to_string(++serial);
+    auto left = std::make_shared<int>(coins);
+    if (coins <= 0) return unique;
+    tp::Component* self = &owner;
+    owner.invoke_repeating(unique, first_delay, interval, [self, unique, left, tick = std::move(tick)] {
+        if (*left <= 0) return;
+        --*left;
+        tick();
+        if (*left <= 0) self->cancel_invoke(unique);
+    });
+    return unique;
+}
+
+void carSelection::off() {
+    show(coinGet, false);
+    show(coinGet2, false);
+    show(coinGet3, false);
+}
+
+void carSelection::DroppedIntoWater() {
+    if (respawingOnce) return;
+    respawingOnce = true;
+    start_routine(respawn_routine());
+}
+
+tp::Routine carSelection::respawn_routine() {
+    show(BlackScreen, true);
+    set_player_frozen(true);
+    co_await tp::wait_seconds(kBlackBeforeRespawn);
+    ReSpawn();
+    co_await tp::wait_seconds(kBlackAfterRespawn);
+    show(BlackScreen, false);
+    respawingOnce = false;
+}
+
+void carSelection::ReSpawn() {
+    if (!Player) return;
+    const glm::vec3 here = Player->transform().position();
+    const size_t n = std::min(Respawn_Objects.size(), static_cast<size_t>(kMaxRespawnPoints));
+    if (Respawn_Objects.size() > n)
+        tp::log("carSelection: only the first " + std::to_string(kMaxRespawnPoints) + " respawn points are used");
+    int best = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (!Respawn_Objects[i]) continue;
+        Dist[i] = glm::distance(here, Respawn_Objects[i]->transform().position());
+        if (best < 0 || Dist[i] < Dist[static_cast<size_t>(best)]) best = static_cast<int>(i);
+    }
+    if (best >= 0) {
+        tp::GameObject* point = Respawn_Objects[static_cast<size_t>(best)];
+        Player->transform().set_position(point->transform().position());
+        // Face along the bank, as the point is laid out, rather than back into the water.
+        Player->transform().set_rotation(point->transform().rotation());
+    } else {
+        tp::log("carSelection: no respawn point; the car stays where it fell");
+    }
+    if (auto* body = Player->get_component<tp::Rigidbody>()) {
+        body->set_kinematic(false);
+        body->set_constraints(tp::RigidbodyConstraints::None);
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+    }
+}
+
+void carSelection::ResetPlayer() {
+    if (source && click) source->play_one_shot(click, 1.0f);
+    if (!Player) return;
+    tp::Transform& t = Player->transform();
+    const glm::vec3 e = t.euler_angles();
+    t.set_euler_angles({0.0f, e.y + kResetTurnDegrees, 0.0f});
+    const glm::vec3 p = t.position();
+    t.set_position({p.x, p.y + kResetLift, p.z});
+}
+
+void carSelection::Booster() {
+    ControlsSwitcher* cs = switcher();
+    if (!cs) return;
+    auto* plane = cs->_apController;
+    if (shown(cs->Boost)) {
+        show(cs->Boost, false);
+        if (plane) plane->max_engine_power = kCruisePower;
+    } else {
+        show(cs->Boost, true);
+        if (plane) plane->max_engine_power = kBoostPower;
+    }
+}
+
+void carSelection::Fly() {
+    if (ControlsSwitcher* cs = switcher()) cs->Fly();
+}
+
+void carSelection::SirenSet() {
+    if (policeSirens) policeSirens->AlarmSet();
+}
+
+void carSelection::Home() {
+    show(DummyLoading, true);
+    engine().scenes().load_scene(kMenuScene);
+    prefs(*this).set_int(keys::kHome, 1);
+}
+
+void carSelection::HomeAD() {
+    engine().time().time_scale = 1.0f;
+    Home();
+}
+
+void carSelection::RateUs() {
+    if (tp::Device* d = device(*this)) d->open_url(settings(*this).store_page_url);
+}
+
+void carSelection::MoreGames() {
+    if (tp::Device* d = device(*this)) d->open_url(settings(*this).developer_page_url);
+}
+
+void carSelection::WarningOff() { show(WaringGameplay, false); }
+
+ControlsSwitcher* carSelection::switcher() const { return Player ? Player->get_component<ControlsSwitcher>() : nullptr; }
+
+void carSelection::set_player_frozen(bool frozen) {
+    if (!Player) return;
+    if (auto* body = Player->get_component<tp::Rigidbody>())
+        body->set_constraints(frozen ? tp::RigidbodyConstraints::FreezeAll : tp::RigidbodyConstraints::None);
+}
+
+void carSelection::reset_main_banners() {
+#ifdef TARPETH_GAMEPLAY_HAS_PROMO
+    if (IAS_Manager::Instance) IAS_Manager::Instance->ResetMainBanners();
+#endif
+}
+
+void carSelection::inspect(std::vector<tp::StateField>& out) const {
+    out.push_back({"count", std::to_string(count)});
+    out.push_back({"no", std::to_string(no)});
+    out.push_back({"extra", ExtraFueling ? "1" : "0"});
+    out.push_back({"refilling", Fill_fuel_start ? "1" : "0"});
+    out.push_back({"respawning", respawingOnce ? "1" : "0"});
+    out.push_back({"unlocked", std::to_string(PlayerUnlocked)});
+    if (ControlsSwitcher* cs = switcher()) out.push_back({"speed", tp::format_number(cs->speed())});
+}
+
+}  // namespace game

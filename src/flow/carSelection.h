@@ -1,0 +1,197 @@
+// carSelection: the controller of the gameplay scene (scene 2). It places the car chosen in the
+// garage at the city start point behind a 3-second loading screen, runs the fuel countdown with its
+// low-fuel warning, the fuel-end window with its 5-second refill and the double-fuel extra tank,
+// the quit panel, the in-game car panel and its unlock level, the video offers and their rewards
+// (car progress, double fuel, coins counted up one by one), the respawn after a fall into water,
+// and the reset, boost, fly, siren, home and store buttons.
+// Depends on: platform core/ui/audio/physics, the store (flow/PersistentKeys.h), the driven car's
+// ControlsSwitcher and policeSirens, the advert manager and the promotion manager (both reached
+// through their static instances, tested before use).
+// Limits: one per loaded gameplay scene; `Instance` is valid only while that scene is loaded.
+// Fields are filled in by the scene builder; a widget left unset is skipped.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Inspect.h"
+
+namespace tp {
+class AudioSource;
+class GameObject;
+class Image;
+class Text;
+}  // namespace tp
+
+namespace game {
+
+class ControlsSwitcher;
+class policeSirens;
+
+class carSelection : public tp::Component, public tp::Inspectable {
+public:
+    static constexpr int kCarCount = 7;
+    static constexpr int kMaxRespawnPoints = 6;
+    static constexpr int kCoinRewardCoins = 200;   // a completed coin video
+    static constexpr double kLoadingSeconds = 3.0;
+    static constexpr double kRefillSeconds = 5.0;  // an empty bar fills in this much game time
+    static constexpr float kLowFuel = 0.15f;       // bar fill at which the warning starts
+
+    // The controller of the loaded gameplay scene, or null.
+    static inline carSelection* Instance = nullptr;
+
+    // Cars and cameras.
+    std::array<tp::GameObject*, kCarCount> PlayerPrefabs{};
+    int no = 0;
+    tp::GameObject* Player = nullptr;
+    tp::GameObject* PosForCity = nullptr;
+    tp::GameObject* MainCamera = nullptr;   // carries the follow camera (tp::AutoCam)
+    tp::GameObject* mainMenuiCam = nullptr;
+
+    // Panels of the HUD and the screens over it.
+    tp::GameObject* DummyLoading = nullptr;
+    tp::GameObject* MainMenuPanel = nullptr;
+    tp::GameObject* Gameplay = nullptr;
+    tp::GameObject* CashCounterInGamePlay = nullptr;
+    tp::Text* cashCounter = nullptr;
+    tp::GameObject* QuitPanel = nullptr;
+    tp::GameObject* TutorialObj = nullptr;
+    tp::GameObject* CarSelection = nullptr;
+    tp::GameObject* CarStatPanel = nullptr;  // second child of CarSelection, taken at start
+    tp::GameObject* VideoADPanel = nullptr;
+    tp::GameObject* loading_advert_panel = nullptr;  // shown by the advert manager
+    tp::GameObject* WaringGameplay = nullptr;
+    tp::GameObject* BlackScreen = nullptr;
+    tp::GameObject* SirenOffPng = nullptr;
+
+    // Fuel.
+    int TotalFuel = 180;  // ticks of one second in a full tank
+    int count = 0;        // ticks left in the tank in use
+    float ValueToMinus = 0.0f;
+    tp::Image* fill_Image = nullptr;  // carries a tp::Animator that blinks it
+    tp::Text* percentageText = nullptr;
+    tp::GameObject* fuelImage = nullptr;
+    tp::GameObject* Fuel_Panel = nullptr;  // second child: the refill button
+    tp::Image* fill_img_on_panel = nullptr;
+    tp::Text* percentagetextBar = nullptr;
+    bool Fill_fuel_start = false;
+    bool ExtraFueling = false;
+    tp::Image* extraFuelFillImg = nullptr;
+    tp::GameObject* VideoIconFor2xFuel = nullptr;
+
+    // The driven car's lights and siren, copied from its ControlsSwitcher at activation.
+    game::policeSirens* policeSirens = nullptr;
+
+    // Car panel.
+    std::array<tp::GameObject*, kCarCount> CarStats{};
+    std::array<tp::GameObject*, kCarCount> Locks{};
+    int PlayerUnlocked = 0;
+    tp::GameObject* VideoADBar = nullptr;
+    tp::Text* PriceVideosText = nullptr;
+    tp::Text* TotalVodesWatched = nullptr;
+    tp::Image* VideosFillImg = nullptr;
+    int noForVideo = 0;
+    float ValueForVideoFillBar = 0.0f;
+
+    // Video offer panel.
+    tp::Text* VideoAdFor = nullptr;
+    tp::GameObject* WatchAdBtn = nullptr;
+
+    // Coin effects and sounds.
+    tp::GameObject* coinGet = nullptr;
+    tp::GameObject* coinGet2 = nullptr;
+    tp::GameObject* coinGet3 = nullptr;
+    int a = 0;  // coins the latest coin-reward count-up has added so far
+    tp::AudioSource* source = nullptr;
+    tp::AudioClipPtr click;
+    tp::AudioClipPtr pickUp;
+
+    // Respawn.
+    bool respawingOnce = false;
+    std::vector<tp::GameObject*> Respawn_Objects;  // at most kMaxRespawnPoints
+    std::array<float, kMaxRespawnPoints> Dist{};
+
+    // Lifecycle.
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+
+    // Start-up, loading and the fuel system.
+    void ActivePlayer();
+    void DirectPlay();
+    void LoadingOff();
+    void LoadInterstitial();
+    void UpdateCash(int Amount);
+    void Timer_Start();
+    void FuelEndWindow();
+    void fillfuel();
+    void OnClickFuelFill();
+    void FuelAD();
+    void RewardedFuel();
+    void Quit(std::string_view fnc);
+    void SoundStatus();
+
+    // Car panel and switching cars.
+    void OpenStats(int No);
+    void Locking();
+    void CloseStatsPanel();
+    void SelectPlayer(int No);
+
+    // Video offers and rewards.
+    void OpenVideoPanelFuel();
+    void OpenVideoPanelCar();
+    void CloseVideoPanel();
+    void WatchVideoAdForFreeFuel();
+    void WatchVideoAdForFreeCar();
+    void RewardCoinsAfterclaim();
+    void RewardCoins();
+    void RewardForCar();
+    void RewardedcOINS();
+    void CoinsAnim();  // one coin: "Cash" + 1 and the counter shows it
+    void off();
+
+    // Respawn and the driving buttons.
+    void DroppedIntoWater();
+    void ReSpawn();
+    void ResetPlayer();
+    void Booster();
+    void Fly();
+    void SirenSet();
+    void Home();
+    void HomeAD();
+    void RateUs();
+    void MoreGames();
+    void WarningOff();
+
+    // The driven car's mode switcher, or null.
+    ControlsSwitcher* switcher() const;
+
+    // Starts a coin count-up with a counter of its own, on `owner`'s schedule: `tick` runs after
+    // first_delay and then every interval seconds of game time, `coins` times in all. Count-ups
+    // that overlap each add their full amount. Returns the name the repetition is scheduled under.
+    static std::string start_count_up(tp::Component& owner, std::string_view name, int coins,
+                                      double first_delay, double interval, std::function<void()> tick);
+    // One coin for the gameplay HUD: "Cash" + 1, and the live controller's counter shows it.
+    static void add_one_coin(tp::Component& caller);
+
+    void inspect(std::vector<tp::StateField>& out) const override;
+
+private:
+    tp::Routine coin_reward_routine();
+    tp::Routine respawn_routine();
+    void set_player_frozen(bool frozen);
+    void show_video_for(int car, int fuel, int coins);  // writes the reward markers, then the video
+    void show_video_progress(int videos);
+    void reset_main_banners();
+    static void show(tp::GameObject* object, bool on);
+    static bool shown(const tp::GameObject* object);
+
+};
+
+}  // namespace game
