@@ -1,0 +1,39 @@
+// AeroplaneControlSurfaceAnimator: turns the control surfaces (ailerons, elevators, rudder) from
+// their resting pose by the controller's inputs, smoothed, every frame while enabled.
+// Depends on AeroplaneController.
+#pragma once
+
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Component.h"
+
+namespace tp {
+
+class AeroplaneController;
+class GameObject;
+
+enum class ControlSurfaceType { Aileron, Elevator, Rudder, RuddervatorNegative, RuddervatorPositive };
+
+struct ControlSurface {
+    GameObject* object = nullptr;
+    ControlSurfaceType type = ControlSurfaceType::Aileron;
+    float amount = 30.0f;  // degrees at full input (negative for the mirrored side)
+};
+
+class AeroplaneControlSurfaceAnimator : public Component {
+public:
+    std::vector<ControlSurface> surfaces;
+    float smoothing = 5.0f;  // per second
+
+    void awake() override;
+    void update() override;
+
+private:
+    AeroplaneController* plane_ = nullptr;
+    std::vector<glm::quat> rest_;
+    std::vector<float> angle_;
+};
+
+}  // namespace tp

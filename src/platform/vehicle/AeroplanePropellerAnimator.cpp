@@ -1,0 +1,21 @@
+#include "platform/vehicle/AeroplanePropellerAnimator.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/vehicle/AeroplaneController.h"
+
+namespace tp {
+
+void AeroplanePropellerAnimator::awake() { plane_ = game_object().get_component<AeroplaneController>(); }
+
+void AeroplanePropellerAnimator::update() {
+    const float throttle = plane_ ? plane_->throttle() : 0.0f;
+    rpm_ = idle_rpm + (max_rpm - idle_rpm) * throttle;
+    if (!propeller) return;
+    const float turn = std::fmod(rpm_ / 60.0f * 2.0f * glm::pi<float>() * time().delta_time, 2.0f * glm::pi<float>());
+    Transform& t = propeller->transform();
+    t.local_rotation = glm::normalize(t.local_rotation * glm::angleAxis(turn, glm::vec3(0, 0, 1)));
+}
+
+}  // namespace tp

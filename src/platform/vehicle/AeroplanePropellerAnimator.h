@@ -1,0 +1,28 @@
+// AeroplanePropellerAnimator: spins the propeller with the throttle every frame while enabled.
+// Depends on AeroplaneController.
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace tp {
+
+class AeroplaneController;
+class GameObject;
+
+class AeroplanePropellerAnimator : public Component {
+public:
+    GameObject* propeller = nullptr;
+    float max_rpm = 2000.0f;
+    float idle_rpm = 200.0f;
+
+    float current_rpm() const { return rpm_; }
+
+    void awake() override;
+    void update() override;
+
+private:
+    AeroplaneController* plane_ = nullptr;
+    float rpm_ = 0.0f;
+};
+
+}  // namespace tp
