@@ -1,0 +1,60 @@
+// MenuFixture: the game with the menu scene (scene 1) loaded straight away, on an in-memory store
+// that a test may fill before the scene starts. Presses and keys go through the engine's input as
+// a player's would, one frame each.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "flow/MainMenu.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
+#include "prefs/ScratchDir.h"
+
+namespace game::test {
+
+class MenuFixture : public ::testing::Test {
+protected:
+    // Builds the app, lets `arrange` write keys, then loads scene 1 and runs its first frame.
+    void open_menu(const std::function<void(tp::PrefsStore&)>& arrange = {}) {
+        app_ = std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
+        if (arrange) arrange(app_->prefs());
+        engine().scenes().load_now(1);
+        app_->step();
+        ASSERT_NE(MainMenu::Instance, nullptr);
+    }
+
+    tp::Engine& engine() { return app_->engine(); }
+    tp::PrefsStore& prefs() { return app_->prefs(); }
+    MainMenu& menu() { return *MainMenu::Instance; }
+
+    void press(const std::string& name) {
+        ASSERT_NE(engine().scenes().find(name, /*active_only=*/true), nullptr) << "no active " << name;
+        engine().input().queue_press(name);
+        app_->step();
+    }
+    void key(const std::string& name) {
+        engine().input().queue_key_down(name);
+        app_->step();
+    }
+    void run(double seconds) { app_->run_seconds(seconds); }
+
+    tp::GameObject& object(const std::string& name) {
+        tp::GameObject* o = engine().scenes().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }
+    std::string text(const std::string& name) { return object(name).get_component<tp::Text>()->text; }
+    int active_scene() { return engine().scenes().active()->build_index(); }
+
+    tp::test::ScratchDir dir_;
+    std::unique_ptr<app::GameApp> app_;
+};
+
+}  // namespace game::test
