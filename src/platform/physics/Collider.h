@@ -41,7 +41,7 @@ public:
     // A new Bullet shape for the given world scale.
     virtual std::unique_ptr<btCollisionShape> make_shape(glm::vec3 scale) const = 0;
     // The shape when it is part of a moving body (must be convex or a compound of convex parts).
-    virtual std::unique_ptr<btCollisionShape> make_body_shape(glm::vec3 scale) const { return make_shape(scale); }
+    virtual std::unique_ptr<btCollisionShape> make_body_shape(glm::vec3 scale) const;
 
     void on_enable() override;
     void on_disable() override;
