@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AdmobManager.h"
 #include "flow/GameServices.h"
 #include "flow/PersistentKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -11,10 +12,6 @@
 #include "platform/core/SceneManager.h"
 #include "platform/ui/Widgets.h"
 
-#if __has_include("ads/AdmobManager.h")
-#include "ads/AdmobManager.h"
-#define TARPETH_MENU_HAS_ADS 1
-#endif
 #if __has_include("promo/IAS_Manager.h")
 #include "promo/IAS_Manager.h"
 #define TARPETH_MENU_HAS_PROMO 1
@@ -128,9 +125,7 @@ void MainMenu::ShowCarsInGarage(int No) {
 
 void MainMenu::MainMenuToGarage() {
     MainMenuToGarage2();
-#ifdef TARPETH_MENU_HAS_ADS
     if (AdmobManager::instance) AdmobManager::instance->ShowInterstitial();
-#endif
 }
 
 void MainMenu::MainMenuToGarage2() {
@@ -250,28 +245,22 @@ void MainMenu::write_reward_markers(int car, int fuel, int coins) {
 
 void MainMenu::WatchVideoAdForFreeCar() {
     write_reward_markers(1, 0, 0);
-#ifdef TARPETH_MENU_HAS_ADS
     if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
-#endif
 }
 
 void MainMenu::WatchVideoAdForFreeCoin() {
     write_reward_markers(0, 0, 1);
-#ifdef TARPETH_MENU_HAS_ADS
     if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
-#endif
 }
 
 void MainMenu::RewardForCar() {
     auto& store = prefs(*this);
     store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
     ShowCarsInGarage(TempNo);
-#ifdef TARPETH_MENU_HAS_ADS
     if (AdmobManager::instance) {
         AdmobManager::instance->RequestRewardedVideo();
         AdmobManager::instance->RequestRewardedInterstitialVideo();
     }
-#endif
 }
 
 void MainMenu::RewardedcOINS() {

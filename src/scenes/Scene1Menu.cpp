@@ -192,8 +192,9 @@ void build_showroom(tp::Scene& s) {
     }
 
     GameObject& cam = root.add_child("GarageCamera");
-    cam.transform().local_position = {0.0f, 2.6f, -8.5f};
-    cam.transform().set_local_euler_angles({12.0f, 0.0f, 0.0f});  // looks along +Z, slightly down
+    cam.transform().local_position = {0.0f, 2.2f, -9.5f};
+    // Looks along +Z, slightly down: the car sits between the top bars and the message lines.
+    cam.transform().set_local_euler_angles({6.0f, 0.0f, 0.0f});
     auto& camera = cam.add_component<tp::Camera>();
     camera.field_of_view = 50.0f;
     camera.clear_color = {0.08f, 0.09f, 0.12f, 1};
@@ -310,8 +311,9 @@ constexpr vec2 kThumb{120, 120};  // a square button a thumb hits
 void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     GameObject& p = panel(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f});
     m.MainMenuPanel = &p;
-    text(p, "Title", "TARPETH", kTop, {0, 50}, {900, 110}, 92, kGold, true);
-    text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 150}, {900, 50}, 32);
+    // Below the coin box's row, so the two stay apart in portrait too.
+    text(p, "Title", "TARPETH", kTop, {0, 115}, {660, 110}, 92, kGold, true);
+    text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 228}, {660, 50}, 32);
     button(p, "MainMenuToGarage", "PLAY", kCentre, {0, 10}, {380, 130}, kGreen, [&m] { m.MainMenuToGarage(); });
     button(p, "RateUs", "RATE US", kCentre, {-170, 150}, {300, 90}, kBlue, [&m] { m.RateUs(); });
     button(p, "MoreGames", "MORE GAMES", kCentre, {170, 150}, {300, 90}, kBlue, [&m] { m.MoreGames(); });
@@ -329,40 +331,30 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     g.add_component<tp::Widget>().stretch();  // see-through: the showroom camera shows the car
     m.GaragePanel = &g;
 
-    // Top strip: back, position, coins.
+    // Top strip: back, position; the coin counter sits above both panels (build_coin_box).
     button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 90}, kGrey, [&m] { m.GarageToMainMenu(); });
     m.CarNoText = &text(g, "CarNoText", "1/7", kTop, {0, 30}, {220, 70}, 48, Color::white(), true);
-    GameObject& coins = group(g, "CoinBox", kTopRight, {-20, 20}, {280, 80});
-    backdrop(coins, kPanelDark);
-    icon(coins, "CoinIcon", "coin", kLeft, {15, 0}, {56, 56}, kGold);
-    m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {190, 60}, 40, kGold, true);
-    m.CoinText->align = tp::TextAlign::Right;
-    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200 COINS", kTopRight, {-20, 115}, {280, 80}, kOrange,
+    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-20, 115}, {240, 90}, kOrange,
            [&m] { m.WatchVideoAdForFreeCoin(); });
 
-    // Browsing, at the sides, clear of the bottom rows.
+    // Browsing, at the sides, in the band the car leaves free.
     button(g, "Previous", "<", {0, 0.42f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
     button(g, "Next", ">", {1, 0.42f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
-    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, -120}, {110, 70}, kGrey, [&m] { m.WingPrevious(); });
-    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, -120}, {110, 70}, kGrey, [&m] { m.WingNext(); });
+    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, 125}, {110, 64}, kGrey, [&m] { m.WingPrevious(); });
+    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, 125}, {110, 64}, kGrey, [&m] { m.WingNext(); });
 
-    // Lock state: the badge and the video bar show only while the car on show is locked.
-    GameObject& bar = group(g, "VideoADBar", {0, 0}, {0, 0}, {0, 0});
-    bar.get_component<tp::Widget>()->stretch();
+    // Under the top strip: the lock bar while the car on show is locked, else the promotion banner.
+    GameObject& bar = group(g, "VideoADBar", kTop, {0, 115}, {720, 100});
+    backdrop(bar, {0.45f, 0.07f, 0.07f, 0.92f});
     m.VideoADBar = &bar;
-    GameObject& badge = group(bar, "LockBadge", kTop, {0, 115}, {300, 70});
-    backdrop(badge, {0.55f, 0.08f, 0.08f, 0.92f});
-    icon(badge, "LockIcon", "lock", kLeft, {20, 0}, {50, 50});
-    text(badge, "LockLabel", "LOCKED", kCentre, {25, 0}, {200, 56}, 40, Color::white(), true);
-    GameObject& box = group(bar, "VideoBox", kBottomLeft, {20, -200}, {380, 190});
-    backdrop(box, kPanelDark);
-    m.PriceVideosText = &text(box, "PriceVideosText", "", kTop, {0, 12}, {360, 40}, 26);
-    m.TotalVodesWatched = &text(box, "TotalVodesWatched", "", kTop, {0, 52}, {360, 44}, 34, kGold, true);
-    button(box, "WatchVideoAdForFreeCar", "WATCH VIDEO", kBottom, {0, -12}, {340, 80}, kOrange,
+    icon(bar, "LockIcon", "lock", kLeft, {15, 0}, {50, 50});
+    auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {72, 0}, {130, 50}, 30, Color::white(), true);
+    locked.align = tp::TextAlign::Left;
+    m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {210, 8}, {290, 40}, 22);
+    m.TotalVodesWatched = &text(bar, "TotalVodesWatched", "", kBottomLeft, {210, -6}, {290, 44}, 32, kGold, true);
+    button(bar, "WatchVideoAdForFreeCar", "WATCH VIDEO", kRight, {-10, 0}, {200, 80}, kOrange,
            [&m] { m.WatchVideoAdForFreeCar(); });
-
-    // The promotion banner's place: shown only while an unlocked car is on show.
-    GameObject& ias = group(g, "IAS", kBottomLeft, {20, -200}, {380, 190});
+    GameObject& ias = group(g, "IAS", kTop, {0, 115}, {480, 110});
     m.IAS = &ias;
 
     // Message lines above the bottom row.
@@ -386,6 +378,15 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     GameObject& playb = group(g, "playBtn", kBottomRight, {-20, -20}, {300, 100});
     fill_button(playb, "Play", "PLAY", kGreen, [&m] { m.Play(); });
     m.playBtn = &playb;
+}
+
+// The coin counter, on show over the main menu and the garage alike.
+void build_coin_box(GameObject& canvas, MainMenu& m) {
+    GameObject& coins = group(canvas, "CoinBox", kTopRight, {-20, 20}, {280, 80});
+    backdrop(coins, kPanelDark);
+    icon(coins, "CoinIcon", "coin", kLeft, {15, 0}, {56, 56}, kGold);
+    m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {190, 60}, 40, kGold, true);
+    m.CoinText->align = tp::TextAlign::Right;
 }
 
 void build_overlays(GameObject& canvas, MainMenu& m) {
@@ -444,6 +445,7 @@ void build_menu(tp::Scene& s) {
     canvas.add_component<tp::Canvas>().stretch();
     build_main_menu_panel(canvas, m);
     build_garage_panel(canvas, m);
+    build_coin_box(canvas, m);
     build_overlays(canvas, m);
 }
 
