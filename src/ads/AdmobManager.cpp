@@ -17,8 +17,12 @@ int AdmobManager::rewardBasedVideoNo = 0;
 int AdmobManager::rewardInterBasedVideoNo = 0;
 
 namespace {
-bool valid_slot(int slot) { return slot >= 0 && slot <= 2; }
-int next_slot(int slot) { return valid_slot(slot) ? (slot + 1) % 3 : slot; }
+bool valid_slot(int slot) {
+    return slot >= 0 && slot <= 2;
+}
+int next_slot(int slot) {
+    return valid_slot(slot) ? (slot + 1) % 3 : slot;
+}
 
 // Wraps a handler so that it does nothing once the manager has gone.
 template <class... Args, class Fn>
@@ -32,12 +36,18 @@ std::function<void(Args...)> guarded(const std::shared_ptr<AdmobManager*>& self,
 
 tp::AdSize banner_sdk_size(BannerAdSizes size) {
     switch (size) {
-        case BannerAdSizes::StandardBanner_320x50: return tp::AdSize::banner();
-        case BannerAdSizes::LargeBanner_320x100: return tp::AdSize{320, 100, false};
-        case BannerAdSizes::IABMediumRectangle_300x250: return tp::AdSize::medium_rectangle();
-        case BannerAdSizes::IABBanner_468x60: return tp::AdSize::iab_banner();
-        case BannerAdSizes::Leaderboard_728x90: return tp::AdSize::leaderboard();
-        case BannerAdSizes::SmartBanner: return tp::AdSize::smart_banner();
+        case BannerAdSizes::StandardBanner_320x50:
+            return tp::AdSize::banner();
+        case BannerAdSizes::LargeBanner_320x100:
+            return tp::AdSize{320, 100, false};
+        case BannerAdSizes::IABMediumRectangle_300x250:
+            return tp::AdSize::medium_rectangle();
+        case BannerAdSizes::IABBanner_468x60:
+            return tp::AdSize::iab_banner();
+        case BannerAdSizes::Leaderboard_728x90:
+            return tp::AdSize::leaderboard();
+        case BannerAdSizes::SmartBanner:
+            return tp::AdSize::smart_banner();
     }
     return tp::AdSize::banner();
 }
@@ -66,7 +76,8 @@ void AdmobManager::configure(const tp::AdSettings& ads) {
     if (auto position = tp::parse_ad_position(ads.banner_position)) {
         bannerAdPosition = *position;
     } else {
-        tp::log("AdmobManager: banner_position \"" + ads.banner_position + "\" is not an anchor; keeping top");
+        tp::log("AdmobManager: banner_position \"" + ads.banner_position +
+                "\" is not an anchor; keeping top");
     }
 }
 
@@ -106,7 +117,9 @@ void AdmobManager::on_destroy() {
     bannerNo = intersNo = rewardBasedVideoNo = rewardInterBasedVideoNo = 0;
 }
 
-tp::AdSdk* AdmobManager::sdk() const { return engine().services().ads; }
+tp::AdSdk* AdmobManager::sdk() const {
+    return engine().services().ads;
+}
 
 tp::AdRequest AdmobManager::npa_request() const {
     tp::AdRequest request;
@@ -116,34 +129,50 @@ tp::AdRequest AdmobManager::npa_request() const {
 
 std::shared_ptr<tp::InterstitialAd>* AdmobManager::interstitial_slot(int slot) {
     switch (slot) {
-        case 0: return &interstitial0;
-        case 1: return &interstitial1;
-        case 2: return &interstitial2;
-        default: return nullptr;
+        case 0:
+            return &interstitial0;
+        case 1:
+            return &interstitial1;
+        case 2:
+            return &interstitial2;
+        default:
+            return nullptr;
     }
 }
 std::shared_ptr<tp::BannerView>* AdmobManager::banner_slot(int slot) {
     switch (slot) {
-        case 0: return &bannerView0;
-        case 1: return &bannerView1;
-        case 2: return &bannerView2;
-        default: return nullptr;
+        case 0:
+            return &bannerView0;
+        case 1:
+            return &bannerView1;
+        case 2:
+            return &bannerView2;
+        default:
+            return nullptr;
     }
 }
 std::shared_ptr<tp::RewardedAd>* AdmobManager::rewarded_slot(int slot) {
     switch (slot) {
-        case 0: return &rewardBasedVideo0;
-        case 1: return &rewardBasedVideo1;
-        case 2: return &rewardBasedVideo2;
-        default: return nullptr;
+        case 0:
+            return &rewardBasedVideo0;
+        case 1:
+            return &rewardBasedVideo1;
+        case 2:
+            return &rewardBasedVideo2;
+        default:
+            return nullptr;
     }
 }
 std::shared_ptr<tp::RewardedInterstitialAd>* AdmobManager::rewarded_interstitial_slot(int slot) {
     switch (slot) {
-        case 0: return &rewardedInterstitialAd0;
-        case 1: return &rewardedInterstitialAd1;
-        case 2: return &rewardedInterstitialAd2;
-        default: return nullptr;
+        case 0:
+            return &rewardedInterstitialAd0;
+        case 1:
+            return &rewardedInterstitialAd1;
+        case 2:
+            return &rewardedInterstitialAd2;
+        default:
+            return nullptr;
     }
 }
 
@@ -182,9 +211,15 @@ void AdmobManager::ShowInterstitial() {
     RequestInterstitial(false);
 }
 
-tp::Routine AdmobManager::wait_advert0() { return wait_advert(0); }
-tp::Routine AdmobManager::wait_advert1() { return wait_advert(1); }
-tp::Routine AdmobManager::wait_advert2() { return wait_advert(2); }
+tp::Routine AdmobManager::wait_advert0() {
+    return wait_advert(0);
+}
+tp::Routine AdmobManager::wait_advert1() {
+    return wait_advert(1);
+}
+tp::Routine AdmobManager::wait_advert2() {
+    return wait_advert(2);
+}
 
 tp::Routine AdmobManager::wait_advert(int slot) {
     set_loading_advert_panel(true);
@@ -202,12 +237,18 @@ void AdmobManager::set_loading_advert_panel(bool show) {
     if (panel) panel->set_active(show);
 }
 
-void AdmobManager::HandleInterstitialLoaded() { tp::log("HandleInterstitialLoaded event received"); }
+void AdmobManager::HandleInterstitialLoaded() {
+    tp::log("HandleInterstitialLoaded event received");
+}
 void AdmobManager::HandleInterstitialFailedToLoad(const tp::AdError&) {
     tp::log("HandleInterstitialFailedToLoad event received with message: ");
 }
-void AdmobManager::HandleInterstitialOpened() { tp::log("HandleInterstitialOpened event received"); }
-void AdmobManager::HandleInterstitialClosed() { tp::log("HandleInterstitialClosed event received"); }
+void AdmobManager::HandleInterstitialOpened() {
+    tp::log("HandleInterstitialOpened event received");
+}
+void AdmobManager::HandleInterstitialClosed() {
+    tp::log("HandleInterstitialClosed event received");
+}
 
 // ---- banners ----
 
@@ -222,14 +263,16 @@ void AdmobManager::issue_banner(int slot, std::shared_ptr<tp::BannerView> view) 
     held = std::move(view);
     auto& v = *held;
     v.on_ad_loaded.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdLoaded(); }));
-    v.on_ad_failed_to_load.subscribe(
-        guarded<tp::AdError>(self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToLoad(e); }));
+    v.on_ad_failed_to_load.subscribe(guarded<tp::AdError>(
+        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToLoad(e); }));
     v.on_ad_opening.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdOpened(); }));
     v.on_ad_closed.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdClosed(); }));
     v.load(npa_request());
 }
 
-void AdmobManager::RequestBanner() { RequestBanner(banner_sdk_size(bannerAdsize), bannerAdPosition, false); }
+void AdmobManager::RequestBanner() {
+    RequestBanner(banner_sdk_size(bannerAdsize), bannerAdPosition, false);
+}
 
 void AdmobManager::RequestBanner(glm::vec2 custom_BannerSize, glm::vec2 custom_BannerPos) {
     const int slot = bannerNo;
@@ -276,14 +319,20 @@ void AdmobManager::DestroyBannerAd() {
     if (auto* v = first_view(std::array{&bannerView0, &bannerView1, &bannerView2})) v->destroy();
 }
 
-void AdmobManager::HandleAdLoaded() { tp::log("HandleAdLoaded event received "); }
+void AdmobManager::HandleAdLoaded() {
+    tp::log("HandleAdLoaded event received ");
+}
 void AdmobManager::HandleAdFailedToLoad(const tp::AdError&) {
     tp::log("HandleFailedToReceiveAd event received with message: ");
     bannerNo = next_slot(bannerNo);
     RequestBanner();
 }
-void AdmobManager::HandleAdOpened() { tp::log("HandleAdOpened event received"); }
-void AdmobManager::HandleAdClosed() { tp::log("HandleAdClosed event received"); }
+void AdmobManager::HandleAdOpened() {
+    tp::log("HandleAdOpened event received");
+}
+void AdmobManager::HandleAdClosed() {
+    tp::log("HandleAdClosed event received");
+}
 
 // ---- rewarded videos ----
 
@@ -292,7 +341,8 @@ void AdmobManager::RequestRewardedVideo() {
     if (auto* slot = rewarded_slot(rewardBasedVideoNo)) {
         tp::log("<color=red>Rewarded Video Request: </color> " + std::to_string(rewardBasedVideoNo));
         if (auto* ads = sdk()) {
-            const std::string* ids[] = {&ANDROID_RewardedIdMy0, &ANDROID_RewardedIdMy1, &ANDROID_RewardedIdMy2};
+            const std::string* ids[] = {&ANDROID_RewardedIdMy0, &ANDROID_RewardedIdMy1,
+                                        &ANDROID_RewardedIdMy2};
             // The ad this replaces stays alive through its own subscriptions while it is on screen.
             *slot = ads->create_rewarded(testAds ? std::string(kTestRewardedId) : *ids[rewardBasedVideoNo]);
             (*slot)->load(npa_request());
@@ -341,16 +391,26 @@ void AdmobManager::ShowRewardBasedVideo() {
     if (!show_first_rewarded_interstitial()) RequestRewardedInterstitialVideo();
 }
 
-bool AdmobManager::IsVideoAdReady0() const { return rewardBasedVideo0 && rewardBasedVideo0->is_loaded(); }
-bool AdmobManager::IsVideoAdReady1() const { return rewardBasedVideo1 && rewardBasedVideo1->is_loaded(); }
-bool AdmobManager::IsVideoAdReady2() const { return rewardBasedVideo2 && rewardBasedVideo2->is_loaded(); }
+bool AdmobManager::IsVideoAdReady0() const {
+    return rewardBasedVideo0 && rewardBasedVideo0->is_loaded();
+}
+bool AdmobManager::IsVideoAdReady1() const {
+    return rewardBasedVideo1 && rewardBasedVideo1->is_loaded();
+}
+bool AdmobManager::IsVideoAdReady2() const {
+    return rewardBasedVideo2 && rewardBasedVideo2->is_loaded();
+}
 
-void AdmobManager::HandleRewardedAdLoaded() { tp::log("HandleRewardedAdLoaded event received"); }
+void AdmobManager::HandleRewardedAdLoaded() {
+    tp::log("HandleRewardedAdLoaded event received");
+}
 void AdmobManager::HandleRewardedAdFailedToLoad(const tp::AdError&) {
     tp::log("HandleRewardedAdFailedToLoad event received with message: ");
     rewardBasedVideoNo = next_slot(rewardBasedVideoNo);
 }
-void AdmobManager::HandleRewardedAdOpening() { tp::log("HandleRewardedAdOpening event received"); }
+void AdmobManager::HandleRewardedAdOpening() {
+    tp::log("HandleRewardedAdOpening event received");
+}
 void AdmobManager::HandleRewardedAdFailedToShow(const tp::AdError&) {
     tp::log("HandleRewardedAdFailedToShow event received with message: ");
 }
@@ -359,7 +419,9 @@ void AdmobManager::HandleUserEarnedReward(const tp::AdReward&) {
     RequestRewardedVideo();
     tp::log("Reward");
 }
-void AdmobManager::HandleRewardedAdClosed() { tp::log("HandleRewardedAdClosed event received"); }
+void AdmobManager::HandleRewardedAdClosed() {
+    tp::log("HandleRewardedAdClosed event received");
+}
 
 // ---- rewarded interstitials ----
 
@@ -384,15 +446,17 @@ void AdmobManager::AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad
     if (!slot) return;
     *slot = std::move(ad);
     auto& a = **slot;
-    a.on_ad_failed_to_present.subscribe(
-        guarded<tp::AdError>(self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToPresent(e); }));
+    a.on_ad_failed_to_present.subscribe(guarded<tp::AdError>(
+        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToPresent(e); }));
     a.on_ad_did_present.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdDidPresent(); }));
     a.on_ad_did_dismiss.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdDidDismiss(); }));
     a.on_paid_event.subscribe(
         guarded<tp::AdValue>(self_, [](AdmobManager& m, const tp::AdValue& v) { m.HandlePaidEvent(v); }));
 }
 
-void AdmobManager::ShowRewardedInterstitialAd() { show_first_rewarded_interstitial(); }
+void AdmobManager::ShowRewardedInterstitialAd() {
+    show_first_rewarded_interstitial();
+}
 
 bool AdmobManager::show_first_rewarded_interstitial() {
     for (int slot = 0; slot < 3; ++slot) {
@@ -414,14 +478,24 @@ void AdmobManager::HandleAdFailedToPresent(const tp::AdError&) {
     rewardInterBasedVideoNo = next_slot(rewardInterBasedVideoNo);
     RequestRewardedInterstitialVideo();
 }
-void AdmobManager::HandleAdDidPresent() { tp::log("Rewarded interstitial ad has presented."); }
-void AdmobManager::HandleAdDidDismiss() { tp::log("Rewarded interstitial ad has dismissed presentation."); }
-void AdmobManager::HandlePaidEvent(const tp::AdValue&) { tp::log("Rewarded interstitial ad has received a paid event."); }
-void AdmobManager::userEarnedRewardCallback(const tp::AdReward&) { AllRewardsOnWatchingRewardedAds(); }
+void AdmobManager::HandleAdDidPresent() {
+    tp::log("Rewarded interstitial ad has presented.");
+}
+void AdmobManager::HandleAdDidDismiss() {
+    tp::log("Rewarded interstitial ad has dismissed presentation.");
+}
+void AdmobManager::HandlePaidEvent(const tp::AdValue&) {
+    tp::log("Rewarded interstitial ad has received a paid event.");
+}
+void AdmobManager::userEarnedRewardCallback(const tp::AdReward&) {
+    AllRewardsOnWatchingRewardedAds();
+}
 
 // ---- reward dispatch ----
 
-void AdmobManager::AllRewardsOnWatchingRewardedAds() { dispatch_reward(prefs(*this)); }
+void AdmobManager::AllRewardsOnWatchingRewardedAds() {
+    dispatch_reward(prefs(*this));
+}
 
 // ---- state for the runner ----
 

@@ -9,10 +9,9 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Inspect.h"
@@ -47,7 +46,8 @@ public:
     std::string ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2;
     std::string ANDROID_InterstitialId0, ANDROID_InterstitialId1, ANDROID_InterstitialId2;
     std::string ANDROID_RewardedIdMy0, ANDROID_RewardedIdMy1, ANDROID_RewardedIdMy2;
-    std::string ANDROID_RewardedInterstitialId0, ANDROID_RewardedInterstitialId1, ANDROID_RewardedInterstitialId2;
+    std::string ANDROID_RewardedInterstitialId0, ANDROID_RewardedInterstitialId1,
+        ANDROID_RewardedInterstitialId2;
     BannerAdSizes bannerAdsize = BannerAdSizes::StandardBanner_320x50;
     tp::AdPosition bannerAdPosition = tp::AdPosition::Top;
     bool loadBannerInStart = false;
@@ -109,7 +109,8 @@ public:
     void HandleUserEarnedReward(const tp::AdReward& reward);
     void HandleRewardedAdClosed();
 
-    void AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad, const std::optional<tp::AdError>& error);
+    void AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad,
+                        const std::optional<tp::AdError>& error);
     void HandleAdFailedToPresent(const tp::AdError& error);
     void HandleAdDidPresent();
     void HandleAdDidDismiss();

@@ -9,7 +9,9 @@
 
 namespace game {
 namespace {
-bool menu_scene_loaded(tp::PrefsStore& prefs) { return prefs.get_int("MainMenu", 0) != 0; }
+bool menu_scene_loaded(tp::PrefsStore& prefs) {
+    return prefs.get_int("MainMenu", 0) != 0;
+}
 
 void nobody_to_reward(const char* what) {
     tp::log(std::string("Reward for ") + what + " arrived after its scene was left; nothing granted");
@@ -17,7 +19,8 @@ void nobody_to_reward(const char* what) {
 }  // namespace
 
 tp::GameObject* loading_advert_panel_of_loaded_scene(tp::PrefsStore& prefs) {
-    if (menu_scene_loaded(prefs)) return MainMenu::Instance ? MainMenu::Instance->loading_advert_panel : nullptr;
+    if (menu_scene_loaded(prefs))
+        return MainMenu::Instance ? MainMenu::Instance->loading_advert_panel : nullptr;
     return carSelection::Instance ? carSelection::Instance->loading_advert_panel : nullptr;
 }
 

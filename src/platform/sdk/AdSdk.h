@@ -120,12 +120,18 @@ public:
     AdEvent<> on_ad_closed;
 
     // Reports of the SDK side; callable from any thread.
-    void report_loaded() { post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_loaded.deliver(); }); }
+    void report_loaded() {
+        post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_loaded.deliver(); });
+    }
     void report_failed_to_load(AdError e) {
         post<InterstitialAd>([e](InterstitialAd& a) { a.on_ad_failed_to_load.deliver(e); });
     }
-    void report_opening() { post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_opening.deliver(); }); }
-    void report_closed() { post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_closed.deliver(); }); }
+    void report_opening() {
+        post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_opening.deliver(); });
+    }
+    void report_closed() {
+        post<InterstitialAd>([](InterstitialAd& a) { a.on_ad_closed.deliver(); });
+    }
 };
 
 class BannerView : public AdHandle {
@@ -141,12 +147,18 @@ public:
     AdEvent<> on_ad_opening;
     AdEvent<> on_ad_closed;
 
-    void report_loaded() { post<BannerView>([](BannerView& a) { a.on_ad_loaded.deliver(); }); }
+    void report_loaded() {
+        post<BannerView>([](BannerView& a) { a.on_ad_loaded.deliver(); });
+    }
     void report_failed_to_load(AdError e) {
         post<BannerView>([e](BannerView& a) { a.on_ad_failed_to_load.deliver(e); });
     }
-    void report_opening() { post<BannerView>([](BannerView& a) { a.on_ad_opening.deliver(); }); }
-    void report_closed() { post<BannerView>([](BannerView& a) { a.on_ad_closed.deliver(); }); }
+    void report_opening() {
+        post<BannerView>([](BannerView& a) { a.on_ad_opening.deliver(); });
+    }
+    void report_closed() {
+        post<BannerView>([](BannerView& a) { a.on_ad_closed.deliver(); });
+    }
 };
 
 class RewardedAd : public AdHandle {
@@ -164,18 +176,24 @@ public:
     AdEvent<AdReward> on_user_earned_reward;
     AdEvent<> on_ad_closed;
 
-    void report_loaded() { post<RewardedAd>([](RewardedAd& a) { a.on_ad_loaded.deliver(); }); }
+    void report_loaded() {
+        post<RewardedAd>([](RewardedAd& a) { a.on_ad_loaded.deliver(); });
+    }
     void report_failed_to_load(AdError e) {
         post<RewardedAd>([e](RewardedAd& a) { a.on_ad_failed_to_load.deliver(e); });
     }
-    void report_opening() { post<RewardedAd>([](RewardedAd& a) { a.on_ad_opening.deliver(); }); }
+    void report_opening() {
+        post<RewardedAd>([](RewardedAd& a) { a.on_ad_opening.deliver(); });
+    }
     void report_failed_to_show(AdError e) {
         post<RewardedAd>([e](RewardedAd& a) { a.on_ad_failed_to_show.deliver(e); });
     }
     void report_earned_reward(AdReward r) {
         post<RewardedAd>([r](RewardedAd& a) { a.on_user_earned_reward.deliver(r); });
     }
-    void report_closed() { post<RewardedAd>([](RewardedAd& a) { a.on_ad_closed.deliver(); }); }
+    void report_closed() {
+        post<RewardedAd>([](RewardedAd& a) { a.on_ad_closed.deliver(); });
+    }
 };
 
 // Full-screen formats with presentation events and paid events (rewarded interstitial, app open).
@@ -192,12 +210,18 @@ public:
     void report_failed_to_present(AdError e) {
         post<FullScreenAd>([e](FullScreenAd& a) { a.on_ad_failed_to_present.deliver(e); });
     }
-    void report_presented() { post<FullScreenAd>([](FullScreenAd& a) { a.on_ad_did_present.deliver(); }); }
-    void report_dismissed() { post<FullScreenAd>([](FullScreenAd& a) { a.on_ad_did_dismiss.deliver(); }); }
+    void report_presented() {
+        post<FullScreenAd>([](FullScreenAd& a) { a.on_ad_did_present.deliver(); });
+    }
+    void report_dismissed() {
+        post<FullScreenAd>([](FullScreenAd& a) { a.on_ad_did_dismiss.deliver(); });
+    }
     void report_impression() {
         post<FullScreenAd>([](FullScreenAd& a) { a.on_ad_did_record_impression.deliver(); });
     }
-    void report_paid(AdValue v) { post<FullScreenAd>([v](FullScreenAd& a) { a.on_paid_event.deliver(v); }); }
+    void report_paid(AdValue v) {
+        post<FullScreenAd>([v](FullScreenAd& a) { a.on_paid_event.deliver(v); });
+    }
 };
 
 class RewardedInterstitialAd : public FullScreenAd {
@@ -226,14 +250,15 @@ public:
     virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size,
                                                       AdPosition position) = 0;
     // A banner at a custom position (x, y) from the top-left corner of the screen.
-    virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size, int x, int y) = 0;
+    virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size, int x,
+                                                      int y) = 0;
     virtual std::shared_ptr<RewardedAd> create_rewarded(const std::string& unit_id) = 0;
 
     // Static loads: the completion receives the advert, or no advert and an error, on the main thread.
     virtual void load_rewarded_interstitial(const std::string& unit_id, const AdRequest& request,
                                             AdLoadCompletion<RewardedInterstitialAd> completion) = 0;
-    virtual void load_app_open(const std::string& unit_id, ScreenOrientation orientation, const AdRequest& request,
-                               AdLoadCompletion<AppOpenAd> completion) = 0;
+    virtual void load_app_open(const std::string& unit_id, ScreenOrientation orientation,
+                               const AdRequest& request, AdLoadCompletion<AppOpenAd> completion) = 0;
 };
 
 }  // namespace tp

@@ -1,0 +1,68 @@
+#include "ads/AdmobTestCall.h"
+
+#include "ads/AdmobManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "scenes/Scenes.h"
+
+namespace game {
+namespace {
+AdmobManager* manager() {
+    if (!AdmobManager::instance) tp::log("AdmobTestCall: no advert manager");
+    return AdmobManager::instance;
+}
+}  // namespace
+
+void AdmobTestCall::awake() {
+    if (Instance && Instance != this) {
+        duplicate_ = true;
+        game_object().destroy();
+        return;
+    }
+    Instance = this;
+    game_object().dont_destroy_on_load();
+}
+
+void AdmobTestCall::update() {
+    if (duplicate_ || !panel) return;
+    if (engine().input().key_down(kDeveloperKey)) panel->set_active(!panel->active_self());
+}
+
+void AdmobTestCall::on_destroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void AdmobTestCall::LoadInterstitial() {
+    if (auto* m = manager()) m->RequestInterstitial(false);
+}
+void AdmobTestCall::ShowInterstitial() {
+    if (auto* m = manager()) m->ShowInterstitial();
+}
+void AdmobTestCall::LoadBanner() {
+    if (auto* m = manager()) m->RequestBanner();
+}
+void AdmobTestCall::ShowBanner() {
+    if (auto* m = manager()) m->ShowBannerAd();
+}
+void AdmobTestCall::HideBanner() {
+    if (auto* m = manager()) m->HideBannerAd();
+}
+void AdmobTestCall::DestroyBanner() {
+    if (auto* m = manager()) m->DestroyBannerAd();
+}
+void AdmobTestCall::ShowRewardedVideo() {
+    if (auto* m = manager()) m->ShowRewardBasedVideo();
+}
+// Rewarded videos load themselves at start-up and after each show; this button loads nothing.
+void AdmobTestCall::LoadRewardedBasedVideo() {}
+
+void AdmobTestCall::SceneLoad() {
+    for (const auto& definition :
+         {start_scene_definition(), menu_scene_definition(), gameplay_scene_definition()}) {
+        if (definition.name == sceneToLoad) return engine().scenes().load_scene(definition.build_index);
+    }
+    tp::log("AdmobTestCall: no scene named \"" + sceneToLoad + "\"");
+}
+
+}  // namespace game

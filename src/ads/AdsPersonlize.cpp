@@ -1,0 +1,73 @@
+#include "ads/AdsPersonlize.h"
+
+#include "ads/AdmobManager.h"
+#include "flow/GameServices.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Widgets.h"
+
+namespace game {
+namespace {
+void show(tp::GameObject* o, bool on) {
+    if (o) o->set_active(on);
+}
+void paint(tp::GameObject* o, tp::Color c) {
+    if (!o) return;
+    if (auto* image = o->get_component<tp::Image>()) image->color = c;
+}
+}  // namespace
+
+void AdsPersonlize::start() {
+    game_object().set_active(prefs(*this).get_int("PolicyCheck", 0) == 0);
+    show(AdPanel, true);
+}
+
+void AdsPersonlize::Manage() {
+    if (settingBar) settingBar->set_active(!settingBar->active_self());
+}
+
+void AdsPersonlize::PersonalisedadsSet() {
+    show(Unpersonlisedbar, false);
+    show(Personlisedbar, true);
+    show(AcceptText, true);
+    show(DeclineText, false);
+    npaTempValue = 0;
+    paint(continueBg, continueBgGenuineClr);
+}
+
+void AdsPersonlize::UnPersonalisedadsSet() {
+    show(Unpersonlisedbar, true);
+    show(Personlisedbar, false);
+    show(AcceptText, false);
+    show(DeclineText, true);
+    npaTempValue = 1;
+    paint(continueBg, tp::Color::red());
+}
+
+std::string AdsPersonlize::privacy_page_url() const {
+    std::string site = settings(*this).privacy_site_url;
+    if (!site.empty() && site.back() != '/') site += '/';
+    return site + (IsThisVelmora ? "privacy.html" : "quillon-privacy.html");
+}
+
+void AdsPersonlize::OnClickPrivacyPolicy() {
+    const std::string url = privacy_page_url();
+    if (url.rfind("https://", 0) != 0) {
+        tp::log("AdsPersonlize: privacy_site_url is not an https address; privacy page not opened");
+        return;
+    }
+    if (auto* d = device(*this)) d->open_url(url);
+}
+
+void AdsPersonlize::Continue() {
+    prefs(*this).set_int("npa", npaTempValue);
+    game_object().set_active(false);
+    prefs(*this).set_int("PolicyCheck", 1);
+    prefs(*this).set_int("yesCallpref", 1);
+    if (AdmobManager::instance)
+        AdmobManager::instance->RequestBanner();
+    else
+        tp::log("AdsPersonlize: no advert manager; the first banner was not requested");
+}
+
+}  // namespace game

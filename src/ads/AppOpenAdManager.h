@@ -1,0 +1,60 @@
+// AppOpenAdManager: keeps at most one app-open advert, judges whether it is fresh enough to show
+// (under 4 hours since it loaded, on a UTC clock that tests inject), shows it when the app comes
+// back from the background, and loads the next one once it has been closed. A plain process-wide
+// object, created on first use of Instance(); it sends no personalisation extra.
+// Depends on: platform/sdk/AdSdk.h. Limits: main thread only; it holds no SDK until use() is called
+// (CallAppOpenAd does that), and then every call without an SDK is skipped with a log line.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/sdk/AdSdk.h"
+
+namespace game {
+
+class AppOpenAdManager {
+public:
+    using Clock = std::chrono::system_clock;
+    using UtcClock = std::function<Clock::time_point()>;
+    static constexpr double kFreshHours = 4.0;
+
+    static AppOpenAdManager* instance;
+    static AppOpenAdManager& Instance();
+
+    std::string AD_UNIT_ID;  // the app-open unit of the publishing account (a setting)
+    std::shared_ptr<tp::AppOpenAd> ad;
+    bool isShowingAd = false;
+    Clock::time_point loadTime{};
+
+    // The SDK and unit id to work with. A different SDK than before drops the advert held from the
+    // old one.
+    void use(tp::AdSdk* sdk, std::string unit_id);
+    // The UTC clock (empty: the system clock). Hosts with virtual time and tests set it.
+    void set_clock(UtcClock clock) { clock_ = std::move(clock); }
+    // The SDK is going away: forget it and everything loaded from it.
+    void detach(tp::AdSdk* sdk);
+
+    bool IsAdAvailable() const;
+    void LoadAd();
+    void ShowAdIfAvailable();
+
+    void HandleAdDidDismissFullScreenContent();
+    void HandleAdFailedToPresentFullScreenContent(const tp::AdError& error);
+    void HandleAdDidPresentFullScreenContent();
+    void HandleAdDidRecordImpression();
+    void HandlePaidEvent(const tp::AdValue& value);
+
+private:
+    Clock::time_point now_utc() const { return clock_ ? clock_() : Clock::now(); }
+
+    tp::AdSdk* sdk_ = nullptr;
+    UtcClock clock_;
+    const tp::AppOpenAd* subscribed_ = nullptr;  // the advert our handlers are on
+    // Replaced whenever the SDK changes, so completions of an old SDK's loads are dropped.
+    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+}  // namespace game

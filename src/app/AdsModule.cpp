@@ -1,0 +1,142 @@
+// AdsModule: wires the simulated ad network into the engine (engine().services().ads) and answers
+// the runner's `ads` commands: fill on|off, latency SECONDS, state, reward, close. Headless runs
+// give the app-open manager a UTC clock that follows the virtual real clock, so its 4-hour rule
+// runs the same on every run.
+#include <charconv>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ads/AdmobManager.h"
+#include "ads/AppOpenAdManager.h"
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/Inspect.h"
+#include "platform/sdk/SimulatedAdNetwork.h"
+
+namespace app {
+namespace {
+
+// 2026-01-01 00:00 UTC: the wall-clock moment a headless run starts at.
+constexpr std::chrono::seconds kHeadlessEpoch{1767225600};
+
+std::optional<double> parse_seconds(const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0)) return std::nullopt;
+    return v;
+}
+
+class AdsModule : public AppModule {
+public:
+    void install(GameApp& app) override {
+        tp::Engine& engine = app.engine();
+        network_ = &app.keep(std::make_unique<tp::SimulatedAdNetwork>(engine, app.settings().ad_network));
+        engine.services().ads = network_;
+        if (app.options().headless) {
+            game::AppOpenAdManager::Instance().set_clock([&engine] {
+                return game::AppOpenAdManager::Clock::time_point(kHeadlessEpoch) +
+                       std::chrono::duration_cast<game::AppOpenAdManager::Clock::duration>(
+                           std::chrono::duration<double>(engine.time().real_time));
+            });
+        }
+    }
+
+    void shutdown() override {
+        game::AppOpenAdManager::Instance().detach(network_);
+        game::AppOpenAdManager::Instance().set_clock({});
+        if (network_) network_->shutdown();
+    }
+
+    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
+        if (args[0] != "ads") return false;
+        const std::string sub = args.size() > 1 ? args[1] : "";
+        if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
+            network_->set_fill(args[2] == "on");
+        } else if (sub == "latency" && args.size() == 3) {
+            auto s = parse_seconds(args[2]);
+            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more"), true;
+            network_->set_latency(*s);
+        } else if (sub == "state" && args.size() == 2) {
+            state(runner);
+        } else if (sub == "reward" && args.size() == 2) {
+            if (!network_->grant_reward()) runner.error("no rewarded advert is on screen");
+        } else if (sub == "close" && args.size() == 2) {
+            if (!network_->close_shown()) runner.error("no advert is on screen");
+        } else {
+            runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close");
+        }
+        return true;
+    }
+
+private:
+    template <class Handle>
+    std::string slot_line(const std::string& name, const std::shared_ptr<Handle>& ad) const {
+        if (!ad) return "ads " + name + " empty";
+        const tp::AdPhase phase = network_->phase_of(*ad);
+        return "ads " + name + " loaded=" + (phase == tp::AdPhase::Loaded ? "1" : "0") +
+               " phase=" + tp::to_string(phase) + " unit=" + tp::quote(ad->unit_id());
+    }
+
+    void state(ScriptRunner& runner) const {
+        const auto& s = network_->settings();
+        runner.print(std::string("ads network fill=") + (s.fill ? "1" : "0") +
+                     " latency=" + tp::format_number(s.latency_seconds) +
+                     " reward_seconds=" + tp::format_number(s.reward_seconds));
+        if (auto* m = game::AdmobManager::instance) {
+            for (int i = 0; i < 3; ++i)
+                runner.print(slot_line("interstitial" + std::to_string(i), *m->interstitial_slot(i)));
+            for (int i = 0; i < 3; ++i)
+                runner.print(slot_line("banner" + std::to_string(i), *m->banner_slot(i)));
+            for (int i = 0; i < 3; ++i)
+                runner.print(slot_line("rewarded" + std::to_string(i), *m->rewarded_slot(i)));
+            for (int i = 0; i < 3; ++i)
+                runner.print(slot_line("rewarded_interstitial" + std::to_string(i),
+                                       *m->rewarded_interstitial_slot(i)));
+            using M = game::AdmobManager;
+            runner.print("ads indices intersNo=" + std::to_string(M::intersNo) +
+                         " bannerNo=" + std::to_string(M::bannerNo) +
+                         " rewardBasedVideoNo=" + std::to_string(M::rewardBasedVideoNo) +
+                         " rewardInterBasedVideoNo=" + std::to_string(M::rewardInterBasedVideoNo) +
+                         " npa=" + std::to_string(m->NpaValue));
+        } else {
+            runner.print("ads manager none");
+        }
+        auto& app_open = game::AppOpenAdManager::Instance();
+        runner.print(slot_line("app_open", app_open.ad) +
+                     " available=" + (app_open.IsAdAvailable() ? "1" : "0") +
+                     " showing=" + (app_open.isShowingAd ? "1" : "0"));
+        if (const tp::ShownAd* shown = network_->shown()) {
+            std::string line = std::string("ads on_screen=") + tp::to_string(shown->format) +
+                               " unit=" + tp::quote(shown->unit_id);
+            if (shown->rewarded)
+                line += " reward_in=" + tp::format_number(network_->reward_seconds_left()) +
+                        " granted=" + (shown->reward_granted ? "1" : "0");
+            runner.print(line);
+        } else {
+            runner.print("ads on_screen=none");
+        }
+        const auto& requests = network_->requests();
+        if (requests.empty()) {
+            runner.print("ads last_request none");
+        } else {
+            const auto& r = requests.back();
+            std::string line = std::string("ads last_request format=") + tp::to_string(r.format) +
+                               " unit=" + tp::quote(r.unit_id) + " extras";
+            if (r.extras.empty()) line += " none";
+            for (const auto& [k, v] : r.extras) line += " " + k + "=" + tp::quote(v);
+            runner.print(line);
+        }
+    }
+
+    tp::SimulatedAdNetwork* network_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<AppModule> make_ads_module() {
+    return std::make_unique<AdsModule>();
+}
+
+}  // namespace app

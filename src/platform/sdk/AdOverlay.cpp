@@ -1,0 +1,173 @@
+#include "platform/sdk/AdOverlay.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/sdk/SimulatedAdNetwork.h"
+#include "platform/ui/Widgets.h"
+
+namespace tp {
+namespace {
+const char* format_title(AdFormat format) {
+    switch (format) {
+        case AdFormat::Interstitial:
+            return "Interstitial advert";
+        case AdFormat::Banner:
+            return "Banner advert";
+        case AdFormat::Rewarded:
+            return "Rewarded video";
+        case AdFormat::RewardedInterstitial:
+            return "Rewarded interstitial";
+        case AdFormat::AppOpen:
+            return "App-open advert";
+    }
+    return "Advert";
+}
+
+Text& add_text(GameObject& parent, const std::string& name, const std::string& text, glm::vec2 pos,
+               float font, bool bold = false) {
+    auto& o = parent.add_child(name);
+    auto& t = o.add_component<Text>();
+    t.text = text;
+    t.font_size = font;
+    t.bold = bold;
+    t.anchor({0.5f, 0.0f});
+    t.pivot = {0.5f, 0.0f};
+    t.at(pos, {1000.0f, font * 1.6f});
+    return t;
+}
+
+// Screen placement of a banner on the 1280x720 canvas (banner units are taken as canvas pixels).
+void place_banner(Widget& w, const SimulatedAdNetwork::BannerPlacement& b) {
+    const glm::vec2 size =
+        b.size.smart ? glm::vec2{1280.0f, 50.0f}
+                     : glm::vec2{static_cast<float>(b.size.width), static_cast<float>(b.size.height)};
+    glm::vec2 a{0.5f, 0.0f};
+    switch (b.position) {
+        case AdPosition::Top:
+            a = {0.5f, 0.0f};
+            break;
+        case AdPosition::Bottom:
+            a = {0.5f, 1.0f};
+            break;
+        case AdPosition::TopLeft:
+            a = {0.0f, 0.0f};
+            break;
+        case AdPosition::TopRight:
+            a = {1.0f, 0.0f};
+            break;
+        case AdPosition::BottomLeft:
+            a = {0.0f, 1.0f};
+            break;
+        case AdPosition::BottomRight:
+            a = {1.0f, 1.0f};
+            break;
+        case AdPosition::Center:
+            a = {0.5f, 0.5f};
+            break;
+        case AdPosition::Custom:
+            w.anchor({0.0f, 0.0f});
+            w.at({static_cast<float>(b.x), static_cast<float>(b.y)}, size);
+            return;
+    }
+    w.anchor(a);
+    w.at({0.0f, 0.0f}, size);
+}
+}  // namespace
+
+void AdOverlay::update() {
+    refresh();
+}
+
+void AdOverlay::refresh() {
+    auto net = network_.lock();
+    if (!net) return;
+    const ShownAd* ad = (*net)->shown();
+    if (!ad) return;
+    if (countdown) {
+        if (!ad->rewarded)
+            countdown->text = "";
+        else if (ad->reward_granted)
+            countdown->text = "Reward granted - you may close the advert";
+        else
+            countdown->text = "Reward in " +
+                              std::to_string(static_cast<int>(std::ceil((*net)->reward_seconds_left()))) +
+                              " s";
+    }
+    if (close_button) close_button->is_interactable = (*net)->closable();
+}
+
+void AdBannerLayer::update() {
+    auto net = network_.lock();
+    if (!net) return;
+    const auto banners = (*net)->visible_banners();
+    std::string signature;
+    for (auto& b : banners)
+        signature += b.unit_id + ":" + std::to_string(static_cast<int>(b.position)) + ":" +
+                     std::to_string(b.x) + "," + std::to_string(b.y) + ":" + std::to_string(b.size.width) +
+                     "x" + std::to_string(b.size.height) + ";";
+    if (signature == shown_signature_) return;
+    shown_signature_ = signature;
+    for (size_t i = 0; i < game_object().children().size(); ++i) game_object().children()[i]->destroy();
+    for (size_t i = 0; i < banners.size(); ++i) {
+        auto& o = game_object().add_child("AdBanner(" + std::to_string(i) + ")");
+        auto& panel = o.add_component<Panel>();
+        panel.color = {0.95f, 0.85f, 0.25f, 1.0f};
+        place_banner(panel, banners[i]);
+        auto& label = o.add_child("AdBannerText").add_component<Text>();
+        label.text = "Advert - " + banners[i].unit_id;
+        label.color = Color::black();
+        label.font_size = 18.0f;
+        label.stretch({4.0f, 4.0f});
+    }
+}
+
+GameObject& build_ad_banner_layer(Engine& engine, SimulatedAdNetwork& /*network*/,
+                                  std::weak_ptr<SimulatedAdNetwork*> handle) {
+    auto& root = engine.scenes().persistent().create_object("AdBanners");
+    auto& canvas = root.add_component<Canvas>();
+    canvas.stretch();
+    canvas.sort_order = kAdBannerSortOrder;
+    root.add_component<AdBannerLayer>(std::move(handle));
+    return root;
+}
+
+GameObject& build_ad_overlay(Engine& engine, SimulatedAdNetwork& network,
+                             std::weak_ptr<SimulatedAdNetwork*> handle) {
+    auto& root = engine.scenes().persistent().create_object("AdOverlay");
+    auto& canvas = root.add_component<Canvas>();
+    canvas.stretch();
+    canvas.sort_order = kAdOverlaySortOrder;
+
+    auto& bg = root.add_child("AdBackground").add_component<Panel>();
+    bg.stretch();
+    bg.color = {0.05f, 0.06f, 0.09f, 0.96f};
+
+    const ShownAd* ad = network.shown();
+    const AdFormat format = ad ? ad->format : AdFormat::Interstitial;
+    add_text(root, "AdTitle", "Test advert", {0.0f, 150.0f}, 56.0f, true);
+    add_text(root, "AdFormat", format_title(format), {0.0f, 250.0f}, 36.0f);
+    add_text(root, "AdUnit", ad ? "unit " + ad->unit_id : std::string(), {0.0f, 310.0f}, 22.0f).color = {
+        0.7f, 0.7f, 0.75f, 1.0f};
+    Text& countdown = add_text(root, "AdCountdown", "", {0.0f, 400.0f}, 30.0f);
+
+    auto& close_object = root.add_child("AdClose");
+    auto& close = close_object.add_component<Button>();
+    close.anchor({1.0f, 0.0f});
+    close.at({-30.0f, 30.0f}, {160.0f, 64.0f});
+    close.label = "Close";
+    close.color = {0.8f, 0.2f, 0.2f, 1.0f};
+    close.on_click = [handle] {
+        if (auto net = handle.lock()) (*net)->close_shown();
+    };
+
+    auto& overlay = root.add_component<AdOverlay>(handle);
+    overlay.countdown = &countdown;
+    overlay.close_button = &close;
+    overlay.refresh();
+    return root;
+}
+
+}  // namespace tp
