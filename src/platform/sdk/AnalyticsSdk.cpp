@@ -1,0 +1,114 @@
+#include "platform/sdk/AnalyticsSdk.h"
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace tp {
+namespace {
+
+size_t utf8_length(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;  // continuation bytes belong to the code point before them
+    return n;
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_name_char(char c) {
+    return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string in_quotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> analytics_limit_problems(std::string_view name, const AnalyticsParams& params) {
+    std::vector<std::string> problems;
+    if (name.empty()) {
+        problems.push_back("the name is empty");
+    } else {
+        if (name.size() > kMaxEventNameLength)
+            problems.push_back("the name is " + std::to_string(name.size()) + " characters long, at most " +
+                               std::to_string(kMaxEventNameLength));
+        if (!is_ascii_letter(name.front())) problems.push_back("the name does not start with a letter");
+        for (char c : name)
+            if (!is_name_char(c)) {
+                problems.push_back("the name holds characters other than letters, digits and underscores");
+                break;
+            }
+    }
+    if (params.size() > kMaxEventParams)
+        problems.push_back(std::to_string(params.size()) + " parameters, at most " +
+                           std::to_string(kMaxEventParams));
+    for (const auto& [key, value] : params) {
+        const size_t len = utf8_length(value);
+        if (len > kMaxParamValueLength)
+            problems.push_back("the value of " + in_quotes(key) + " is " + std::to_string(len) +
+                               " characters long, at most " + std::to_string(kMaxParamValueLength));
+    }
+    return problems;
+}
+
+JsonlAnalytics::JsonlAnalytics(std::filesystem::path data_dir) {
+    if (!data_dir.empty()) path_ = data_dir / "analytics" / "events.jsonl";
+}
+
+JsonlAnalytics::~JsonlAnalytics() {
+    if (file_) std::fclose(file_);
+}
+
+void JsonlAnalytics::open_file() {
+    std::error_code ec;
+    std::filesystem::create_directories(path_.parent_path(), ec);
+    if (ec) return write_failed(ec.message());
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (!file_) write_failed(std::strerror(errno));
+}
+
+void JsonlAnalytics::write_failed(std::string_view reason) {
+    failed_ = true;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    log("Analytics: cannot write " + path_.string() + " (" + std::string(reason) +
+        "); events are kept in memory only");
+}
+
+void JsonlAnalytics::log_event(std::string_view name, const AnalyticsParams& params) {
+    AnalyticsEvent event{std::string(name), params, clock_ ? clock_() : 0.0};
+
+    const auto problems = analytics_limit_problems(name, params);
+    if (!problems.empty()) {
+        std::string line = "Analytics: event " + in_quotes(name) + " breaks the service limits: ";
+        for (size_t i = 0; i < problems.size(); ++i) line += (i ? "; " : "") + problems[i];
+        log(line + "; recorded anyway");
+    }
+
+    if (!path_.empty() && !failed_) {
+        if (!file_) open_file();
+        if (file_) {
+            nlohmann::json j;
+            j["event"] = event.name;
+            j["params"] = nlohmann::json::array();
+            for (const auto& [key, value] : event.params)
+                j["params"].push_back({{"name", key}, {"value", value}});
+            j["time"] = event.time;
+            // Bytes that are not UTF-8 come from outside text; they are written as U+FFFD, not thrown on.
+            const std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+                write_failed(std::strerror(errno));
+        }
+    }
+    events_.push_back(std::move(event));
+}
+
+}  // namespace tp
