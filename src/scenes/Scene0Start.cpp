@@ -1,11 +1,149 @@
+// Scene 0, the start scene: a splash (LoadingPanel) over a "loading" backdrop, the rating prompt
+// (starPanel with the five star buttons), the thank-you panel, the StartScene controller, and the
+// advertising objects (consent screen, advert manager) of build_ads_objects.
+#include <string>
+
+#include "flow/StartScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
 
 namespace game {
+namespace {
+
+constexpr tp::Color kBackdrop{0.04f, 0.06f, 0.11f, 1.0f};
+constexpr tp::Color kSplash{0.07f, 0.12f, 0.24f, 1.0f};
+constexpr tp::Color kDialog{0.11f, 0.13f, 0.19f, 0.97f};
+constexpr tp::Color kGold{1.0f, 0.78f, 0.16f, 1.0f};
+constexpr tp::Color kUnlit{0.32f, 0.34f, 0.40f, 1.0f};
+constexpr tp::Color kMuted{0.72f, 0.76f, 0.84f, 1.0f};
+constexpr tp::Color kGreyButton{0.30f, 0.33f, 0.40f, 1.0f};
+constexpr tp::Color kGreenButton{0.13f, 0.62f, 0.34f, 1.0f};
+constexpr tp::Color kBlueButton{0.16f, 0.42f, 0.85f, 1.0f};
+constexpr tp::Color kClearButton{0.18f, 0.20f, 0.27f, 1.0f};
+
+constexpr glm::vec2 kCenter{0.5f, 0.5f};
+
+// A widget of type W centred on its parent, its centre `pos` from the parent's centre.
+template <class W>
+W& place(tp::GameObject& parent, std::string name, glm::vec2 pos, glm::vec2 size) {
+    auto& w = parent.add_child(std::move(name)).add_component<W>();
+    w.anchor(kCenter);
+    w.pivot = kCenter;
+    w.at(pos, size);
+    return w;
+}
+
+tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, glm::vec2 pos, glm::vec2 size,
+                   float font_size, tp::Color color = tp::Color::white(), bool bold = false) {
+    auto& t = place<tp::Text>(parent, std::move(name), pos, size);
+    t.text = std::move(text);
+    t.font_size = font_size;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+tp::Button& add_button(tp::GameObject& parent, std::string name, std::string label, glm::vec2 pos,
+                       glm::vec2 size, tp::Color color) {
+    auto& b = place<tp::Button>(parent, std::move(name), pos, size);
+    b.label = std::move(label);
+    b.color = color;
+    return b;
+}
+
+tp::Image& add_star(tp::GameObject& parent, std::string name, tp::Color color) {
+    auto& i = parent.add_child(std::move(name)).add_component<tp::Image>();
+    i.stretch({12.0f, 12.0f});
+    i.shape = tp::Image::Shape::Star;
+    i.color = color;
+    return i;
+}
+
+tp::Panel& add_dialog(tp::GameObject& parent, std::string name, glm::vec2 size) {
+    auto& p = place<tp::Panel>(parent, std::move(name), {0, 0}, size);
+    p.color = kDialog;
+    return p;
+}
+
+void build_start_ui(tp::Scene& scene) {
+    tp::GameObject& root = scene.create_object("Canvas");
+    root.add_component<tp::Canvas>().stretch();
+
+    // What shows once the splash is hidden, while the menu scene is on its way.
+    auto& backdrop = root.add_child("Background").add_component<tp::Panel>();
+    backdrop.stretch();
+    backdrop.color = kBackdrop;
+    add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {0, 220}, {900, 60}, 34, kMuted);
+
+    auto& splash = root.add_child("LoadingPanel").add_component<tp::Panel>();
+    splash.stretch();
+    splash.color = kSplash;
+    add_text(splash.game_object(), "GameTitle", "TARPETH", {0, -90}, {1000, 130}, 112, kGold, true);
+    add_text(splash.game_object(), "GameTagline", "Police cars that drive and fly", {0, 30}, {1000, 60}, 38,
+             kMuted);
+
+    // The rating prompt: shown by StartScene on the run it is due.
+    auto& stars = add_dialog(root, "starPanel", {860, 500});
+    tp::GameObject& star_panel = stars.game_object();
+    add_text(star_panel, "StarTitle", "Enjoying the game? Rate us!", {0, -180}, {800, 70}, 46,
+             tp::Color::white(), true);
+    add_text(star_panel, "StarHint", "Tap a star: five is the best.", {0, -115}, {800, 44}, 28, kMuted);
+    constexpr float kStarSize = 124, kStarGap = 20;
+    for (int i = 0; i < StartScene::kStarCount; ++i) {
+        const float x = (static_cast<float>(i) - 2.0f) * (kStarSize + kStarGap);
+        const std::string n = std::to_string(i + 1);
+        auto& b =
+            add_button(star_panel, "Stars(" + n + ")", "", {x, 0}, {kStarSize, kStarSize}, kClearButton);
+        add_star(b.game_object(), "StarSlot(" + n + ")", kUnlit);
+        add_star(b.game_object(), "starImage[" + std::to_string(i) + "]", kGold);
+    }
+    add_button(star_panel, "OffStar_Panel", "Not now", {-190, 170}, {300, 100}, kGreyButton);
+    add_button(star_panel, "RateUs", "Rate on the store", {190, 170}, {340, 100}, kGreenButton);
+    star_panel.set_active(false);
+
+    auto& thanks = add_dialog(root, "thankyouPanel", {760, 360});
+    tp::GameObject& thanks_panel = thanks.game_object();
+    add_text(thanks_panel, "ThanksTitle", "Thank you for your feedback!", {0, -100}, {700, 64}, 42,
+             tp::Color::white(), true);
+    add_text(thanks_panel, "ThanksText", "We will keep making the game better.", {0, -30}, {700, 48}, 30,
+             kMuted);
+    add_button(thanks_panel, "OffThanks", "OK", {0, 95}, {260, 100}, kBlueButton);
+    thanks_panel.set_active(false);
+}
+
+// The controller and its fields; each button reports its click under its own name, then acts.
+void build_start_controller(tp::Scene& scene) {
+    auto& c = scene.create_object("StartScene").add_component<StartScene>();
+    c.LoadingPanel = scene.find("LoadingPanel");
+    c.starPanel = scene.find("starPanel");
+    c.thankyouPanel = scene.find("thankyouPanel");
+    for (int i = 0; i < StartScene::kStarCount; ++i)
+        if (tp::GameObject* o = scene.find("starImage[" + std::to_string(i) + "]"))
+            c.starImage[static_cast<size_t>(i)] = o->get_component<tp::Image>();
+
+    auto bind = [&scene, &c](const std::string& name, auto action) {
+        tp::GameObject* o = scene.find(name);
+        tp::Button* b = o ? o->get_component<tp::Button>() : nullptr;
+        if (!b) return;
+        StartScene* controller = &c;
+        b->on_click = [controller, name, action] {
+            controller->FireBaseEvenetClick(name);
+            action(*controller);
+        };
+    };
+    for (int star = 1; star <= StartScene::kStarCount; ++star)
+        bind("Stars(" + std::to_string(star) + ")", [star](StartScene& s) { s.Stars(star); });
+    bind("OffStar_Panel", [](StartScene& s) { s.OffStar_Panel(); });
+    bind("RateUs", [](StartScene& s) { s.RateUs(); });
+    bind("OffThanks", [](StartScene& s) { s.OffThanks(); });
+}
+
+}  // namespace
 
 tp::SceneDefinition start_scene_definition() {
-    return {0, "Start", {[](tp::Scene& s) { s.create_object("StartScene"); }}};
+    return {0, "Start", {build_start_ui, build_start_controller, [](tp::Scene& s) { build_ads_objects(s); }}};
 }
 
 }  // namespace game
