@@ -1,0 +1,218 @@
+#include "app/player/Player.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
+#include "app/player/PointerInput.h"
+#include "app/player/Screenshot.h"
+#include "platform/audio/sdl/SdlAudio.h"
+#include "platform/core/Log.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/SceneRenderer.h"
+#include "platform/render/gl/UiLayout.h"
+#include "platform/render/gl/UiRenderer.h"
+
+namespace app {
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+constexpr double kMaxFrameSeconds = 0.1;  // a stall (a dragged window) is not a jump in game time
+
+struct SdlSession {
+    bool ok = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~SdlSession() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (ok) SDL_Quit();
+    }
+};
+
+bool open_window(SdlSession& s) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tarpeth: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    s.ok = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!s.window) {
+        std::fprintf(stderr, "tarpeth: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) {
+        std::fprintf(stderr, "tarpeth: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    return true;
+}
+
+// The script commands that the player runs itself, so each frame of a wait is also drawn.
+struct ScriptFeed {
+    std::istream* in = nullptr;
+    std::ifstream file;
+    bool done = false;
+};
+
+std::optional<long> frames_of(const std::vector<std::string>& args, double dt) {
+    if (args.size() != 2) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(args[1].c_str(), &end);
+    if (end != args[1].c_str() + args[1].size() || !std::isfinite(v) || v < 0) return std::nullopt;
+    if (args[0] == "wait") return std::lround(v / dt);
+    if (args[0] == "frames" && v == std::floor(v)) return static_cast<long>(v);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int run_player(const CommandLine& cl) {
+    SdlSession sdl;
+    if (!open_window(sdl)) return 1;
+    const bool scripted = !cl.script.empty();
+    SDL_GL_SetSwapInterval(scripted ? 0 : 1);
+
+    AppOptions options = cl.options;
+    options.headless = false;
+    GameApp app(options);
+    tp::Engine& engine = app.engine();
+
+    ScriptFeed feed;
+    std::unique_ptr<ScriptRunner> runner;
+    if (scripted) {
+        runner = std::make_unique<ScriptRunner>(app, std::cout);
+        if (cl.script == "-") {
+            feed.in = &std::cin;
+        } else {
+            feed.file.open(cl.script);
+            if (!feed.file) {
+                std::fprintf(stderr, "tarpeth: cannot read %s\n", cl.script.c_str());
+                return 2;
+            }
+            feed.in = &feed.file;
+        }
+    }
+
+    tp::log(std::string("Player: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    tp::TextureCache textures;
+    tp::SceneRenderer scene_renderer;
+    tp::UiRenderer ui_renderer;
+    if (!scene_renderer.init(textures) || !ui_renderer.init(textures)) {
+        std::fprintf(stderr, "tarpeth: the renderer does not start (see the log)\n");
+        return 1;
+    }
+    tp::SdlAudio audio;
+    audio.open();
+    PointerInput pointer(engine);
+
+    app.start();
+    tp::UiFrame ui;
+    glm::ivec2 drawable{kWindowWidth, kWindowHeight};
+    auto render = [&](bool advance) {
+        SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
+        scene_renderer.draw(engine, drawable.x, drawable.y, advance);
+        ui = tp::layout_ui(engine, glm::vec2(drawable));
+        ui_renderer.draw(ui, pointer.state());
+        tp::log_gl_errors("frame");
+    };
+
+    long pending_frames = 0;
+    int exit_code = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool running = true;
+    while (running) {
+        SDL_Event e;
+        int window_w = 1, window_h = 1;
+        SDL_GetWindowSize(sdl.window, &window_w, &window_h);
+        const glm::vec2 pixel_scale{static_cast<float>(drawable.x) / static_cast<float>(std::max(1, window_w)),
+                                    static_cast<float>(drawable.y) / static_cast<float>(std::max(1, window_h))};
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT && !scripted) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    engine.set_application_paused(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    engine.set_application_paused(false);
+            }
+            pointer.handle(e, ui, glm::vec2(drawable), pixel_scale);
+        }
+        if (!running) break;
+
+        // Script lines run between frames; waits are stepped here so each of their frames is drawn.
+        bool stepped_by_script = false;
+        while (scripted && pending_frames == 0 && !feed.done) {
+            std::string line;
+            if (!std::getline(*feed.in, line)) {
+                feed.done = true;
+                break;
+            }
+            const auto args = split_words(line);
+            if (args.empty() || args[0][0] == '#') continue;
+            if (auto n = frames_of(args, app.options().dt)) {
+                pending_frames = *n;
+            } else if (args[0] == "screenshot" && args.size() == 2) {
+                render(false);
+                if (!save_screenshot(args[1], drawable.x, drawable.y)) runner->error("cannot write " + args[1]);
+            } else {
+                pointer.forget_layout();
+                if (!runner->execute(line)) feed.done = true;
+                stepped_by_script = true;
+            }
+        }
+        if (scripted && feed.done && pending_frames == 0) {
+            exit_code = runner->failed() ? 1 : 0;
+            break;
+        }
+
+        pointer.run_clicks();
+        pointer.forget_layout();
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double real_dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0005, kMaxFrameSeconds);
+        last = now;
+        if (scripted) {
+            if (pending_frames > 0) {
+                app.step();
+                --pending_frames;
+            } else if (!stepped_by_script) {
+                continue;
+            }
+        } else {
+            app.step(real_dt);
+        }
+        if (app.quit_requested() || engine.quit_requested()) {
+            if (runner) runner->print("quit:");
+            break;
+        }
+        audio.sync(engine);
+        render(true);
+        ui_renderer.end_frame();
+        scene_renderer.end_frame();
+        textures.end_frame();
+        SDL_GL_SwapWindow(sdl.window);
+    }
+    audio.close();
+    return exit_code;
+}
+
+}  // namespace app

@@ -1,0 +1,130 @@
+#include "app/player/PointerInput.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Widgets.h"
+
+namespace app {
+namespace {
+
+constexpr long kMouse = -1;
+constexpr float kScrollPerNotch = 0.1f;  // one wheel notch, as the scroll axis counts it
+
+bool held(const char* a, const char* b) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    return keys[SDL_GetScancodeFromName(a)] || keys[SDL_GetScancodeFromName(b)];
+}
+
+}  // namespace
+
+void PointerInput::pointer_down(long id, glm::vec2 p, const tp::UiFrame& ui) {
+    Finger f;
+    const int node = tp::hit_test(ui, p);
+    if (tp::Button* b = tp::button_at(ui, node)) {
+        f.pressed = b;
+        f.held.push_back(b->game_object().name);
+    }
+    if (node >= 0) {
+        const std::string& name = ui.nodes[static_cast<size_t>(node)].object->name;
+        if (std::find(f.held.begin(), f.held.end(), name) == f.held.end()) f.held.push_back(name);
+    }
+    for (auto& n : f.held) engine_.input().set_button_held(n, true);
+    pressed_ = f.pressed;
+    fingers_[id] = std::move(f);
+}
+
+void PointerInput::pointer_up(long id, glm::vec2 p, const tp::UiFrame& ui) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger f = std::move(it->second);
+    fingers_.erase(it);
+    for (auto& n : f.held) engine_.input().set_button_held(n, false);
+    if (pressed_ == f.pressed) pressed_ = nullptr;
+    // A tap clicks when it lets go on the button it went down on.
+    tp::Button* b = tp::button_at(ui, tp::hit_test(ui, p));
+    if (b && b == f.pressed) clicks_.push_back(b);
+}
+
+void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 drawable, glm::vec2 pixel_scale) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouse_down_ = true;
+            pointer_down(kMouse, glm::vec2(e.button.x, e.button.y) * pixel_scale, ui);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouse_down_ = false;
+            pointer_up(kMouse, glm::vec2(e.button.x, e.button.y) * pixel_scale, ui);
+            break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * pixel_scale;
+            hovered_ = tp::button_at(ui, tp::hit_test(ui, p));
+            if (mouse_down_) engine_.input().queue_drag(glm::vec2(e.motion.xrel, e.motion.yrel) * pixel_scale);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            engine_.input().queue_scroll(static_cast<float>(e.wheel.y) * kScrollPerNotch);
+            break;
+        case SDL_FINGERDOWN: {
+            const glm::vec2 p{e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
+            touches_[e.tfinger.fingerId] = p;
+            pointer_down(static_cast<long>(e.tfinger.fingerId), p, ui);
+            break;
+        }
+        case SDL_FINGERUP: {
+            const glm::vec2 p{e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
+            touches_.erase(e.tfinger.fingerId);
+            pointer_up(static_cast<long>(e.tfinger.fingerId), p, ui);
+            break;
+        }
+        case SDL_FINGERMOTION:
+            touches_[e.tfinger.fingerId] = {e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
+            if (touches_.size() == 1)
+                engine_.input().queue_drag({e.tfinger.dx * drawable.x, e.tfinger.dy * drawable.y});
+            break;
+        case SDL_KEYDOWN:
+            key(e.key, true);
+            break;
+        case SDL_KEYUP:
+            key(e.key, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
+    std::string name = SDL_GetKeyName(e.keysym.sym);
+    if (name.empty()) return;
+    if (name == "AC Back") name = "Escape";  // the phone's back key
+    if (down && !e.repeat) engine_.input().queue_key_down(name);
+    engine_.input().set_key_held(name, down);
+    switch (e.keysym.scancode) {
+        case SDL_SCANCODE_W: case SDL_SCANCODE_A: case SDL_SCANCODE_S: case SDL_SCANCODE_D:
+        case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+            update_axes();
+            break;
+        default:
+            break;
+    }
+}
+
+void PointerInput::update_axes() {
+    const float h = (held("D", "Right") ? 1.0f : 0.0f) - (held("A", "Left") ? 1.0f : 0.0f);
+    const float v = (held("W", "Up") ? 1.0f : 0.0f) - (held("S", "Down") ? 1.0f : 0.0f);
+    engine_.input().set_axis("Horizontal", h);
+    engine_.input().set_axis("Vertical", v);
+}
+
+void PointerInput::run_clicks() {
+    auto clicks = std::move(clicks_);
+    clicks_.clear();
+    for (tp::Button* b : clicks)
+        if (b->is_active_and_enabled() && b->interactable()) b->click();
+}
+
+}  // namespace app

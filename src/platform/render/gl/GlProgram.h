@@ -1,0 +1,36 @@
+// GlProgram: compiles and links one GLSL program (OpenGL 3.3 core, kept to what OpenGL ES 3.0 also
+// has) and looks up uniforms by name. Depends on a current GL context. A shader that fails to
+// compile writes its log and leaves the program invalid (id 0); drawing with it draws nothing.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+#include <string_view>
+
+namespace tp {
+
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    // Both sources without the #version line; it is added here.
+    bool build(std::string_view name, const char* vertex_source, const char* fragment_source);
+    bool valid() const { return id_ != 0; }
+    GLuint id() const { return id_; }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    void use() const { glUseProgram(id_); }
+
+private:
+    GLuint id_ = 0;
+};
+
+// Logs any pending GL errors with the place they were found; returns how many there were.
+int log_gl_errors(std::string_view where);
+
+}  // namespace tp

@@ -1,0 +1,115 @@
+#include "platform/render/gl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Widgets.h"
+
+namespace tp {
+namespace {
+
+constexpr long kKeepFrames = 180;
+constexpr const char* kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"};
+
+}  // namespace
+
+TextCache::~TextCache() {
+    for (auto& [k, e] : entries_) glDeleteTextures(1, &e.texture);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ready_) TTF_Quit();
+}
+
+bool TextCache::init() {
+    if (TTF_Init() != 0) {
+        log(std::string("Text: SDL_ttf does not start: ") + TTF_GetError());
+        return false;
+    }
+    ready_ = true;
+    for (const char* dir : kFontDirs) {
+        const std::string regular = std::string(dir) + "DejaVuSans.ttf";
+        if (std::filesystem::exists(regular)) {
+            regular_path_ = regular;
+            const std::string bold = std::string(dir) + "DejaVuSans-Bold.ttf";
+            bold_path_ = std::filesystem::exists(bold) ? bold : regular;
+            return true;
+        }
+    }
+    log("Text: no DejaVu font found (install fonts-dejavu-core); texts are not drawn");
+    return false;
+}
+
+TTF_Font* TextCache::font(int pixel_size, bool bold) {
+    const auto key = std::make_pair(pixel_size, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    const std::string& path = bold ? bold_path_ : regular_path_;
+    if (!path.empty()) {
+        f = TTF_OpenFont(path.c_str(), pixel_size);
+        if (!f) log("Text: cannot open " + path + ": " + TTF_GetError());
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool bold, int wrap_width,
+                                  TextAlign align) {
+    if (text.empty() || !ready_) return nullptr;
+    pixel_size = std::clamp(pixel_size, 4, 400);
+    wrap_width = std::max(wrap_width, 0);
+    Key key{text, pixel_size, bold, wrap_width, static_cast<int>(align)};
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    TTF_Font* f = font(pixel_size, bold);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    // Lines wider than the widget wrap; a single long word still overflows.
+    int line_width = 0;
+    TTF_SizeUTF8(f, text.c_str(), &line_width, nullptr);
+    SDL_Surface* s = (wrap_width > 0 && (line_width > wrap_width || text.find('\n') != std::string::npos))
+                         ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_width))
+                         : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    TextTexture t;
+    t.width = rgba->w;
+    t.height = rgba->h;
+    t.last_used = frame_;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SDL_FreeSurface(rgba);
+    auto [it, _] = entries_.emplace(std::move(key), t);
+    return &it->second;
+}
+
+void TextCache::end_frame() {
+    ++frame_;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.last_used > kKeepFrames) {
+            glDeleteTextures(1, &it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace tp

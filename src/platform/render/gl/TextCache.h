@@ -1,0 +1,52 @@
+// TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold from fonts-dejavu-core) into
+// GL textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
+// change is rendered once. Entries unused for a while are dropped (counters change every frame).
+// Depends on SDL2_ttf and a current GL context. Limits: one line set per entry, white glyphs that
+// the UI shader tints.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+struct _TTF_Font;
+
+namespace tp {
+
+enum class TextAlign;
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+    long last_used = 0;
+};
+
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    bool init();  // false (with a log line) when no font can be opened; texts are then not drawn
+    // nullptr for an empty text or when the font is missing.
+    const TextTexture* get(const std::string& text, int pixel_size, bool bold, int wrap_width, TextAlign align);
+    void end_frame();  // drops entries not used for a few seconds of frames
+    size_t size() const { return entries_.size(); }
+
+private:
+    _TTF_Font* font(int pixel_size, bool bold);
+
+    using Key = std::tuple<std::string, int, bool, int, int>;
+    std::map<Key, TextTexture> entries_;
+    std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
+    std::string regular_path_, bold_path_;
+    long frame_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace tp

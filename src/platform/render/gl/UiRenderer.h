@@ -1,0 +1,71 @@
+// UiRenderer: draws a laid-out UI frame over the 3D view: panels and buttons as rounded boxes,
+// images with their shape, colour and fill amount (horizontal bars, vertical, radial), raw images
+// with their texture, texts through the TextCache, named icons as font glyphs. Buttons show hover
+// and pressed states and grey out when not interactable. Depends on a current GL context,
+// TextCache, TextureCache, UiLayout. Limits: no clipping masks; texts do not shrink to fit.
+#pragma once
+
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/TextCache.h"
+#include "platform/render/gl/TextureCache.h"
+#include "platform/render/gl/UiLayout.h"
+
+namespace tp {
+
+class Button;
+class Image;
+class Panel;
+class RawImage;
+class Text;
+
+// What the pointer is doing, for the buttons' feedback.
+struct UiPointerState {
+    const Button* hovered = nullptr;
+    const Button* pressed = nullptr;
+};
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool init(TextureCache& textures);
+    // Draws into the bound framebuffer of that size in pixels.
+    void draw(const UiFrame& frame, const UiPointerState& pointer);
+    void end_frame() { text_.end_frame(); }
+
+private:
+    enum class Mode { Flat = 0, Texture = 1, Glyphs = 2 };
+    enum class Shape { Rect = 0, Rounded = 1, Circle = 2, Star = 3 };
+    struct Quad {
+        Rect rect;
+        Color color;
+        Mode mode = Mode::Flat;
+        Shape shape = Shape::Rect;
+        float radius = 0.0f;
+        int fill_method = 0;
+        float fill_amount = 1.0f;
+        GLuint texture = 0;
+    };
+    void quad(const Quad& q);
+    void draw_node(const UiNode& node, bool has_text_below, const UiPointerState& pointer);
+    void draw_panel(const Panel& p, const UiNode& node);
+    void draw_image(const Image& i, const UiNode& node);
+    void draw_raw_image(const RawImage& r, const UiNode& node);
+    void draw_button(const Button& b, const UiNode& node, bool has_graphic, bool has_text_below,
+                     const UiPointerState& pointer);
+    void draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
+                   TextAlign align, float scale, bool shadow);
+
+    GlProgram program_;
+    GLuint vao_ = 0, vbo_ = 0;
+    GLint u_screen_ = -1, u_rect_ = -1, u_color_ = -1, u_mode_ = -1, u_shape_ = -1, u_radius_ = -1,
+          u_fill_ = -1, u_amount_ = -1, u_tex_ = -1;
+    TextCache text_;
+    TextureCache* textures_ = nullptr;
+    glm::vec2 window_{1, 1};
+};
+
+}  // namespace tp
