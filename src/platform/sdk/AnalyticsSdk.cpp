@@ -1,6 +1,7 @@
 #include "platform/sdk/AnalyticsSdk.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -101,7 +102,7 @@ void JsonlAnalytics::log_event(std::string_view name, const AnalyticsParams& par
             j["params"] = nlohmann::json::array();
             for (const auto& [key, value] : event.params)
                 j["params"].push_back({{"name", key}, {"value", value}});
-            j["time"] = event.time;
+            j["time"] = std::round(event.time * 1e6) / 1e6;  // summed frame times carry float noise
             // Bytes that are not UTF-8 come from outside text; they are written as U+FFFD, not thrown on.
             const std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
             if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
