@@ -1,0 +1,260 @@
+#include "scenes/City.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Rendering.h"
+
+namespace game {
+
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using tp::Color;
+using tp::GameObject;
+
+constexpr float kRoadLift = 0.02f;  // road paint above the ground slab, so it draws on top
+constexpr float kCoinHeight = 1.1f;
+constexpr float kCoinSpacing = 24.0f;
+constexpr float kGroundTriggerHeight = 1.6f;  // a car on the road overlaps it, one in the air not
+
+const Color kBuildingColors[] = {
+    {0.78f, 0.74f, 0.66f, 1}, {0.62f, 0.64f, 0.70f, 1}, {0.70f, 0.52f, 0.42f, 1}, {0.85f, 0.83f, 0.78f, 1},
+    {0.45f, 0.50f, 0.58f, 1}, {0.66f, 0.70f, 0.60f, 1}, {0.55f, 0.42f, 0.38f, 1}, {0.90f, 0.88f, 0.84f, 1},
+};
+
+float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
+    auto& r = o.add_component<tp::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material.color = color;
+    r.material.emission = emission;
+    return r;
+}
+
+// A static solid box: the drawn box and its collider.
+GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size, Color color) {
+    GameObject& o = scene.create_object(std::move(name), parent);
+    o.transform().local_position = centre;
+    add_mesh(o, tp::Mesh::box(size), color);
+    o.add_component<tp::BoxCollider>().size = size;
+    return o;
+}
+
+GameObject& trigger_box(tp::Scene& scene, GameObject* parent, std::string name, std::string tag, vec3 centre,
+                        vec3 size) {
+    GameObject& o = scene.create_object(std::move(name), parent);
+    o.tag = std::move(tag);
+    o.transform().local_position = centre;
+    auto& c = o.add_component<tp::BoxCollider>();
+    c.size = size;
+    c.is_trigger = true;
+    return o;
+}
+
+GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec2 size, Color color) {
+    GameObject& o = scene.create_object(std::move(name), parent);
+    o.transform().local_position = centre;
+    add_mesh(o, tp::Mesh::plane(size), color).cast_shadows = false;
+    return o;
+}
+
+}  // namespace
+
+bool CityPlan::on_land(vec2 xz) const {
+    if (std::abs(xz.x) > kLandHalf || std::abs(xz.y) > kLandHalf) return false;
+    return xz.y < river_south || xz.y > river_north;
+}
+
+CityPlan plan_city(uint32_t seed) {
+    CityPlan p;
+    p.seed = seed;
+    std::mt19937 rng(seed);
+    const float x0 = -CityPlan::kPitch * (CityPlan::kStreetsX - 1) / 2.0f;
+    const float z0 = -CityPlan::kPitch * (CityPlan::kStreetsZ - 1) / 2.0f;
+    for (int i = 0; i < CityPlan::kStreetsX; ++i) p.street_x.push_back(x0 + CityPlan::kPitch * static_cast<float>(i));
+    for (int j = 0; j < CityPlan::kStreetsZ; ++j) p.street_z.push_back(z0 + CityPlan::kPitch * static_cast<float>(j));
+    const float half_street = CityPlan::kStreet / 2.0f;
+    p.river_south = p.street_z[CityPlan::kRiverRow] + half_street;
+    p.river_north = p.street_z[CityPlan::kRiverRow + 1] - half_street;
+    // Bridges on every other north-south street, always on the main avenue in the middle.
+    for (int i = 1; i < CityPlan::kStreetsX; i += 2) p.bridge_x.push_back(p.street_x[static_cast<size_t>(i)]);
+    const float avenue = p.street_x[CityPlan::kStreetsX / 2];
+
+    // Buildings: 2 x 2 lots a block; some lots stay open as plazas.
+    const float lot = CityPlan::kBlock / 2.0f;
+    for (int i = 0; i + 1 < CityPlan::kStreetsX; ++i) {
+        for (int j = 0; j + 1 < CityPlan::kStreetsZ; ++j) {
+            if (j == CityPlan::kRiverRow) continue;
+            const float bx = p.street_x[static_cast<size_t>(i)] + half_street;
+            const float bz = p.street_z[static_cast<size_t>(j)] + half_street;
+            for (int lx = 0; lx < 2; ++lx) {
+                for (int lz = 0; lz < 2; ++lz) {
+                    if (uniform(rng, 0, 1) < 0.15f) continue;
+                    const float w = uniform(rng, 12.0f, lot - 2.0f);
+                    const float d = uniform(rng, 12.0f, lot - 2.0f);
+                    const float h = uniform(rng, 8.0f, 46.0f);
+                    const vec3 centre{bx + lot * (static_cast<float>(lx) + 0.5f), 0.0f,
+                                      bz + lot * (static_cast<float>(lz) + 0.5f)};
+                    const Color c = kBuildingColors[std::uniform_int_distribution<size_t>(
+                        0, std::size(kBuildingColors) - 1)(rng)];
+                    p.buildings.push_back({centre, {w, h, d}, c});
+                }
+            }
+        }
+    }
+
+    // The start: the south end of the main avenue, facing north along it, over the bridge.
+    p.start = {{avenue, CityPlan::kCarHeight, p.street_z.front() + 6.0f}, 0.0f};
+    // Ramps: one at the north end of the avenue, one on an east-west street, one beyond the city.
+    p.ramps.push_back({{avenue, 0.0f, p.street_z.back() - 40.0f}, 0.0f, {7.0f, 3.0f, 14.0f}});
+    p.ramps.push_back({{p.street_x.front() + 40.0f, 0.0f, p.street_z[2]}, 90.0f, {7.0f, 2.5f, 12.0f}});
+    p.ramps.push_back({{avenue, 0.0f, p.street_z.back() + 120.0f}, 0.0f, {10.0f, 4.0f, 20.0f}});
+    p.start_straight = p.ramps.front().foot.z - p.start.position.z;
+
+    // Coins: along the avenue ahead of the start, then along other streets with gaps.
+    for (float z = p.start.position.z + 30.0f; z < p.ramps.front().foot.z - 10.0f; z += kCoinSpacing)
+        if (p.on_land({avenue, z})) p.coins.push_back({avenue + 3.0f, kCoinHeight, z});
+    for (size_t j = 0; j < p.street_z.size(); ++j) {
+        if (j == 0) continue;
+        const float z = p.street_z[j];
+        for (float x = p.street_x.front() + 20.0f; x < p.street_x.back() - 10.0f; x += kCoinSpacing * 1.5f)
+            if (uniform(rng, 0, 1) < 0.5f) p.coins.push_back({x, kCoinHeight, z + uniform(rng, -3.0f, 3.0f)});
+    }
+
+    // Respawn points: on the two bank roads, mid-block so they never sit on a bridge, facing east.
+    const float banks[] = {p.street_z[CityPlan::kRiverRow], p.street_z[CityPlan::kRiverRow + 1]};
+    const int blocks_south[] = {0, 2, 4};
+    const int blocks_north[] = {1, 3, 5};
+    for (int b : blocks_south)
+        p.respawn_points.push_back(
+            {{p.street_x[static_cast<size_t>(b)] + CityPlan::kPitch / 2.0f, CityPlan::kCarHeight, banks[0]}, 90.0f});
+    for (int b : blocks_north)
+        p.respawn_points.push_back(
+            {{p.street_x[static_cast<size_t>(b)] + CityPlan::kPitch / 2.0f, CityPlan::kCarHeight, banks[1]}, 90.0f});
+    return p;
+}
+
+void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
+    GameObject& root = scene.create_object("City");
+    const float land = CityPlan::kLandHalf;
+    const float slab = 4.0f;  // thickness of the land slabs
+    const Color grass{0.36f, 0.55f, 0.30f, 1};
+    const Color asphalt{0.22f, 0.22f, 0.24f, 1};
+    // Land south and north of the river: solid slabs whose top is the road surface (y = 0).
+    const float south_len = p.river_south + land;
+    const float north_len = land - p.river_north;
+    solid_box(scene, &root, "GroundSouth", {0, -slab / 2, -land + south_len / 2}, {2 * land, slab, south_len}, grass);
+    solid_box(scene, &root, "GroundNorth", {0, -slab / 2, p.river_north + north_len / 2}, {2 * land, slab, north_len},
+              grass);
+    // One ground trigger over all the land and bridges: entering it is touching down.
+    trigger_box(scene, &root, "GroundTrigger", "Ground", {0, kGroundTriggerHeight / 2 - 0.3f, 0},
+                {2 * land, kGroundTriggerHeight + 0.6f, 2 * land});
+
+    // Streets drawn on the land.
+    const float span_x = p.street_x.back() - p.street_x.front() + CityPlan::kStreet;
+    const float span_z = p.street_z.back() - p.street_z.front() + CityPlan::kStreet;
+    const float mid_z = (p.street_z.back() + p.street_z.front()) / 2;
+    for (size_t i = 0; i < p.street_x.size(); ++i) {
+        // A north-south street is cut by the river unless it has a bridge.
+        const bool bridged = std::find(p.bridge_x.begin(), p.bridge_x.end(), p.street_x[i]) != p.bridge_x.end();
+        if (bridged) {
+            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, mid_z}, {CityPlan::kStreet, span_z}, asphalt);
+        } else {
+            const float s0 = p.street_z.front() - CityPlan::kStreet / 2, s1 = p.river_south;
+            const float n0 = p.river_north, n1 = p.street_z.back() + CityPlan::kStreet / 2;
+            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, (s0 + s1) / 2}, {CityPlan::kStreet, s1 - s0}, asphalt);
+            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, (n0 + n1) / 2}, {CityPlan::kStreet, n1 - n0}, asphalt);
+        }
+    }
+    for (float z : p.street_z)
+        flat(scene, &root, "Street", {0, kRoadLift * 1.5f, z}, {span_x, CityPlan::kStreet}, asphalt);
+    // The avenue runs on beyond the city to the open field's ramp.
+    const auto& far_ramp = p.ramps.back();
+    const float a0 = p.street_z.back(), a1 = far_ramp.foot.z + far_ramp.size.z + 40.0f;
+    flat(scene, &root, "Street", {far_ramp.foot.x, kRoadLift, (a0 + a1) / 2}, {CityPlan::kStreet, a1 - a0}, asphalt);
+
+    // The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
+    const float width = p.river_north - p.river_south;
+    const float mid = (p.river_north + p.river_south) / 2;
+    solid_box(scene, &root, "RiverBed", {0, -12.0f, mid}, {2 * land, 4.0f, width}, {0.35f, 0.30f, 0.22f, 1});
+    GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
+                             {0.15f, 0.38f, 0.62f, 0.9f});
+    water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
+    trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
+                {2 * land, 5.0f, width});
+    for (float x : p.bridge_x) {
+        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {CityPlan::kStreet + 2.0f, 0.8f, width + 2.0f}, asphalt);
+        for (float side : {-1.0f, 1.0f})
+            solid_box(scene, &root, "BridgeRail",
+                      {x + side * (CityPlan::kStreet / 2 + 0.7f), 0.5f, mid}, {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
+    }
+    // The harbour: sea all round the land, with its respawn zone under the surface.
+    flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0}, {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf},
+         {0.12f, 0.33f, 0.55f, 1});
+    const float ring = CityPlan::kSeaHalf - land;
+    for (int k = 0; k < 4; ++k) {
+        const bool along_x = k < 2;
+        const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
+        const vec3 centre = along_x ? vec3{0, CityPlan::kWaterLevel - 3.0f, sign * (land + ring / 2)}
+                                    : vec3{sign * (land + ring / 2), CityPlan::kWaterLevel - 3.0f, 0};
+        const vec3 size = along_x ? vec3{2 * CityPlan::kSeaHalf, 5.0f, ring} : vec3{ring, 5.0f, 2 * land};
+        trigger_box(scene, &root, "SeaRespawn", "Respawn", centre, size);
+    }
+}
+
+void build_buildings(tp::Scene& scene, const CityPlan& p) {
+    GameObject& root = scene.create_object("Buildings");
+    int n = 0;
+    for (const auto& b : p.buildings) {
+        GameObject& o = solid_box(scene, &root, "Building" + std::to_string(n++),
+                                  {b.centre.x, b.size.y / 2, b.centre.z}, b.size, b.color);
+        // A darker roof band makes the height readable from the air.
+        GameObject& roof = o.add_child("Roof");
+        roof.transform().local_position = {0, b.size.y / 2 + 0.25f, 0};
+        add_mesh(roof, tp::Mesh::box({b.size.x + 0.6f, 0.5f, b.size.z + 0.6f}),
+                 {b.color.r * 0.6f, b.color.g * 0.6f, b.color.b * 0.6f, 1});
+    }
+}
+
+void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
+    GameObject& coins = scene.create_object("Coins");
+    auto coin_mesh = tp::Mesh::cylinder(0.7f, 0.18f, 20);
+    int n = 0;
+    for (const vec3& c : p.coins) {
+        GameObject& o = scene.create_object("Coin" + std::to_string(n++), &coins);
+        o.tag = "Coin";
+        o.transform().local_position = c;
+        o.transform().set_local_euler_angles({90.0f, 0.0f, 0.0f});  // stands on its edge, facing the road
+        add_mesh(o, coin_mesh, {1.0f, 0.82f, 0.1f, 1}, 0.35f);
+        auto& t = o.add_component<tp::SphereCollider>();
+        t.radius = 1.3f;
+        t.is_trigger = true;
+    }
+    GameObject& ramps = scene.create_object("Ramps");
+    n = 0;
+    for (const auto& r : p.ramps) {
+        GameObject& o = scene.create_object("Ramp" + std::to_string(n++), &ramps);
+        const float yaw = glm::radians(r.yaw);
+        const vec3 along{std::sin(yaw), 0.0f, std::cos(yaw)};
+        o.transform().local_position = r.foot + along * (r.size.z / 2) + vec3{0, r.size.y / 2, 0};
+        o.transform().set_local_euler_angles({0.0f, r.yaw, 0.0f});
+        auto mesh = tp::Mesh::wedge(r.size);
+        add_mesh(o, mesh, {0.95f, 0.55f, 0.10f, 1});
+        auto& c = o.add_component<tp::MeshCollider>();
+        for (const auto& v : mesh->vertices) c.vertices.push_back(v.position);
+        c.indices = mesh->indices;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+// GameplayBuild: what the stages of the gameplay scene's builder share: the city plan, the
+// controller they fill in, and the objects one stage makes and a later one binds. The scene is
+// built in stages (Scene2Gameplay.cpp): world and city (City.cpp), the seven cars
+// (GameplayCars.cpp), the HUD and the screens over it (GameplayHud.cpp), then the controller.
+// Depends on: platform core, the gameplay components. Limits: the builder lives only while the
+// scene is built; the components keep plain pointers into the scene, never into the builder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "flow/carSelection.h"
+#include "scenes/City.h"
+
+namespace tp {
+class GameObject;
+class Scene;
+}  // namespace tp
+
+namespace game {
+
+inline constexpr uint32_t kCitySeed = 20261222u;
+inline constexpr int kGameplayTotalFuel = 180;  // seconds of driving on a full tank
+
+struct GameplayBuild {
+    CityPlan city;
+    tp::GameObject* controller_object = nullptr;
+    carSelection* controller = nullptr;
+    tp::GameObject* camera_rig = nullptr;     // MainCamera: the follow camera
+    tp::GameObject* follow_camera = nullptr;  // its camera, the listener the car audio measures to
+    tp::GameObject* canvas = nullptr;
+};
+
+// One car of the seven, hidden, at the start point: car and aeroplane parts, wings with their
+// clips, boost, cameras, lights and siren, all wired to its ControlsSwitcher.
+tp::GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index);
+
+// The HUD canvas and every screen over it, bound to the controller's fields.
+void build_hud(tp::Scene& scene, GameplayBuild& build);
+void build_screens(tp::Scene& scene, GameplayBuild& build);
+
+}  // namespace game

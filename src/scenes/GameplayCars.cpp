@@ -1,0 +1,262 @@
+// The seven player vehicles of the gameplay scene. Each is one object that carries a car (wheels,
+// car controller, its input and engine audio) and an aeroplane (flight model, its input, engine and
+// wind audio, control surfaces, propeller), wings that unfold with the "WingsOn" clip and fold with
+// "WingsOff", a boost flame, two extra cameras, a light bar with blinking red and blue flares and a
+// siren, and its ControlsSwitcher. The looks follow the garage's cars, so the car picked there is
+// the one that drives here.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/render/Animation.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Rendering.h"
+#include "platform/vehicle/AeroplaneAudio.h"
+#include "platform/vehicle/AeroplaneControlSurfaceAnimator.h"
+#include "platform/vehicle/AeroplaneController.h"
+#include "platform/vehicle/AeroplanePropellerAnimator.h"
+#include "platform/vehicle/AeroplaneUserControl2Axis.h"
+#include "platform/vehicle/CarAudio.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/CarUserControl.h"
+#include "scenes/GameplayBuild.h"
+#include "vehicles/ControlsSwitcher.h"
+#include "vehicles/policeSirens.h"
+
+namespace game {
+
+namespace {
+
+using glm::vec3;
+using tp::Color;
+using tp::GameObject;
+
+struct CarLook {
+    Color body;
+    Color trim;
+    vec3 body_size;  // width, height, length
+    vec3 cabin_size;
+    float cabin_z;
+    float wheel_radius;
+    float top_speed;  // units/s on the road
+};
+
+// Shapes and colours as in the garage: sedan, SUV, interceptor, pickup, van, muscle car, truck.
+const std::array<CarLook, carSelection::kCarCount> kLooks{{
+    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f, 38},
+    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f, 39},
+    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f, 46},
+    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f, 40},
+    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f, 38},
+    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f, 45},
+    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f, 40},
+}};
+
+constexpr float kCarMass = 1200.0f;        // kg
+constexpr float kFoldedWing = 0.04f;       // share of the span while folded
+constexpr float kWingSpan = 3.2f;          // metres each side
+constexpr float kWingClipSeconds = 0.8f;
+constexpr float kCruisePower = 17.0f;      // the boost button alternates 17 and 20
+constexpr float kSuspension = 0.3f;        // metres of travel on the road
+
+tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
+    auto& r = o.add_component<tp::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material.color = color;
+    r.material.emission = emission;
+    return r;
+}
+
+GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh, Color color, float emission = 0) {
+    GameObject& o = parent.add_child(std::move(name));
+    o.transform().local_position = at;
+    add_mesh(o, std::move(mesh), color, emission);
+    return o;
+}
+
+// The wings' pose at t (0 folded .. 1 spread): each wing grows out from the body side.
+void pose_wings(GameObject& car, float spread) {
+    const float s = kFoldedWing + (1.0f - kFoldedWing) * spread;
+    for (const char* name : {"WingLeft", "WingRight"}) {
+        if (GameObject* w = car.find_child(name)) {
+            const float side = w->name == std::string("WingLeft") ? -1.0f : 1.0f;
+            w->transform().local_scale = {s, 1.0f, 1.0f};
+            w->transform().local_position.x = side * (0.9f + kWingSpan * s / 2);
+        }
+    }
+    if (GameObject* tail = car.find_child("TailFin")) tail->transform().local_scale = {1.0f, std::max(spread, 0.05f), 1.0f};
+}
+
+void build_wings(GameObject& car, const CarLook& look, tp::ControlSurfaceType /*unused*/,
+                 tp::AeroplaneControlSurfaceAnimator& surfaces) {
+    const float y = look.body_size.y * 0.5f + 0.1f;
+    for (const char* name : {"WingLeft", "WingRight"}) {
+        GameObject& w = part(car, name, {0, y, -0.1f}, tp::Mesh::box({kWingSpan, 0.08f, 1.3f}), look.trim);
+        GameObject& aileron = part(w, std::string(name) + "Aileron", {0, 0, -0.75f},
+                                   tp::Mesh::box({kWingSpan * 0.8f, 0.05f, 0.3f}), look.body);
+        const bool left = std::string(name) == "WingLeft";
+        surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? 30.0f : -30.0f});
+    }
+    GameObject& tail = part(car, "TailFin", {0, look.body_size.y * 0.5f + 0.45f, -look.body_size.z * 0.5f + 0.2f},
+                            tp::Mesh::box({0.1f, 0.9f, 0.7f}), look.trim);
+    GameObject& rudder = part(tail, "Rudder", {0, 0, -0.4f}, tp::Mesh::box({0.06f, 0.8f, 0.25f}), look.body);
+    surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, 30.0f});
+    GameObject& elevator = part(car, "Elevator", {0, look.body_size.y * 0.5f + 0.05f, -look.body_size.z * 0.5f},
+                                tp::Mesh::box({1.8f, 0.05f, 0.3f}), look.body);
+    surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, 25.0f});
+    pose_wings(car, 0.0f);
+}
+
+void build_light_bar(GameObject& car, const CarLook& look, int index, policeSirens& sirens) {
+    GameObject& bar = sirens.game_object();
+    bar.transform().local_position = {0, look.body_size.y * 0.5f + look.cabin_size.y + 0.08f, look.cabin_z};
+    add_mesh(bar, tp::Mesh::box({1.2f, 0.12f, 0.3f}), {0.1f, 0.1f, 0.1f, 1});
+    // Ids 1..6 pick the blink pattern; more flares for the patterns with more groups.
+    sirens.vehicleID = index % 6 + 1;
+    const int flares = sirens.vehicleID <= 2 ? 4 : sirens.vehicleID <= 4 ? 6 : 8;
+    for (int f = 0; f < flares; ++f) {
+        const bool red = f % 2 == 0;
+        const float x = -0.5f + static_cast<float>(f) / static_cast<float>(flares - 1);
+        GameObject& o = bar.add_child("Flare" + std::to_string(f));
+        o.transform().local_position = {x, 0.1f, 0};
+        auto& flare = o.add_component<tp::LightFlare>();
+        flare.color = red ? Color{1.0f, 0.1f, 0.1f, 1} : Color{0.15f, 0.35f, 1.0f, 1};
+        flare.brightness = red ? sirens.brightness : 0.0f;  // red and blue take turns
+        flare.size = 0.5f;
+        sirens.Sirens.push_back(&flare);
+    }
+    auto& siren = bar.add_component<tp::AudioSource>();
+    siren.clip = tp::clips::siren("siren");
+    siren.loop = true;
+    siren.volume = 0.45f;
+    siren.spatial_blend = 1.0f;
+    siren.max_distance = 200.0f;
+    (void)car;
+}
+
+}  // namespace
+
+GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) {
+    const CarLook& look = kLooks[static_cast<size_t>(index)];
+    GameObject& car = scene.create_object("PlayerPrefabs[" + std::to_string(index) + "]");
+    car.tag = "Player";
+    car.transform().local_position = build.city.start.position;
+    car.transform().set_local_euler_angles({0, build.city.start.yaw, 0});
+
+    // Body: the drawn shell and its collider, low enough that the wheels carry it.
+    const float body_y = 0.15f + look.body_size.y * 0.5f;
+    part(car, "Body", {0, body_y, 0}, tp::Mesh::box(look.body_size), look.body);
+    part(car, "Cabin", {0, body_y + look.body_size.y * 0.5f + look.cabin_size.y * 0.5f, look.cabin_z},
+         tp::Mesh::box(look.cabin_size), look.trim);
+    part(car, "Stripe", {0, body_y + look.body_size.y * 0.5f + 0.01f, look.body_size.z * 0.3f},
+         tp::Mesh::box({look.body_size.x * 0.9f, 0.02f, look.body_size.z * 0.25f}), look.trim);
+    auto& rb = car.add_component<tp::Rigidbody>();
+    rb.set_mass(kCarMass);
+    rb.set_center_of_mass({0, 0.1f, 0});
+    auto& hull = car.add_component<tp::BoxCollider>();
+    hull.size = look.body_size + vec3{0, look.cabin_size.y, 0};
+    hull.center = {0, body_y + look.cabin_size.y * 0.5f, 0};
+    hull.friction = 0.3f;
+
+    // Wheels: colliders at the top of their travel, meshes posed from them by the controller.
+    auto& controller = car.add_component<tp::CarController>();
+    controller.top_speed = look.top_speed;
+    controller.full_torque = 7000.0f;
+    controller.downforce = 0.15f;
+    auto& switcher_wheels = controller.wheel_colliders;
+    const float wx = look.body_size.x * 0.5f - 0.1f;
+    const float wz = look.body_size.z * 0.5f - look.wheel_radius - 0.2f;
+    const vec3 corners[4] = {{-wx, 0.0f, wz}, {wx, 0.0f, wz}, {-wx, 0.0f, -wz}, {wx, 0.0f, -wz}};
+    for (size_t w = 0; w < 4; ++w) {
+        GameObject& wheel = car.add_child("Wheel" + std::to_string(w));
+        wheel.transform().local_position = corners[w] + vec3{0, body_y, 0};
+        auto& wc = wheel.add_component<tp::WheelCollider>();
+        wc.set_radius(look.wheel_radius);
+        wc.set_suspension_distance(kSuspension);
+        switcher_wheels[w] = &wc;
+        GameObject& mesh = car.add_child("WheelMesh" + std::to_string(w));
+        GameObject& tyre = part(mesh, "Tyre", {0, 0, 0}, tp::Mesh::cylinder(look.wheel_radius, 0.3f, 14),
+                                {0.08f, 0.08f, 0.08f, 1});
+        tyre.transform().set_local_euler_angles({0, 0, 90});
+        controller.wheel_meshes[w] = &mesh;
+    }
+    auto& car_input = car.add_component<tp::CarUserControl>();
+    (void)car_input;
+    auto& car_audio = car.add_component<tp::CarAudio>();
+    car_audio.camera = build.follow_camera;
+    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f);
+    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 110.0f);
+    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 50.0f);
+    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 100.0f);
+    car_audio.volume = 0.6f;
+
+    // The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.
+    auto& plane = car.add_component<tp::AeroplaneController>();
+    plane.max_engine_power = kCruisePower;
+    auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
+    auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
+    plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
+    plane_audio.wind_sound = tp::clips::wind("wind");
+    auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
+    build_wings(car, look, tp::ControlSurfaceType::Aileron, surfaces);
+    GameObject& prop = part(car, "Propeller", {0, body_y, look.body_size.z * 0.5f + 0.1f},
+                            tp::Mesh::box({1.4f, 0.12f, 0.04f}), {0.2f, 0.2f, 0.2f, 1});
+    auto& spinner = car.add_component<tp::AeroplanePropellerAnimator>();
+    spinner.propeller = &prop;
+    for (tp::Component* c : std::initializer_list<tp::Component*>{&plane, &plane_input, &plane_audio, &surfaces})
+        c->set_enabled(false);
+
+    auto& anim = car.add_component<tp::Animation>();
+    anim.add_clip({"WingsOn", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, t); }});
+    anim.add_clip({"WingsOff", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, 1.0f - t); }});
+
+    // Boost: a flame and exhaust at the back, shown by the boost button.
+    GameObject& boost = part(car, "Boost", {0, body_y, -look.body_size.z * 0.5f - 0.5f},
+                             tp::Mesh::cylinder(0.25f, 1.0f, 10), {1.0f, 0.55f, 0.1f, 1}, 1.0f);
+    boost.transform().set_local_euler_angles({90, 0, 0});
+    boost.add_component<tp::ParticleSystem>().start_color = {1.0f, 0.6f, 0.15f, 0.9f};
+    boost.set_active(false);
+
+    // Two views of its own for the camera button: behind and above, and the driver's seat.
+    std::vector<GameObject*> cams;
+    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {0, body_y + look.body_size.y, look.cabin_z + 0.3f}};
+    for (int c = 0; c < 2; ++c) {
+        GameObject& cam = car.add_child("Cams[" + std::to_string(c) + "]");
+        cam.transform().local_position = cam_spots[c];
+        if (c == 0) cam.transform().set_local_euler_angles({12, 0, 0});
+        auto& camera = cam.add_component<tp::Camera>();
+        camera.depth = 2;
+        camera.set_enabled(false);
+        cam.set_active(false);
+        cams.push_back(&cam);
+    }
+
+    GameObject& bar = car.add_child("LightBar");
+    auto& sirens = bar.add_component<policeSirens>();
+    build_light_bar(car, look, index, sirens);
+
+    auto& cs = car.add_component<ControlsSwitcher>();
+    cs.wheelColliders = std::vector<tp::WheelCollider*>(switcher_wheels.begin(), switcher_wheels.end());
+    cs.carRigidbodySettings = {kCarMass, 0.1f, 1.0f};
+    cs.aeroplaneRigidbodySettings = {kCarMass, 0.02f, 2.5f};
+    cs.carWheelSetting = {20.0f, kSuspension, 0.1f, 40000.0f, 5000.0f, 0.5f};
+    cs.aeroplaneWheelSetting = {20.0f, 0.15f, 0.1f, 30000.0f, 4000.0f, 0.5f};
+    cs.currentControl = Control::Car;
+    cs.Boost = &boost;
+    cs.anim = &anim;
+    cs.Cams = cams;
+    cs.policeSirens = &sirens;
+
+    car.set_active(false);
+    return car;
+}
+
+}  // namespace game
