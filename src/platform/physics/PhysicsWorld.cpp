@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -99,6 +101,8 @@ public:
         : ClosestRayResultCallback(from, to), ignore_(ignore) {
         m_collisionFilterGroup = group::kDynamic;
         m_collisionFilterMask = group::kSolidRay;
+        // The default sub-simplex cast is off by centimetres on large boxes (the ground).
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (proxy->m_clientObject == ignore_) return false;
@@ -125,8 +129,21 @@ void* SolidRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     return const_cast<btCollisionObject*>(cb.m_collisionObject);
 }
 
+namespace {
+
+// Wheels push before Bullet integrates gravity, not after (as an action would): a car at rest
+// then has no leftover upward velocity of g·dt.
+void drive_wheels(btDynamicsWorld* world, btScalar dt) {
+    auto* s = static_cast<PhysicsWorldState*>(world->getWorldUserInfo());
+    for (Rigidbody* b : s->bodies)
+        if (WheelVehicle* v = b->state().vehicle.get()) v->updateVehicle(dt);
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : state_(std::make_unique<PhysicsWorldState>()) {
     state_->world.setGravity(btVector3(0, -9.81f, 0));
+    state_->world.setInternalTickCallback(drive_wheels, state_.get(), /*isPreTick=*/true);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -223,7 +240,6 @@ void PhysicsWorld::add_body(Rigidbody& b) {
     if (!b.use_gravity()) rb.setGravity(btVector3(0, 0, 0));
     rb.setDamping(bullet_damping(b.drag(), s.dt), bullet_damping(b.angular_drag(), s.dt));
     bs.in_world = true;
-    if (bs.vehicle) s.world.addAction(bs.vehicle.get());
     s.bodies.push_back(&b);
     s.topology_dirty = true;
 }
@@ -233,7 +249,6 @@ void PhysicsWorld::remove_body(Rigidbody& b) {
     auto it = std::find(s.bodies.begin(), s.bodies.end(), &b);
     if (it == s.bodies.end()) return;
     BodyState& bs = b.state();
-    if (bs.vehicle) s.world.removeAction(bs.vehicle.get());
     s.world.removeRigidBody(bs.body.get());
     bs.in_world = false;
     s.bodies.erase(it);
@@ -374,10 +389,7 @@ void PhysicsWorld::rebuild_body_shape(Rigidbody& b) {
     bs.shape_stale = false;
     btRigidBody& rb = *bs.body;
     const bool was_in = bs.in_world;
-    if (was_in) {
-        if (bs.vehicle) s.world.removeAction(bs.vehicle.get());
-        s.world.removeRigidBody(&rb);
-    }
+    if (was_in) s.world.removeRigidBody(&rb);
     const btTransform frame = body_pose(b);
     const glm::vec3 frame_pos = to_glm(frame.getOrigin());
     const glm::quat frame_inv = glm::inverse(to_glm(frame.getRotation()));
@@ -409,7 +421,6 @@ void PhysicsWorld::rebuild_body_shape(Rigidbody& b) {
     if (was_in) {
         s.world.addRigidBody(&rb, bs.group, group::mask_of(bs.group));
         if (!b.use_gravity()) rb.setGravity(btVector3(0, 0, 0));
-        if (bs.vehicle) s.world.addAction(bs.vehicle.get());
     }
 }
 
@@ -417,10 +428,7 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
     auto& s = *state_;
     BodyState& bs = b.state();
     bs.wheels_dirty = false;
-    if (bs.vehicle) {
-        if (bs.in_world) s.world.removeAction(bs.vehicle.get());
-        bs.vehicle.reset();
-    }
+    bs.vehicle.reset();
     for (WheelCollider* w : bs.wheels) w->state().index = -1;
     if (bs.wheels.empty()) return;
     if (!bs.raycaster) bs.raycaster = std::make_unique<SolidRaycaster>(s.world, bs.body.get());
@@ -437,13 +445,14 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
         ws.index = static_cast<int>(i);
         tuning.m_maxSuspensionTravelCm = w.suspension_distance() * 100.0f;
         tuning.m_frictionSlip = w.friction_slip();
-        bs.vehicle->addWheel(to_bt(ws.connection_local), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                             w.suspension_distance(), w.radius(), tuning, i < 2);
+        btWheelInfo& info = bs.vehicle->addWheel(to_bt(ws.connection_local), btVector3(0, -1, 0),
+                                                 btVector3(-1, 0, 0), w.suspension_distance(), w.radius(), tuning, i < 2);
+        info.m_wheelsSuspensionForce = 0.0f;  // Bullet leaves these unset until the first step
+        info.m_skidInfo = 1.0f;
     }
     bs.vehicle->setCoordinateSystem(0, 1, 2);
     bs.vehicle->resetSuspension();
     bs.body->setActivationState(DISABLE_DEACTIVATION);
-    if (bs.in_world) s.world.addAction(bs.vehicle.get());
 }
 
 // ---- stepping ---------------------------------------------------------------------------------

@@ -28,7 +28,8 @@
 //   radius               Bullet wheel radius.
 //   friction_slip        Bullet friction slip (tyre grip); larger holds the road harder.
 // Motor torque (N·m) drives along the wheel's rolling direction; brake torque (N·m) holds the
-// wheel; steer_angle (degrees, positive turns right, about the body's +Y).
+// wheel, on top of a rolling resistance of 1.5 % of its load while the motor is idle; steer_angle
+// (degrees, positive turns right, about the body's +Y).
 // Depends on core, Rigidbody, PhysicsWorld. Limits: the tyre model is Bullet's (no slip curves);
 // a wheel keeps the position it had when the body took it until refresh().
 #pragma once

@@ -9,6 +9,10 @@
 
 namespace tp {
 
+namespace {
+constexpr float kRollingResistance = 0.015f;
+}  // namespace
+
 WheelVehicle::WheelVehicle(btRigidBody* chassis, SolidRaycaster* raycaster, std::vector<WheelCollider*> w,
                            float g)
     : btRaycastVehicle(btVehicleTuning(), chassis, raycaster), wheels(std::move(w)), gravity(g),
@@ -33,7 +37,8 @@ void WheelVehicle::sync_wheel(int i, float step, float body_mass) {
     const float n = static_cast<float>(getNumWheels());
     const float share = body_mass > 0.0f ? body_mass / (body_mass + 0.5f * wc->mass() * n) : 1.0f;
     w.m_engineForce = wc->motor_torque() / r * share;
-    w.m_brake = wc->brake_torque() / r * share * step;
+    // Rolling resistance (1.5 % of the load) keeps a car at rest from creeping.
+    w.m_brake = (wc->brake_torque() / r * share + kRollingResistance * w.m_wheelsSuspensionForce) * step;
     const float rest_contact_y = w.m_chassisConnectionPointCS.y() - wc->suspension_spring().target_position * sd - r;
     const float height = -rest_contact_y;  // of the centre of mass above the resting contact
     w.m_rollInfluence = height > 1e-4f ? std::clamp(1.0f - wc->force_app_point_distance() / height, 0.0f, 1.0f) : 1.0f;
