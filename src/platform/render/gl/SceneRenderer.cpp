@@ -59,7 +59,6 @@ void main() {
     vec3 color = base.rgb;
     if (u_unlit == 0) {
         vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
         float diffuse = max(dot(n, -u_light_dir), 0.0);
         float sky = 0.85 + 0.15 * n.y;  // a little more light from above than from below
         vec3 lit = base.rgb * (u_ambient * sky + u_light_color * diffuse * (1.0 - u_ambient));
@@ -369,7 +368,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CW);  // the x mirror turns the meshes' counter-clockwise faces clockwise
     mesh_program_.use();
     glUniformMatrix4fv(u_.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
@@ -443,7 +441,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
 
     if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

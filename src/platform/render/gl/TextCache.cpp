@@ -67,11 +67,33 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     }
     TTF_Font* f = font(pixel_size, bold);
     if (!f) return nullptr;
+    // A word wider than its widget would be cut in two by the wrap: shrink the text to fit instead.
+    if (wrap_width > 0) {
+        int widest = 0;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) {
+                int w = 0;
+                TTF_SizeUTF8(f, text.substr(start, end - start).c_str(), &w, nullptr);
+                widest = std::max(widest, w);
+            }
+            start = end + 1;
+        }
+        if (widest > wrap_width) {
+            const int fitted = std::max(pixel_size / 2, pixel_size * wrap_width / widest);
+            if (fitted < pixel_size) {
+                pixel_size = fitted;
+                f = font(pixel_size, bold);
+                if (!f) return nullptr;
+            }
+        }
+    }
     TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    // Lines wider than the widget wrap; a single long word still overflows.
     int line_width = 0;
     TTF_SizeUTF8(f, text.c_str(), &line_width, nullptr);
     SDL_Surface* s = (wrap_width > 0 && (line_width > wrap_width || text.find('\n') != std::string::npos))
@@ -98,6 +120,11 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     SDL_FreeSurface(rgba);
     auto [it, _] = entries_.emplace(std::move(key), t);
     return &it->second;
+}
+
+bool TextCache::has_glyph(uint32_t codepoint) {
+    TTF_Font* f = font(24, true);
+    return f && TTF_GlyphIsProvided32(f, codepoint);
 }
 
 void TextCache::end_frame() {

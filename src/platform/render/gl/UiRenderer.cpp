@@ -30,7 +30,7 @@ out vec4 frag;
 uniform vec4 u_rect;
 uniform vec4 u_color;
 uniform int u_mode;    // 0 flat, 1 texture, 2 glyphs (alpha of the texture)
-uniform int u_shape;   // 0 rect, 1 rounded, 2 circle, 3 star
+uniform int u_shape;   // 0 rect, 1 rounded, 2 circle, 3 star, 4 ring (u_radius thick)
 uniform float u_radius;
 uniform int u_fill;    // 0 none, 1 horizontal, 2 vertical, 3 radial
 uniform float u_amount;
@@ -66,6 +66,9 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
     } else if (u_shape == 2) {
         d = length(p) - min(size.x, size.y) * 0.5;
+    } else if (u_shape == 4) {
+        float r = min(size.x, size.y) * 0.5 - u_radius * 0.5;
+        d = abs(length(p) - r) - u_radius * 0.5;
     } else if (u_shape == 3) {
         float r = min(size.x, size.y) * 0.5;
         d = star5(vec2(p.x, -p.y) / r, 1.0, 0.45) * r;
@@ -96,11 +99,25 @@ constexpr IconGlyph kIcons[] = {
     {"respawn", "\u21BB"}, {"reset", "\u21BB"},     {"gas", "\u25B2"},      {"brake", "\u25BC"},
 };
 
+std::string first_letter(const std::string& name) {
+    if (name.empty()) return {};
+    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+}
+
 std::string icon_glyph(const std::string& name) {
     for (const auto& i : kIcons)
         if (i.name == name) return std::string(i.glyph);
-    if (name.empty()) return {};
-    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+    return first_letter(name);
+}
+
+uint32_t first_codepoint(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto c = static_cast<unsigned char>(s[0]);
+    auto at = [&](size_t i) { return i < s.size() ? static_cast<uint32_t>(static_cast<unsigned char>(s[i]) & 0x3F) : 0u; };
+    if (c < 0x80) return c;
+    if ((c >> 5) == 0x6) return ((c & 0x1Fu) << 6) | at(1);
+    if ((c >> 4) == 0xE) return ((c & 0x0Fu) << 12) | (at(1) << 6) | at(2);
+    return ((c & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
 }
 
 Color lighter(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
@@ -223,8 +240,14 @@ void UiRenderer::draw_image(const Image& i, const UiNode& node) {
         case Image::Shape::Circle: q.shape = Shape::Circle; break;
         case Image::Shape::Star: q.shape = Shape::Star; break;
         case Image::Shape::Icon: {
+            if (i.icon == "lock") {
+                draw_lock(node.rect, i.color);
+                return;
+            }
+            std::string glyph = icon_glyph(i.icon);
+            if (!text_.has_glyph(first_codepoint(glyph))) glyph = first_letter(i.icon);
             const float px = std::min(node.rect.w, node.rect.h) * 0.8f;
-            draw_text(icon_glyph(i.icon), node.rect, i.color, px, true, TextAlign::Center, node.scale, false);
+            draw_text(glyph, node.rect, i.color, px, true, TextAlign::Center, node.scale, false);
             return;
         }
     }
@@ -236,6 +259,19 @@ void UiRenderer::draw_image(const Image& i, const UiNode& node) {
         quad(back);
     }
     quad(q);
+}
+
+void UiRenderer::draw_lock(const Rect& r, Color color) {
+    const float side = std::min(r.w, r.h);
+    const float x = r.x + (r.w - side) * 0.5f, y = r.y + (r.h - side) * 0.5f;
+    Quad shackle{.rect = {x + side * 0.27f, y + side * 0.08f, side * 0.46f, side * 0.46f}, .color = color};
+    shackle.shape = Shape::Ring;
+    shackle.radius = side * 0.1f;
+    quad(shackle);
+    Quad body{.rect = {x + side * 0.16f, y + side * 0.40f, side * 0.68f, side * 0.52f}, .color = color};
+    body.shape = Shape::Rounded;
+    body.radius = side * 0.08f;
+    quad(body);
 }
 
 void UiRenderer::draw_raw_image(const RawImage& r, const UiNode& node) {

@@ -38,7 +38,7 @@ public:
 
 private:
     enum class Mode { Flat = 0, Texture = 1, Glyphs = 2 };
-    enum class Shape { Rect = 0, Rounded = 1, Circle = 2, Star = 3 };
+    enum class Shape { Rect = 0, Rounded = 1, Circle = 2, Star = 3, Ring = 4 };
     struct Quad {
         Rect rect;
         Color color;
@@ -54,6 +54,7 @@ private:
     void draw_panel(const Panel& p, const UiNode& node);
     void draw_image(const Image& i, const UiNode& node);
     void draw_raw_image(const RawImage& r, const UiNode& node);
+    void draw_lock(const Rect& r, Color color);
     void draw_button(const Button& b, const UiNode& node, bool has_graphic, bool has_text_below,
                      const UiPointerState& pointer);
     void draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
