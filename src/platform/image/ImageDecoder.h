@@ -1,0 +1,18 @@
+// decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on SDL2_image.
+// Depends on: core (Texture, Log), SDL2_image. Limits: decodes on the calling thread; bytes that
+// are not an image give a small placeholder texture (placeholder = true) and one log line, so a
+// caller always gets something it can show.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Texture.h"
+
+namespace tp {
+
+TexturePtr decode_image(std::string_view bytes);
+
+// A blank (fully transparent) texture of that size.
+TexturePtr blank_texture(int width, int height);
+
+}  // namespace tp

@@ -1,0 +1,238 @@
+#include "platform/net/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+namespace tp {
+
+namespace detail {
+
+struct WebRequestState {
+    std::string url;
+    std::string body;
+    std::string error;
+    long status = 0;
+    size_t max_bytes = 0;
+    bool done = false;
+    bool too_large = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+struct WebCore {
+    WebClientOptions options;
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::shared_ptr<WebRequestState>> active;
+    bool online = true;
+    WebClient::Stats stats;
+
+    void finish(CURL* easy, CURLcode code) {
+        auto it = active.find(easy);
+        if (it == active.end()) return;
+        auto state = it->second;
+        active.erase(it);
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+        if (code != CURLE_OK) {
+            if (state->too_large)
+                state->error = "response larger than " + std::to_string(state->max_bytes) + " bytes";
+            else
+                state->error = state->errbuf[0] ? std::string(state->errbuf) : curl_easy_strerror(code);
+            state->body.clear();
+        } else if (state->status >= 400) {
+            state->error = "HTTP " + std::to_string(state->status);
+        }
+        state->done = true;
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+    }
+
+    void cancel(const WebRequestState* target) {
+        for (auto& [easy, state] : active) {
+            if (state.get() != target) continue;
+            state->error = "cancelled";
+            state->body.clear();
+            state->done = true;
+            CURL* e = easy;
+            active.erase(easy);
+            curl_multi_remove_handle(multi, e);
+            curl_easy_cleanup(e);
+            return;
+        }
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<detail::WebRequestState*>(user);
+    const size_t n = size * count;
+    if (state->body.size() + n > state->max_bytes) {
+        state->too_large = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    state->body.append(data, n);
+    return n;
+}
+
+std::string scheme_of(std::string_view url) {
+    const auto colon = url.find("://");
+    if (colon == std::string_view::npos) return {};
+    std::string s(url.substr(0, colon));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::shared_ptr<detail::WebRequestState> failed(std::string url, std::string error) {
+    auto s = std::make_shared<detail::WebRequestState>();
+    s->url = std::move(url);
+    s->error = std::move(error);
+    s->done = true;
+    return s;
+}
+
+const std::string kNoRequest = "no request";
+const std::string kEmpty;
+
+}  // namespace
+
+WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        state_ = std::move(other.state_);
+        core_ = std::move(other.core_);
+    }
+    return *this;
+}
+
+WebRequest::~WebRequest() { cancel(); }
+
+bool WebRequest::done() const { return !state_ || state_->done; }
+bool WebRequest::ok() const { return state_ && state_->done && state_->error.empty(); }
+const std::string& WebRequest::error() const { return state_ ? state_->error : kNoRequest; }
+const std::string& WebRequest::body() const { return state_ ? state_->body : kEmpty; }
+long WebRequest::status() const { return state_ ? state_->status : 0; }
+const std::string& WebRequest::url() const { return state_ ? state_->url : kEmpty; }
+
+void WebRequest::cancel() {
+    if (!state_ || state_->done) return;
+    if (auto core = core_.lock()) core->cancel(state_.get());
+    if (!state_->done) {  // the client is gone: nothing will finish it
+        state_->error = "cancelled";
+        state_->done = true;
+    }
+}
+
+detail::WaitAwaitable WebRequest::operator co_await() const {
+    return wait_until([s = state_] { return !s || s->done; });
+}
+
+WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    core_->options = options;
+    core_->multi = curl_multi_init();
+}
+
+WebClient::~WebClient() {
+    for (auto& [easy, state] : core_->active) {
+        state->error = "cancelled";
+        state->done = true;
+        curl_multi_remove_handle(core_->multi, easy);
+        curl_easy_cleanup(easy);
+    }
+    core_->active.clear();
+    curl_multi_cleanup(core_->multi);
+}
+
+WebRequest WebClient::get(std::string url, RequestOptions options) {
+    const std::string scheme = scheme_of(url);
+    const bool is_file = scheme == "file";
+    if (!(scheme == "http" || scheme == "https" || (is_file && options.allow_file)))
+        return WebRequest(failed(std::move(url), "URL scheme not allowed"), core_);
+    if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+        return WebRequest(failed(std::move(url), "URL has control characters"), core_);
+    if (!is_file && !core_->online) return WebRequest(failed(std::move(url), "network unreachable"), core_);
+
+    CURL* easy = curl_easy_init();
+    if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
+    auto state = std::make_shared<detail::WebRequestState>();
+    state->url = std::move(url);
+    state->max_bytes = options.max_bytes;
+    const auto& o = core_->options;
+    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, is_file ? 0L : 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.max_redirects);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.low_speed_seconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errbuf);
+    curl_multi_add_handle(core_->multi, easy);
+    core_->active.emplace(easy, state);
+    if (is_file)
+        ++core_->stats.file_requests;
+    else
+        ++core_->stats.network_requests;
+    return WebRequest(std::move(state), core_);
+}
+
+void WebClient::poll() {
+    if (core_->active.empty()) return;
+    int running = 0;
+    curl_multi_perform(core_->multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left))
+        if (msg->msg == CURLMSG_DONE) core_->finish(msg->easy_handle, msg->data.result);
+}
+
+size_t WebClient::in_flight() const { return core_->active.size(); }
+
+void WebClient::set_online(bool online) {
+    core_->online = online;
+    if (online) return;
+    // Transfers under way drop too, as they would when the link goes.
+    std::vector<CURL*> network;
+    for (auto& [easy, state] : core_->active)
+        if (scheme_of(state->url) != "file") network.push_back(easy);
+    for (CURL* easy : network) {
+        auto& state = core_->active[easy];
+        std::snprintf(state->errbuf, sizeof(state->errbuf), "network unreachable");
+        core_->finish(easy, CURLE_COULDNT_CONNECT);
+    }
+}
+
+bool WebClient::online() const { return core_->online; }
+
+WebClient::Stats WebClient::stats() const { return core_->stats; }
+
+std::string WebClient::file_url(const std::filesystem::path& path) {
+    const std::string p = std::filesystem::absolute(path).lexically_normal().generic_string();
+    std::string out = "file://";
+    static const char* kHex = "0123456789ABCDEF";
+    for (unsigned char c : p) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace tp

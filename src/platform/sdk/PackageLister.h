@@ -1,0 +1,23 @@
+// PackageLister: answers the package-lister plug-in's "GetPackageList" on the desktop: the names in
+// a text file (one a line; blank lines and lines starting with # skipped) that start with the
+// search text, each followed by ",", or empty text. The file is read at every call, so a person can
+// edit it while the game runs. Depends on: nothing. Limits: the file is read up to 1 MiB.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tp {
+
+class PackageLister {
+public:
+    explicit PackageLister(std::filesystem::path file) : file_(std::move(file)) {}
+    std::string GetPackageList(std::string_view search) const;
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace tp

@@ -1,0 +1,195 @@
+#include "promo/PromoFeed.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+namespace {
+
+using nlohmann::json;
+
+// Start of the last code point of s[0, end) (UTF-8; the feed was checked as UTF-8 by the parser).
+size_t last_char_start(std::string_view s, size_t end) {
+    size_t i = end - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+
+const std::string* member_text(const json& slot, const char* key) {
+    auto it = slot.find(key);
+    if (it == slot.end() || !it->is_string()) return nullptr;
+    return it->get_ptr<const std::string*>();
+}
+
+}  // namespace
+
+std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        error = std::string("the feed is not valid JSON: ") + e.what();
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = "the feed is not a JSON object";
+        return std::nullopt;
+    }
+    auto slots = doc.find("slots");
+    if (slots == doc.end() || !slots->is_array()) {
+        error = "the feed has no \"slots\" array";
+        return std::nullopt;
+    }
+    PromoFeed feed;
+    feed.slots.reserve(slots->size());
+    size_t index = 0;
+    for (const json& slot : *slots) {
+        const std::string where = "slot " + std::to_string(index++);
+        if (!slot.is_object()) {
+            error = where + " is not an object";
+            return std::nullopt;
+        }
+        const std::string* ids[3] = {member_text(slot, "slotid"), member_text(slot, "adurl"), member_text(slot, "imgurl")};
+        static const char* kNames[3] = {"slotid", "adurl", "imgurl"};
+        for (int m = 0; m < 3; ++m)
+            if (!ids[m]) {
+                error = where + " has no text \"" + kNames[m] + "\"";
+                return std::nullopt;
+            }
+        const std::string& slotid = *ids[0];
+        if (slotid.empty()) {
+            error = where + " has a \"slotid\" shorter than two characters";
+            return std::nullopt;
+        }
+        const size_t last = last_char_start(slotid, slotid.size());
+        if (last == 0) {
+            error = where + " has a \"slotid\" shorter than two characters";
+            return std::nullopt;
+        }
+        const size_t screen_at = last_char_start(slotid, last);
+        const char c = slotid[screen_at];
+        if (last - screen_at != 1 || c < '0' || c > '9') {
+            error = where + " has a \"slotid\" whose screen character is not a digit";
+            return std::nullopt;
+        }
+        feed.slots.push_back({slotid, *ids[1], *ids[2], c - '0'});
+    }
+    return feed;
+}
+
+PromoFeed reversed_feed(const PromoFeed& feed) {
+    PromoFeed out;
+    out.slots.assign(feed.slots.rbegin(), feed.slots.rend());
+    return out;
+}
+
+bool check_main_screens(const PromoFeed& working, std::string& error) {
+    int last = 0;
+    for (size_t i = 0; i < working.slots.size(); ++i) {
+        const int s = working.slots[i].screen;
+        if (s == last) continue;
+        if (s == 0) {
+            error = "slot " + working.slots[i].slotid + " names screen 0";
+            return false;
+        }
+        if (s != last + 1) {
+            error = "slot " + working.slots[i].slotid + " is on screen " + std::to_string(s) + " after screen " +
+                    std::to_string(last) + " (screens must run 1, 2, 3 ... last slot first)";
+            return false;
+        }
+        last = s;
+    }
+    return true;
+}
+
+bool is_installed(std::string_view adurl, const std::vector<std::string>& installed) {
+    for (const auto& name : installed)
+        if (adurl.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+namespace {
+bool main_eligible(const PromoSlot& slot, const MainSelectionInput& in) {
+    if (slot.adurl.find(in.bundle_id) != std::string::npos) return false;
+    const size_t k = static_cast<size_t>(slot.screen - 1);
+    if (!in.skip.empty() && k < in.skip.size() && in.skip[k]) return true;
+    return !is_installed(slot.adurl, in.installed);
+}
+}  // namespace
+
+std::vector<IAS_Grouping> group_main_slots(const MainSelectionInput& in) {
+    std::vector<IAS_Grouping> groupings;
+    int last = 0;
+    for (const PromoSlot& slot : in.working.slots) {
+        if (slot.screen != last) {
+            groupings.emplace_back();
+            groupings[static_cast<size_t>(slot.screen - 1)].ScreenID = slot.screen;
+            last = slot.screen;
+        }
+        if (!main_eligible(slot, in)) continue;
+        const size_t c = last_char_start(slot.slotid, slot.slotid.size());
+        groupings[static_cast<size_t>(slot.screen - 1)].SlotIDs.push_back(slot.slotid.substr(c));
+    }
+    return groupings;
+}
+
+MainChoice choose_main_slots(const MainSelectionInput& in, const std::vector<IAS_Grouping>& groupings,
+                             const std::function<int32_t(int k)>& read_rotation,
+                             const std::function<void(int k, int32_t value)>& store_rotation) {
+    MainChoice out;
+    out.urls.resize(groupings.size());
+    out.image_urls.resize(groupings.size());
+    std::vector<int32_t> rotation(groupings.size(), 0);
+    int last = 0;
+    int32_t counter = 0;
+    for (const PromoSlot& slot : in.working.slots) {
+        if (!main_eligible(slot, in)) continue;
+        const size_t k = static_cast<size_t>(slot.screen - 1);
+        if (slot.screen == last) {
+            ++counter;
+        } else {
+            const int32_t n = read_rotation(static_cast<int>(k));
+            const int64_t next = int64_t{n} + 1;
+            rotation[k] = next < static_cast<int64_t>(groupings[k].SlotIDs.size()) ? static_cast<int32_t>(next) : 0;
+            store_rotation(static_cast<int>(k), rotation[k]);
+            last = slot.screen;
+            counter = 0;
+        }
+        if (counter == rotation[k]) {
+            out.urls[k] = slot.adurl;
+            out.image_urls[k] = slot.imgurl;
+        }
+    }
+    return out;
+}
+
+std::string_view link_app_id(std::string_view link) {
+    const size_t first = link.find('=');
+    if (first == std::string_view::npos) return {};
+    const size_t second = link.find('=', first + 1);
+    return link.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+}
+
+void select_backscreen_slots(const PromoFeed& feed, const std::vector<std::string>& installed,
+                             bool skip_installed_check, std::vector<std::string>& urls,
+                             std::vector<std::string>& image_urls, const std::function<void(int screen)>& on_slot) {
+    for (const PromoSlot& slot : feed.slots) {
+        on_slot(slot.screen);
+        if (!skip_installed_check && is_installed(slot.adurl, installed)) continue;
+        bool duplicate = false;
+        for (const auto& listed : urls) {
+            const std::string_view id = link_app_id(listed);
+            // A link without an id part (or with an empty one) matches nothing.
+            if (!id.empty() && slot.adurl.find(id) != std::string::npos) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate) continue;
+        urls.push_back(slot.adurl);
+        image_urls.push_back(slot.imgurl);
+    }
+}
+
+}  // namespace game
+
