@@ -39,7 +39,9 @@ inline constexpr std::string_view kYesCallpref = "yesCallpref";  // 1 once conse
 
 // Cross-promotion: rotation position of the banners of promotion screen k + 1.
 inline constexpr std::string_view kIasAdSlotPrefix = "IAS_ADSlot_";
-inline std::string IAS_ADSlot(int k) { return std::string(kIasAdSlotPrefix) + std::to_string(k); }
+inline std::string IAS_ADSlot(int k) {
+    return std::string(kIasAdSlotPrefix) + std::to_string(k);
+}
 
 // Values of "review" that the rating prompt gives a meaning to.
 inline constexpr int kReviewShowPrompt = 1;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,9 @@ struct LimitCase {
     std::string problem;  // a fragment of the log line; empty: within the limits
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;

@@ -73,7 +73,9 @@ struct RatingCase {
     double menu_after;  // seconds from the tap to scene 1
 };
 
-void PrintTo(const RatingCase& c, std::ostream* os) { *os << c.star << " stars"; }
+void PrintTo(const RatingCase& c, std::ostream* os) {
+    *os << c.star << " stars";
+}
 
 class StarRatings : public StartFixture, public ::testing::WithParamInterface<RatingCase> {};
 
