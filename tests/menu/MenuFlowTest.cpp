@@ -9,6 +9,7 @@
 #include "ads/LoadedScene.h"
 #include "flow/PersistentKeys.h"
 #include "menu/MenuFixture.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 
 namespace game::test {
@@ -49,6 +50,39 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == ' ') ch = '_';
         return n;
     });
+
+struct SoundCase {
+    const char* button;
+    const char* clip;
+    std::vector<const char*> before;
+};
+
+class ButtonSound : public MenuFixture, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(ButtonSound, each_button_plays_its_clip_once_at_full_volume) {
+    const SoundCase c = GetParam();
+    open_menu();
+    for (const char* p : c.before) press(p);
+    const auto& source = *object("MainMenu").get_component<tp::AudioSource>();
+    const auto played = source.one_shots_played();
+    press(c.button);
+    ASSERT_EQ(source.one_shots_played(), played + 1);
+    EXPECT_EQ(source.one_shots().back().clip->name, c.clip);
+    EXPECT_FLOAT_EQ(source.one_shots().back().volume, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, ButtonSound,
+    ::testing::Values(SoundCase{"SetSound", "Click1", {}}, SoundCase{"SelectCarFn", "Click1", {"MainMenuToGarage"}},
+                      SoundCase{"WingNext", "Click1", {"MainMenuToGarage"}},
+                      SoundCase{"WingPrevious", "Click1", {"MainMenuToGarage"}}, SoundCase{"RateUs", "Click2", {}},
+                      SoundCase{"MoreGames", "Click2", {}}, SoundCase{"Next", "Click2", {"MainMenuToGarage"}},
+                      SoundCase{"Previous", "Click2", {"MainMenuToGarage"}},
+                      SoundCase{"MainMenuToGarage", "ClickConfirm", {}},
+                      SoundCase{"GarageToMainMenu", "ClickConfirm", {"MainMenuToGarage"}},
+                      SoundCase{"Play", "ClickConfirm", {"MainMenuToGarage"}}, SoundCase{"Quit", "ClickNaa", {}},
+                      SoundCase{"Quit_Yes", "ClickNaa", {"Quit"}}),
+    [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MenuFixture, quit_panel_buttons_pause_and_resume_game_time_and_yes_quits) {
     open_menu();
@@ -161,6 +195,7 @@ TEST_F(MenuFixture, two_coin_rewards_close_together_add_exactly_400_counted_up_o
         app_->step();
         const int now = std::stoi(text("CoinText"));
         ASSERT_GE(now, last);
+        ASSERT_LE(now - last, 10) << "counted up, not jumped";
         ASSERT_LE(now, 450);
         last = now;
     }
