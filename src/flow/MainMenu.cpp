@@ -11,11 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/ui/Widgets.h"
-
-#if __has_include("promo/IAS_Manager.h")
 #include "promo/IAS_Manager.h"
-#define TARPETH_MENU_HAS_PROMO 1
-#endif
+
 
 namespace game {
 
@@ -80,9 +77,7 @@ void MainMenu::play(const tp::AudioClipPtr& clip) {
 }
 
 void MainMenu::reset_main_banners() {
-#ifdef TARPETH_MENU_HAS_PROMO
     if (IAS_Manager::Instance) IAS_Manager::Instance->ResetMainBanners();
-#endif
 }
 
 bool MainMenu::CarIsLocked(int no) {

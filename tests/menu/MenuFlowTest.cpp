@@ -11,6 +11,7 @@
 #include "menu/MenuFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
+#include "promo/IAS_Manager.h"
 
 namespace game::test {
 namespace {
@@ -201,6 +202,43 @@ TEST_F(MenuFixture, two_coin_rewards_close_together_add_exactly_400_counted_up_o
     }
     EXPECT_EQ(text("CoinText"), "450");
     EXPECT_EQ(prefs().get_int(keys::kTotoalWatchedVideos, 0), 0) << "a coin video is not a watched car video";
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(MenuFixture, the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
+    open_menu();
+    app_->settings().promo_feed_url = "file:///nonexistent/tarpeth-menu-test/1.json";
+    tp::GameObject& holder = engine().scenes().active()->create_object("IAS_Manager");
+    auto& promo = holder.add_component<IAS_Manager>();
+    promo.set_enabled(false);  // no feed of its own at start: only the menu's calls count
+    app_->step();
+    ASSERT_EQ(IAS_Manager::Instance, &promo);
+    int resets = 0;
+    promo.DebugLogTap = [&](std::string_view line) {
+        if (line == "Resetting main banners") ++resets;
+    };
+    const struct {
+        const char* press;
+        int resets;
+    } steps[] = {
+        {"MainMenuToGarage", 1},  // car 0 is open
+        {"Next", 1},              // car 1 is locked: its banner place is hidden
+        {"Previous", 2},
+        {"GarageToMainMenu", 3},
+        {"Quit", 3},  // opening the quit panel
+        {"Quit", 4},  // closing it
+    };
+    for (const auto& s : steps) {
+        promo.Main_IASReady(true);  // a reset only runs on a set that has loaded
+        press(s.press);
+        EXPECT_EQ(resets, s.resets) << "after " << s.press;
+    }
+    promo.DebugLogTap = nullptr;
 }
 
 }  // namespace
