@@ -90,14 +90,14 @@ TEST(Trigger, hiding_an_object_drops_its_overlaps_without_exit_and_showing_it_en
     EXPECT_EQ(log, expected);
 }
 
-TEST(Trigger, destroying_an_object_inside_a_trigger_is_clean) {
+TEST(Trigger, a_body_resting_inside_stays_inside_and_destroying_it_is_clean) {
     PhysicsFixture f;
     std::vector<std::string> log;
     GameObject& zone = f.box("Zone", {0, 0, 0}, {10, 10, 10}, /*trigger=*/true);
     listen(zone, log);
     GameObject& crate = f.body("Crate", {0, 0, 0});
     crate.get_component<Rigidbody>()->set_use_gravity(false);
-    f.seconds(0.2);
+    f.seconds(3);  // resting long enough to fall asleep: still inside
     ASSERT_EQ(log, std::vector<std::string>{"Zone enter Crate/Untagged"});
     crate.destroy();
     f.seconds(0.5);
