@@ -144,6 +144,7 @@ void drive_wheels(btDynamicsWorld* world, btScalar dt) {
 PhysicsWorld::PhysicsWorld() : state_(std::make_unique<PhysicsWorldState>()) {
     state_->world.setGravity(btVector3(0, -9.81f, 0));
     state_->world.setInternalTickCallback(drive_wheels, state_.get(), /*isPreTick=*/true);
+    state_->world.setForceUpdateAllAabbs(false);  // the city's static colliders do not move
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -325,7 +326,9 @@ void build_own_object(btDiscreteDynamicsWorld& world, Collider& c, int g) {
         flags |= g == group::kBodySensor ? btCollisionObject::CF_KINEMATIC_OBJECT
                                          : btCollisionObject::CF_STATIC_OBJECT;
         cs.object->setCollisionFlags(flags);
-        if (g == group::kBodySensor) cs.object->setActivationState(DISABLE_DEACTIVATION);
+        // A standing trigger sleeps: Bullet then skips its bounds each step, and a body that
+        // touches it still wakes the pair.
+        cs.object->setActivationState(g == group::kBodySensor ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
     cs.object->setFriction(c.friction);
     cs.object->setRestitution(c.restitution);
@@ -477,7 +480,11 @@ void PhysicsWorld::push_poses() {
             remember_written(*b);
         }
     }
-    for (Collider* c : s.followers) c->state().object->setWorldTransform(collider_pose(*c));
+    for (Collider* c : s.followers) {
+        btCollisionObject* o = c->state().object.get();
+        o->setWorldTransform(collider_pose(*c));
+        if (!o->isActive()) s.world.updateSingleAabb(o);  // sleeping movers still need new bounds
+    }
 }
 
 void PhysicsWorld::pull_poses() {
