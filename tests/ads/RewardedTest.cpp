@@ -178,6 +178,7 @@ TEST_F(RewardedTest, rewarded_interstitial_is_stored_at_the_index_of_completion_
     EXPECT_TRUE(log.contains("Rewarded interstitial ad has presented."));
     EXPECT_TRUE(log.contains("Rewarded interstitial ad has received a paid event."));
     net().grant_reward();
+    net().grant_reward();  // reported twice: granted once
     frames(2);
     EXPECT_EQ(videos(), 1);
     EXPECT_EQ(log.count(kRequestReward), 1) << "only the reward operation's own request";
