@@ -2,6 +2,8 @@
 // directory, the prompt on the second, and what the runner prints on the way.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -56,6 +58,20 @@ TEST(StartSceneRunner, an_empty_data_dir_goes_to_the_menu_and_the_next_run_asks_
         << second.out;
     EXPECT_NE(second.out.find("scene 1 "), std::string::npos) << second.out;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "analytics" / "events.jsonl"));
+}
+
+// The README's play command runs this script where there is no display: it must keep running clean.
+TEST(StartSceneRunner, the_demo_script_runs_without_an_error_and_reaches_the_menu) {
+    tp::test::ScratchDir dir;
+    std::ifstream in(std::filesystem::path(TARPETH_SOURCE_DIR) / "scripts" / "demo.tarpeth");
+    ASSERT_TRUE(in) << "scripts/demo.tarpeth is missing";
+    const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const RunResult r = run_script(dir.path(), script);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("error: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.has("get starPanel active=1")) << r.out;
+    EXPECT_TRUE(r.has("open: https://store.example.test/t")) << r.out;
+    EXPECT_NE(r.out.find("scene 1 "), std::string::npos) << r.out;
 }
 
 TEST(StartSceneRunner, analytics_takes_no_arguments) {
