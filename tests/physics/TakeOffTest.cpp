@@ -27,10 +27,20 @@ bool on(const PhysicsFixture::Car& car, const GameObject& what) {
     return false;
 }
 
-TEST(TakeOff, car_with_gas_held_passes_25_on_the_ramp_then_flies_up_as_an_aeroplane) {
+struct FlightBody {
+    bool ramp;  // else the flat start road
+    float mass, drag, angular_drag;
+    JointSpring wheels;
+    float wheel_travel;
+};
+
+class TakeOff : public ::testing::TestWithParam<FlightBody> {};
+
+TEST_P(TakeOff, car_with_gas_held_passes_25_then_flies_up_as_an_aeroplane) {
+    const FlightBody& air = GetParam();
     PhysicsFixture f;
-    f.ground();
-    GameObject& r = ramp(f, 35.0f);
+    GameObject& road = f.ground();
+    GameObject& r = air.ramp ? ramp(f, 35.0f) : road;
     auto car = f.car({0, 0.3f, 0});
     auto& drive = car.root->add_component<CarController>();
     for (int i = 0; i < 4; ++i) drive.wheel_colliders[static_cast<size_t>(i)] = car.wheels[i];
@@ -48,9 +58,13 @@ TEST(TakeOff, car_with_gas_held_passes_25_on_the_ramp_then_flies_up_as_an_aeropl
         if (on(car, r) && car.body->speed() > 25.0f) {
             ramp_speed = car.body->speed();
             // What the mode switch does: other body values, aeroplane components on, car off.
-            car.body->set_mass(1.0f);
-            car.body->set_drag(0.1f);
-            car.body->set_angular_drag(0.05f);
+            car.body->set_mass(air.mass);
+            car.body->set_drag(air.drag);
+            car.body->set_angular_drag(air.angular_drag);
+            for (WheelCollider* w : car.wheels) {
+                w->set_suspension_distance(air.wheel_travel);
+                w->set_suspension_spring(air.wheels);
+            }
             drive.set_enabled(false);
             driver.set_enabled(false);
             plane.set_enabled(true);
@@ -58,10 +72,12 @@ TEST(TakeOff, car_with_gas_held_passes_25_on_the_ramp_then_flies_up_as_an_aeropl
             switched = true;
         }
     }
-    ASSERT_TRUE(switched) << "the car never passed 25 units/s on the ramp";
+    ASSERT_TRUE(switched) << "the car never passed 25 units/s on its road";
     EXPECT_GT(ramp_speed, 25.0f);
     const float y0 = car.root->transform().position().y;
-    EXPECT_GT(y0, 1.0f) << "switched before it was up the ramp";
+    if (air.ramp) {
+        EXPECT_GT(y0, 1.0f) << "switched before it was up the ramp";
+    }
 
     float lowest = y0;
     for (int frame = 0; frame < 60 * 6; ++frame) {
@@ -77,6 +93,14 @@ TEST(TakeOff, car_with_gas_held_passes_25_on_the_ramp_then_flies_up_as_an_aeropl
     EXPECT_LT(plane.pitch_angle(), 45.0f);
     EXPECT_GT(car.body->speed(), 20.0f);
 }
+
+// The aeroplane values of a new settings record, and heavy ones with strong angular drag; on the
+// ramp and straight off the start road.
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, TakeOff,
+    ::testing::Values(FlightBody{true, 1.0f, 0.1f, 0.05f, {0.0f, 0.0f, 0.0f}, 0.2f},
+                      FlightBody{true, 1200.0f, 0.02f, 2.5f, {30000.0f, 4000.0f, 0.5f}, 0.15f},
+                      FlightBody{false, 1200.0f, 0.02f, 2.5f, {30000.0f, 4000.0f, 0.5f}, 0.15f}));
 
 }  // namespace
 }  // namespace tp::testing
