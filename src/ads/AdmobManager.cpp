@@ -24,6 +24,12 @@ int next_slot(int slot) {
     return valid_slot(slot) ? (slot + 1) % 3 : slot;
 }
 
+// The field of slot 0, 1 or 2; nullptr for another index.
+template <class T>
+T* pick(int slot, T& slot0, T& slot1, T& slot2) {
+    return slot == 0 ? &slot0 : slot == 1 ? &slot1 : slot == 2 ? &slot2 : nullptr;
+}
+
 // Wraps a handler so that it does nothing once the manager has gone.
 template <class... Args, class Fn>
 std::function<void(Args...)> guarded(const std::shared_ptr<AdmobManager*>& self, Fn fn) {
@@ -128,52 +134,16 @@ tp::AdRequest AdmobManager::npa_request() const {
 }
 
 std::shared_ptr<tp::InterstitialAd>* AdmobManager::interstitial_slot(int slot) {
-    switch (slot) {
-        case 0:
-            return &interstitial0;
-        case 1:
-            return &interstitial1;
-        case 2:
-            return &interstitial2;
-        default:
-            return nullptr;
-    }
+    return pick(slot, interstitial0, interstitial1, interstitial2);
 }
 std::shared_ptr<tp::BannerView>* AdmobManager::banner_slot(int slot) {
-    switch (slot) {
-        case 0:
-            return &bannerView0;
-        case 1:
-            return &bannerView1;
-        case 2:
-            return &bannerView2;
-        default:
-            return nullptr;
-    }
+    return pick(slot, bannerView0, bannerView1, bannerView2);
 }
 std::shared_ptr<tp::RewardedAd>* AdmobManager::rewarded_slot(int slot) {
-    switch (slot) {
-        case 0:
-            return &rewardBasedVideo0;
-        case 1:
-            return &rewardBasedVideo1;
-        case 2:
-            return &rewardBasedVideo2;
-        default:
-            return nullptr;
-    }
+    return pick(slot, rewardBasedVideo0, rewardBasedVideo1, rewardBasedVideo2);
 }
 std::shared_ptr<tp::RewardedInterstitialAd>* AdmobManager::rewarded_interstitial_slot(int slot) {
-    switch (slot) {
-        case 0:
-            return &rewardedInterstitialAd0;
-        case 1:
-            return &rewardedInterstitialAd1;
-        case 2:
-            return &rewardedInterstitialAd2;
-        default:
-            return nullptr;
-    }
+    return pick(slot, rewardedInterstitialAd0, rewardedInterstitialAd1, rewardedInterstitialAd2);
 }
 
 // ---- interstitials ----
@@ -186,8 +156,9 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
     slot->reset();
     auto* ads = sdk();
     if (!ads) return;
-    const std::string* ids[] = {&ANDROID_InterstitialId0, &ANDROID_InterstitialId1, &ANDROID_InterstitialId2};
-    *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : *ids[intersNo]);
+    const std::string& id =
+        *pick(intersNo, ANDROID_InterstitialId0, ANDROID_InterstitialId1, ANDROID_InterstitialId2);
+    *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : id);
     auto& ad = **slot;
     ad.on_ad_loaded.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleInterstitialLoaded(); }));
     ad.on_ad_failed_to_load.subscribe(guarded<tp::AdError>(
@@ -254,8 +225,7 @@ void AdmobManager::HandleInterstitialClosed() {
 
 std::string AdmobManager::banner_unit_id(int slot, bool allow_test) const {
     if (allow_test && testAds) return kTestBannerId;
-    const std::string* ids[] = {&ANDROID_BannerId0, &ANDROID_BannerId1, &ANDROID_BannerId2};
-    return *ids[slot];
+    return *pick(slot, ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2);
 }
 
 void AdmobManager::issue_banner(int slot, std::shared_ptr<tp::BannerView> view) {
@@ -341,10 +311,10 @@ void AdmobManager::RequestRewardedVideo() {
     if (auto* slot = rewarded_slot(rewardBasedVideoNo)) {
         tp::log("<color=red>Rewarded Video Request: </color> " + std::to_string(rewardBasedVideoNo));
         if (auto* ads = sdk()) {
-            const std::string* ids[] = {&ANDROID_RewardedIdMy0, &ANDROID_RewardedIdMy1,
-                                        &ANDROID_RewardedIdMy2};
+            const std::string& id = *pick(rewardBasedVideoNo, ANDROID_RewardedIdMy0, ANDROID_RewardedIdMy1,
+                                          ANDROID_RewardedIdMy2);
             // The ad this replaces stays alive through its own subscriptions while it is on screen.
-            *slot = ads->create_rewarded(testAds ? std::string(kTestRewardedId) : *ids[rewardBasedVideoNo]);
+            *slot = ads->create_rewarded(testAds ? std::string(kTestRewardedId) : id);
             (*slot)->load(npa_request());
         }
     }
@@ -429,10 +399,10 @@ void AdmobManager::RequestRewardedInterstitialVideo() {
     if (!valid_slot(rewardInterBasedVideoNo)) return;
     auto* ads = sdk();
     if (!ads) return;
-    const std::string* ids[] = {&ANDROID_RewardedInterstitialId0, &ANDROID_RewardedInterstitialId1,
-                                &ANDROID_RewardedInterstitialId2};
+    const std::string& id = *pick(rewardInterBasedVideoNo, ANDROID_RewardedInterstitialId0,
+                                  ANDROID_RewardedInterstitialId1, ANDROID_RewardedInterstitialId2);
     ads->load_rewarded_interstitial(
-        *ids[rewardInterBasedVideoNo], tp::AdRequest{},
+        id, tp::AdRequest{},
         [weak = std::weak_ptr<AdmobManager*>(self_)](std::shared_ptr<tp::RewardedInterstitialAd> ad,
                                                      std::optional<tp::AdError> error) {
             if (auto alive = weak.lock()) (*alive)->AdLoadCallback(std::move(ad), error);
