@@ -6,6 +6,7 @@
 #include "app/GameApp.h"
 #include "platform/sdk/AndroidBridge.h"
 #include "platform/sdk/PackageLister.h"
+#include "promo/JarLoader.h"
 
 namespace app {
 namespace {
@@ -19,7 +20,16 @@ public:
         auto& bridge = app.keep(std::make_unique<tp::DesktopAndroidBridge>(lister));
         app.engine().services().packages = lister;
         app.engine().services().android = &bridge;
+        engine_ = &app.engine();
+        game::JarLoader::Bind(*engine_);
     }
+
+    void shutdown() override {
+        if (engine_) game::JarLoader::Unbind(*engine_);
+    }
+
+private:
+    tp::Engine* engine_ = nullptr;
 };
 
 }  // namespace

@@ -45,7 +45,7 @@ void IAS_Manager::awake() {
     if (IAS_AdURL_Backscreen.empty()) IAS_AdURL_Backscreen = s.promo_backscreen_feed_url;
     const tp::Device* d = device(*this);
     cache_ = BannerCache(d ? d->data_dir : std::filesystem::path());
-    JarLoader::Bind(engine());
+    if (!JarLoader::BoundTo(engine())) JarLoader::Bind(engine());
 }
 
 void IAS_Manager::on_destroy() {
@@ -83,7 +83,8 @@ tp::Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) 
         if (!MainRootNode) {
             tp::WebRequest wwwJSON = web_get(engine(), IAS_AdURL, {tp::kFeedMaxBytes, false});
             co_await wwwJSON;
-            if (!wwwJSON.ok()) co_return;  // quietly: the set stays not ready
+            if (wwwJSON.too_large()) tp::log("IAS_Manager: main feed from " + IAS_AdURL + " refused: " + wwwJSON.error());
+            if (!wwwJSON.ok()) co_return;  // a network failure ends quietly: the set stays not ready
             std::string why;
             auto feed = parse_promo_feed(wwwJSON.body(), why);
             if (feed) {
@@ -135,6 +136,8 @@ tp::Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
         if (!BackscreenRootNode) {
             tp::WebRequest wwwJSON = web_get(engine(), IAS_AdURL_Backscreen, {tp::kFeedMaxBytes, false});
             co_await wwwJSON;
+            if (wwwJSON.too_large())
+                tp::log("IAS_Manager: backscreen feed from " + IAS_AdURL_Backscreen + " refused: " + wwwJSON.error());
             if (!wwwJSON.ok()) co_return;
             std::string why;
             BackscreenRootNode = parse_promo_feed(wwwJSON.body(), why);
@@ -210,11 +213,13 @@ tp::Routine IAS_Manager::load_images(bool main) {
                 DebugLog(main ? "A local file was found and caching is enabled! (Main)"
                               : "A local file was found and caching is enabled!");
                 cache_.note_read();
+                ++cache_reads_;
                 wwwJSON = web_get(engine(), tp::WebClient::file_url(LocalName), {tp::kImageMaxBytes, true});
             } else {
                 DebugLog((main ? "Re-downloading (main) banner from URL: " : "Re-downloading banner from URL: ") +
                          image_url);
                 wwwJSON = web_get(engine(), image_url, {tp::kImageMaxBytes, false});
+                ++image_downloads_;
                 NeedToRewrite = true;
             }
             co_await wwwJSON;
@@ -405,6 +410,8 @@ void IAS_Manager::inspect(std::vector<tp::StateField>& out) const {
     out.push_back({"textures", std::to_string(count_loaded(Main_BannerTextures)) + "," +
                                    std::to_string(count_loaded(Backscreen_BannerTextures))});
     out.push_back({"installed", std::to_string(_InstalledApps.size())});
+    out.push_back({"image_downloads", std::to_string(image_downloads_)});
+    out.push_back({"cache_reads", std::to_string(cache_reads_)});
 }
 
 }  // namespace game

@@ -98,6 +98,10 @@ public:
 
     void inspect(std::vector<tp::StateField>& out) const override;
 
+    // Image requests this manager sent to the network, and cache files it read.
+    uint64_t image_downloads() const { return image_downloads_; }
+    uint64_t cache_reads() const { return cache_reads_; }
+
     static constexpr int kBlankSize = 100;
 
 private:
@@ -107,6 +111,8 @@ private:
     bool rotation_kept(int k) const;
 
     BannerCache cache_;
+    uint64_t image_downloads_ = 0;
+    uint64_t cache_reads_ = 0;
 };
 
 }  // namespace game

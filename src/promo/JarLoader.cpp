@@ -22,8 +22,16 @@ tp::AndroidBridge* bridge(tp::Engine* e) { return e ? e->services().android : nu
 }  // namespace
 
 void JarLoader::Bind(tp::Engine& engine) {
-    if (engine_ == &engine) return;
     engine_ = &engine;
+    ScriptReady = false;
+    live_ = nullptr;
+    ActivityContext.reset();
+    JavaClass.reset();
+}
+
+void JarLoader::Unbind(const tp::Engine& engine) {
+    if (engine_ != &engine) return;
+    engine_ = nullptr;
     ScriptReady = false;
     live_ = nullptr;
     ActivityContext.reset();
@@ -37,7 +45,7 @@ void JarLoader::awake() {
         DebugLog("Destroyed duplicate JarLoader!");
         return;
     }
-    Bind(engine());
+    if (!BoundTo(engine())) Bind(engine());
     ScriptReady = true;
     live_ = this;
 }

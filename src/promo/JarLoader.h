@@ -35,8 +35,12 @@ public:
     static void CancelToastMessage();
     static void DebugLog(std::string_view Message);
 
-    // The engine whose bridge and scenes the static operations use.
+    // The engine whose bridge and scenes the static operations use. Binding starts a new run (the
+    // handles and ScriptReady are cleared); the host binds at start and unbinds before the engine
+    // goes. A manager binds its own engine if nothing else has.
     static void Bind(tp::Engine& engine);
+    static void Unbind(const tp::Engine& engine);
+    static bool BoundTo(const tp::Engine& engine) { return engine_ == &engine; }
 
     static constexpr float kDesktopScreenDpi = 96.0f;
 

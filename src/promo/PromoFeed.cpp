@@ -87,11 +87,11 @@ bool check_main_screens(const PromoFeed& working, std::string& error) {
     int last = 0;
     for (size_t i = 0; i < working.slots.size(); ++i) {
         const int s = working.slots[i].screen;
-        if (s == last) continue;
         if (s == 0) {
             error = "slot " + working.slots[i].slotid + " names screen 0";
             return false;
         }
+        if (s == last) continue;
         if (s != last + 1) {
             error = "slot " + working.slots[i].slotid + " is on screen " + std::to_string(s) + " after screen " +
                     std::to_string(last) + " (screens must run 1, 2, 3 ... last slot first)";

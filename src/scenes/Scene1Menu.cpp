@@ -16,6 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Rendering.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/PromoObjects.h"
 #include "scenes/Scenes.h"
 
 namespace game {
@@ -429,6 +430,18 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
     m.loading_advert_panel = &ad;
 }
 
+// The promotion manager (made once, kept for the run) and the menu's banners: the main menu's
+// banner, the garage's (inside its IAS group, shown only with an unlocked car) and three
+// backscreen banners under the quit dialog.
+void build_promo_banners(tp::Scene& s, MainMenu& m) {
+    add_promo_manager(s);
+    add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -40}, {480, 120});
+    add_banner(*m.IAS, "GarageBanner", kGarageBannerID, false);
+    for (int i = 0; i < 3; ++i)
+        add_banner(*m.QuitPanel, "QuitBanner(" + std::to_string(i + 1) + ")", i + 1, true, kCentre,
+                   {static_cast<float>(i - 1) * 400.0f, 250.0f}, {380, 95});
+}
+
 void build_menu(tp::Scene& s) {
     GameObject& controller = s.create_object("MainMenu");
     auto& source = controller.add_component<tp::AudioSource>();
@@ -447,6 +460,7 @@ void build_menu(tp::Scene& s) {
     build_garage_panel(canvas, m);
     build_coin_box(canvas, m);
     build_overlays(canvas, m);
+    build_promo_banners(s, m);
 }
 
 }  // namespace

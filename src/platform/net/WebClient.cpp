@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -35,6 +36,7 @@ struct WebCore {
         auto state = it->second;
         active.erase(it);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+        if (code == CURLE_FILESIZE_EXCEEDED) state->too_large = true;
         if (code != CURLE_OK) {
             if (state->too_large)
                 state->error = "response larger than " + std::to_string(state->max_bytes) + " bytes";
@@ -116,6 +118,7 @@ bool WebRequest::ok() const { return state_ && state_->done && state_->error.emp
 const std::string& WebRequest::error() const { return state_ ? state_->error : kNoRequest; }
 const std::string& WebRequest::body() const { return state_ ? state_->body : kEmpty; }
 long WebRequest::status() const { return state_ ? state_->status : 0; }
+bool WebRequest::too_large() const { return state_ && state_->too_large; }
 const std::string& WebRequest::url() const { return state_ ? state_->url : kEmpty; }
 
 void WebRequest::cancel() {

@@ -54,6 +54,7 @@ public:
     const std::string& error() const;  // empty when ok
     const std::string& body() const;   // the answer's bytes (text is the same bytes)
     long status() const;               // HTTP status; 0 for file:// and for failures before an answer
+    bool too_large() const;            // failed because the body passed the size cap
     const std::string& url() const;
 
     void cancel();  // ends it now with the error "cancelled"

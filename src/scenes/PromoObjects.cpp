@@ -1,0 +1,46 @@
+#include "scenes/PromoObjects.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
+#include "promo/IAS_Handler.h"
+#include "promo/IAS_Manager.h"
+
+namespace game {
+
+IAS_Manager& add_promo_manager(tp::Scene& scene) {
+    if (IAS_Manager::Instance) return *IAS_Manager::Instance;
+    tp::GameObject& o = scene.create_object("IAS_Manager");
+    auto& manager = o.add_component<IAS_Manager>();
+    // Every screen's rotation is kept, so each refresh and each launch shows the next game.
+    manager.isAd1 = manager.isAd2 = manager.isAd3 = manager.isAd4 = manager.isAd5 = true;
+    o.dont_destroy_on_load();
+    return manager;
+}
+
+Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad) {
+    tp::GameObject& o = parent.add_child(std::move(name));
+    auto& image = o.add_component<tp::RawImage>();
+    image.stretch();
+    image.color = {1, 1, 1, 0};  // invisible until its banner has loaded
+    auto& handler = o.add_component<IAS_Handler>();
+    handler.bannerID = bannerID;
+    handler.backscreen_ad = backscreen_ad;
+    tp::GameObject& b = o.add_child("FncBtnPress");
+    auto& button = b.add_component<tp::Button>();
+    button.stretch();
+    button.color = {0, 0, 0, 0};  // the banner is the face of the button
+    button.on_click = [&handler] { handler.FncBtnPress(); };
+    return {o, image, handler};
+}
+
+Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad, glm::vec2 anchor,
+                  glm::vec2 position, glm::vec2 size) {
+    Banner banner = add_banner(parent, std::move(name), bannerID, backscreen_ad);
+    banner.image.anchor(anchor);
+    banner.image.at(position, size);
+    return banner;
+}
+
+}  // namespace game
