@@ -341,8 +341,8 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     // Browsing, at the sides, in the band the car leaves free.
     button(g, "Previous", "<", {0, 0.42f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
     button(g, "Next", ">", {1, 0.42f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
-    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, 125}, {110, 64}, kGrey, [&m] { m.WingPrevious(); });
-    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, 125}, {110, 64}, kGrey, [&m] { m.WingNext(); });
+    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, 125}, {160, 64}, kGrey, [&m] { m.WingPrevious(); });
+    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, 125}, {160, 64}, kGrey, [&m] { m.WingNext(); });
 
     // Under the top strip: the lock bar while the car on show is locked, else the promotion banner.
     GameObject& bar = group(g, "VideoADBar", kTop, {0, 115}, {720, 100});
@@ -351,9 +351,9 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     icon(bar, "LockIcon", "lock", kLeft, {15, 0}, {50, 50});
     auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {72, 0}, {130, 50}, 30, Color::white(), true);
     locked.align = tp::TextAlign::Left;
-    m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {210, 8}, {290, 40}, 22);
-    m.TotalVodesWatched = &text(bar, "TotalVodesWatched", "", kBottomLeft, {210, -6}, {290, 44}, 32, kGold, true);
-    button(bar, "WatchVideoAdForFreeCar", "WATCH VIDEO", kRight, {-10, 0}, {200, 80}, kOrange,
+    m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {205, 8}, {330, 40}, 22);
+    m.TotalVodesWatched = &text(bar, "TotalVodesWatched", "", kBottomLeft, {205, -6}, {330, 44}, 32, kGold, true);
+    button(bar, "WatchVideoAdForFreeCar", "WATCH", kRight, {-10, 0}, {170, 80}, kOrange,
            [&m] { m.WatchVideoAdForFreeCar(); });
     GameObject& ias = group(g, "IAS", kTop, {0, 115}, {480, 110});
     m.IAS = &ias;
@@ -363,7 +363,7 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     m.GarageDesTexts = &line(g, "GarageDesTexts", "", 178, 30, {1.0f, 0.45f, 0.4f, 1}, true);
     m.GarageDesText = &line(g, "GarageDesText", "", 130, 34, Color::white(), true);
     // Sits in the blank run before "or buy" of the centred unlock line.
-    m.coinImage = &icon(g, "coinImage", "coin", kBottom, {190, -128}, {40, 40}, kGold).game_object();
+    m.coinImage = &icon(g, "coinImage", "coin", kBottom, {190, -132}, {40, 40}, kGold).game_object();
 
     // Bottom row: buy or select on the left, play on the right.
     for (int i = 0; i < MainMenu::kCarCount - 1; ++i) {
