@@ -14,7 +14,7 @@ namespace {
 
 constexpr tp::Color kBackdrop{0.04f, 0.06f, 0.11f, 1.0f};
 constexpr tp::Color kSplash{0.07f, 0.12f, 0.24f, 1.0f};
-constexpr tp::Color kDialog{0.11f, 0.13f, 0.19f, 0.97f};
+constexpr tp::Color kDialog{0.11f, 0.13f, 0.19f, 1.0f};
 constexpr tp::Color kGold{1.0f, 0.78f, 0.16f, 1.0f};
 constexpr tp::Color kUnlit{0.32f, 0.34f, 0.40f, 1.0f};
 constexpr tp::Color kMuted{0.72f, 0.76f, 0.84f, 1.0f};
@@ -75,6 +75,7 @@ void build_start_ui(tp::Scene& scene) {
     auto& backdrop = root.add_child("Background").add_component<tp::Panel>();
     backdrop.stretch();
     backdrop.color = kBackdrop;
+    add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {0, -60}, {1000, 110}, 88, kGold, true);
     add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {0, 220}, {900, 60}, 34, kMuted);
 
     auto& splash = root.add_child("LoadingPanel").add_component<tp::Panel>();
