@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -128,9 +129,18 @@ int run_player(const CommandLine& cl) {
     app.start();
     tp::UiFrame ui;
     glm::ivec2 drawable{kWindowWidth, kWindowHeight};
+    // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
+    const char* only_ui = std::getenv("TARPETH_DRAW_UI_ONLY");
+    const bool draw_scene = !(only_ui && std::string(only_ui) == "1");
     auto render = [&](bool advance) {
         SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
-        scene_renderer.draw(engine, drawable.x, drawable.y, advance);
+        if (draw_scene) {
+            scene_renderer.draw(engine, drawable.x, drawable.y, advance);
+        } else {
+            glViewport(0, 0, drawable.x, drawable.y);
+            glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         ui = tp::layout_ui(engine, glm::vec2(drawable));
         ui_renderer.draw(ui, pointer.state());
         tp::log_gl_errors("frame");

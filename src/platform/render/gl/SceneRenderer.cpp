@@ -362,12 +362,18 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     };
     prepare(found.opaque);
     prepare(found.transparent);
+    // Near to far, so the depth test rejects hidden fragments before they are shaded.
+    std::sort(found.opaque.begin(), found.opaque.end(),
+              [](const Drawable& a, const Drawable& b) { return a.distance < b.distance; });
     std::sort(found.transparent.begin(), found.transparent.end(),
               [](const Drawable& a, const Drawable& b) { return a.distance > b.distance; });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Closed meshes show only their outer faces. The x mirror turns the meshes' counter-clockwise
+    // faces clockwise on screen; a mirrored object (negative scale) turns them back.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     mesh_program_.use();
     glUniformMatrix4fv(u_.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
@@ -385,6 +391,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
             if (!g) continue;
             const Material& m = d.renderer->material;
             const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            glFrontFace(glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
             glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(d.model));
             glUniformMatrix3fv(u_.normal_mat, 1, GL_FALSE, glm::value_ptr(normal_mat));
             glUniform4f(u_.uv, m.texture_scale.x, m.texture_scale.y, m.texture_offset.x, m.texture_offset.y);
@@ -400,6 +407,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
         }
     };
     draw_list(found.opaque);
+    glDisable(GL_CULL_FACE);  // water and glass are seen from both sides
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -441,6 +449,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
 
     if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
