@@ -28,7 +28,8 @@ public:
 
     bool is_trigger = false;
     glm::vec3 center{0.0f};    // shape offset in the object's local space
-    bool moves = false;        // static collider that follows its transform every step
+    bool moves = false;        // static collider that follows its transform every step; a moving
+                               // solid pushes and wakes the bodies it meets
     float friction = 0.8f;     // Coulomb coefficient against other colliders
     float restitution = 0.0f;  // bounciness, 0 to 1
 

@@ -316,9 +316,13 @@ void build_own_object(btDiscreteDynamicsWorld& world, Collider& c, int g) {
     cs.shape = c.make_shape(world_scale(c.game_object()));
     cs.group = g;
     if (!cs.shape) return;
-    if (g == group::kStatic) {
+    if (g == group::kStatic || g == group::kKinematic) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, cs.shape.get());
         cs.object = std::make_unique<btRigidBody>(info);
+        if (g == group::kKinematic) {  // a moving solid pushes and wakes what it meets
+            cs.object->setCollisionFlags(cs.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            cs.object->setActivationState(DISABLE_DEACTIVATION);
+        }
     } else {
         cs.object = std::make_unique<btCollisionObject>();
         cs.object->setCollisionShape(cs.shape.get());
@@ -327,8 +331,9 @@ void build_own_object(btDiscreteDynamicsWorld& world, Collider& c, int g) {
                                          : btCollisionObject::CF_STATIC_OBJECT;
         cs.object->setCollisionFlags(flags);
         // A standing trigger sleeps: Bullet then skips its bounds each step, and a body that
-        // touches it still wakes the pair.
-        cs.object->setActivationState(g == group::kBodySensor ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // touches it still wakes the pair. One that moves stays awake to meet sleeping bodies.
+        const bool awake = g == group::kBodySensor || c.moves;
+        cs.object->setActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
     cs.object->setFriction(c.friction);
     cs.object->setRestitution(c.restitution);
@@ -359,7 +364,8 @@ void PhysicsWorld::rebuild_topology() {
             cs.stale = false;
             continue;
         }
-        const int g = c->is_trigger ? (owner ? group::kBodySensor : group::kStaticSensor) : group::kStatic;
+        const int g = c->is_trigger ? (owner ? group::kBodySensor : group::kStaticSensor)
+                                    : (c->moves ? group::kKinematic : group::kStatic);
         if (!cs.object || cs.stale || cs.owner != owner || cs.group != g) {
             if (cs.owner && cs.owner != owner && !cs.object) cs.owner->state().shape_stale = true;
             build_own_object(s.world, *c, g);
@@ -480,11 +486,7 @@ void PhysicsWorld::push_poses() {
             remember_written(*b);
         }
     }
-    for (Collider* c : s.followers) {
-        btCollisionObject* o = c->state().object.get();
-        o->setWorldTransform(collider_pose(*c));
-        if (!o->isActive()) s.world.updateSingleAabb(o);  // sleeping movers still need new bounds
-    }
+    for (Collider* c : s.followers) c->state().object->setWorldTransform(collider_pose(*c));
 }
 
 void PhysicsWorld::pull_poses() {
