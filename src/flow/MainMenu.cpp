@@ -48,7 +48,13 @@ void MainMenu::start() {
     SoundStatus();
     show(QuitPanel, false);
     show(GaragePanel, false);
-    CurrentCarNo = TempNo = store.get_int(keys::kCurrentSelectedCar, 0);
+    CurrentCarNo = store.get_int(keys::kCurrentSelectedCar, 0);
+    if (CurrentCarNo < 0 || CurrentCarNo >= kCarCount) {
+        tp::log("MainMenu: stored CurrentSelectedCar " + std::to_string(CurrentCarNo) +
+                " is no car; the garage opens on car 0");
+        CurrentCarNo = 0;
+    }
+    TempNo = CurrentCarNo;
     show_cash(store.get_int(keys::kCash, 0));
     if (store.get_int(keys::kHome, 0) == 1) {
         MainMenuToGarage2();

@@ -5,6 +5,7 @@
 
 #include "flow/PersistentKeys.h"
 #include "menu/MenuFixture.h"
+#include "platform/core/Log.h"
 
 namespace game::test {
 namespace {
@@ -138,6 +139,23 @@ TEST_F(MenuFixture, the_end_of_a_buy_message_puts_no_coin_icon_beside_an_unlocke
     EXPECT_EQ(text("GarageDesText"), "Hit select button.");
     EXPECT_FALSE(shown("coinImage"));
     EXPECT_TRUE(shown("gText"));
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(MenuFixture, a_stored_first_car_outside_the_seven_opens_the_garage_on_car_0_with_a_log_line) {
+    tp::LogCapture log;
+    open_menu([](tp::PrefsStore& p) { p.set_int(keys::kCurrentSelectedCar, 9); });
+    EXPECT_TRUE(log.contains("MainMenu: stored CurrentSelectedCar 9 is no car; the garage opens on car 0"));
+    press("MainMenuToGarage");
+    EXPECT_EQ(menu().TempNo, 0);
+    EXPECT_EQ(text("CarNoText"), "1/7");
+    press("Previous");
+    EXPECT_EQ(menu().TempNo, 6);
 }
 
 }  // namespace
