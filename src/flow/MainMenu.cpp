@@ -13,7 +13,6 @@
 #include "platform/ui/Widgets.h"
 #include "promo/IAS_Manager.h"
 
-
 namespace game {
 
 namespace {
@@ -21,7 +20,9 @@ namespace {
 void show(tp::GameObject* o, bool on) {
     if (o) o->set_active(on);
 }
-bool shown(const tp::GameObject* o) { return o && o->active_self(); }
+bool shown(const tp::GameObject* o) {
+    return o && o->active_self();
+}
 void set_text(tp::Text* t, std::string text) {
     if (t) t->text = std::move(text);
 }
@@ -106,12 +107,13 @@ void MainMenu::ShowCarsInGarage(int No) {
         show(playBtn, false);
         show(coinImage, true);
         show(IAS, false);
-        set_text(GarageDesText, "Unlock this car with " + std::to_string(No * kCoinsPerCarStep) + "           or buy");
+        set_text(GarageDesText,
+                 "Unlock this car with " + std::to_string(No * kCoinsPerCarStep) + "           or buy");
         set_text(PriceVideosText, "Watch " + std::to_string(No) + "0 videos to unlock");
         show(VideoADBar, true);
         noForVideo = No;
-        set_text(TotalVodesWatched, std::to_string(prefs(*this).get_int(keys::kTotoalWatchedVideos, 0)) + " /" +
-                                        std::to_string(noForVideo) + "0");
+        set_text(TotalVodesWatched, std::to_string(prefs(*this).get_int(keys::kTotoalWatchedVideos, 0)) +
+                                        " /" + std::to_string(noForVideo) + "0");
     } else {
         show(IAS, true);
         show(coinImage, false);
@@ -168,7 +170,9 @@ void MainMenu::Play() {
     start_gameplay_load();
 }
 
-void MainMenu::CallNextScene() { start_gameplay_load(); }
+void MainMenu::CallNextScene() {
+    start_gameplay_load();
+}
 
 void MainMenu::start_gameplay_load() {
     show(LoadingPanel, true);
@@ -294,8 +298,12 @@ void MainMenu::WaringVideoOff() {
     show(WarningVideos, false);
 }
 
-void MainMenu::WingNext() { play(Click1); }
-void MainMenu::WingPrevious() { play(Click1); }
+void MainMenu::WingNext() {
+    play(Click1);
+}
+void MainMenu::WingPrevious() {
+    play(Click1);
+}
 
 void MainMenu::inspect(std::vector<tp::StateField>& out) const {
     out.push_back({"CurrentCarNo", std::to_string(CurrentCarNo)});

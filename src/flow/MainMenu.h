@@ -29,9 +29,9 @@ namespace game {
 class MainMenu : public tp::Component, public tp::Inspectable {
 public:
     static constexpr int kCarCount = 7;
-    static constexpr int kCoinsPerCarStep = 2000;   // car n costs n x 2000 coins...
-    static constexpr int kVideosPerCarStep = 10;    // ...or n x 10 watched videos
-    static constexpr int kCoinVideoReward = 200;    // coins a completed coin video gives
+    static constexpr int kCoinsPerCarStep = 2000;  // car n costs n x 2000 coins...
+    static constexpr int kVideosPerCarStep = 10;   // ...or n x 10 watched videos
+    static constexpr int kCoinVideoReward = 200;   // coins a completed coin video gives
     static constexpr int kGameplayScene = 2;
 
     // The controller of the loaded menu scene, or null.

@@ -32,15 +32,16 @@ using tp::GameObject;
 
 struct CarLook {
     Color body;
-    Color trim;        // doors, hood or stripe
-    vec3 body_size;    // metres: width, height, length
+    Color trim;      // doors, hood or stripe
+    vec3 body_size;  // metres: width, height, length
     vec3 cabin_size;
-    float cabin_z;     // cabin centre along the body, metres from the body centre
+    float cabin_z;  // cabin centre along the body, metres from the body centre
     float wheel_radius;
     enum class Extra { None, Stripe, Spoiler, Bed, Roof, Bumpers, Ram } extra;
 };
 
 // Seven cars that a player tells apart at a glance: shape first, then colour.
+// clang-format off
 const std::array<CarLook, MainMenu::kCarCount> kCarLooks{{
     {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f,
      CarLook::Extra::Stripe},   // patrol sedan, black and white
@@ -57,6 +58,7 @@ const std::array<CarLook, MainMenu::kCarCount> kCarLooks{{
     {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f,
      CarLook::Extra::Ram},      // grey armoured truck with an orange ram
 }};
+// clang-format on
 
 tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
     auto& r = o.add_component<tp::MeshRenderer>();
@@ -97,13 +99,13 @@ void build_car(GameObject& car, const CarLook& look) {
     const float body_y = look.wheel_radius + b.y * 0.5f;
     add_box(car, "Body", b, {0, body_y, 0}, look.body);
     const float cabin_y = look.wheel_radius + b.y + look.cabin_size.y * 0.5f;
-    add_box(car, "Cabin", look.cabin_size, {0, cabin_y, look.cabin_z}, look.extra == CarLook::Extra::Roof
-                                                                           ? look.trim
-                                                                           : Color{0.15f, 0.2f, 0.25f, 1});
+    add_box(car, "Cabin", look.cabin_size, {0, cabin_y, look.cabin_z},
+            look.extra == CarLook::Extra::Roof ? look.trim : Color{0.15f, 0.2f, 0.25f, 1});
     const float top = look.wheel_radius + b.y;
     switch (look.extra) {
         case CarLook::Extra::Stripe:
-            add_box(car, "Stripe", {b.x + 0.02f, b.y * 0.4f, b.z * 0.5f}, {0, body_y, look.cabin_z}, look.trim);
+            add_box(car, "Stripe", {b.x + 0.02f, b.y * 0.4f, b.z * 0.5f}, {0, body_y, look.cabin_z},
+                    look.trim);
             break;
         case CarLook::Extra::Spoiler:
             add_box(car, "Spoiler", {b.x * 0.9f, 0.06f, 0.35f}, {0, top + 0.3f, -b.z * 0.45f}, look.trim);
@@ -116,10 +118,10 @@ void build_car(GameObject& car, const CarLook& look) {
             add_box(car, "Tailgate", {b.x, 0.4f, 0.1f}, {0, top + 0.2f, -b.z * 0.49f}, look.trim);
             break;
         case CarLook::Extra::Bumpers:
-            add_box(car, "FrontBumper", {b.x * 1.02f, 0.25f, 0.25f}, {0, look.wheel_radius + 0.1f, b.z * 0.5f},
-                    look.trim);
-            add_box(car, "RearBumper", {b.x * 1.02f, 0.25f, 0.25f}, {0, look.wheel_radius + 0.1f, -b.z * 0.5f},
-                    look.trim);
+            add_box(car, "FrontBumper", {b.x * 1.02f, 0.25f, 0.25f},
+                    {0, look.wheel_radius + 0.1f, b.z * 0.5f}, look.trim);
+            add_box(car, "RearBumper", {b.x * 1.02f, 0.25f, 0.25f},
+                    {0, look.wheel_radius + 0.1f, -b.z * 0.5f}, look.trim);
             break;
         case CarLook::Extra::Ram: {
             GameObject& ram = car.add_child("Ram");
@@ -137,17 +139,20 @@ void build_car(GameObject& car, const CarLook& look) {
 
     auto wheel_mesh = tp::Mesh::cylinder(look.wheel_radius, 0.3f, 20);
     const float wx = b.x * 0.5f, wz = b.z * 0.32f;
-    const vec3 wheels[] = {{-wx, look.wheel_radius, wz}, {wx, look.wheel_radius, wz},
-                           {-wx, look.wheel_radius, -wz}, {wx, look.wheel_radius, -wz}};
+    const vec3 wheels[] = {{-wx, look.wheel_radius, wz},
+                           {wx, look.wheel_radius, wz},
+                           {-wx, look.wheel_radius, -wz},
+                           {wx, look.wheel_radius, -wz}};
     for (const vec3& at : wheels) {
         GameObject& w = car.add_child("Wheel");
         w.transform().local_position = at;
         w.transform().set_local_euler_angles({0, 0, 90});  // cylinder axis along X
         add_mesh(w, wheel_mesh, {0.08f, 0.08f, 0.08f, 1});
     }
-    build_light_bar(car, look.extra == CarLook::Extra::Roof ? top + look.cabin_size.y : cabin_y +
-                                                                                            look.cabin_size.y * 0.5f,
-                    look.cabin_z);
+    build_light_bar(
+        car,
+        look.extra == CarLook::Extra::Roof ? top + look.cabin_size.y : cabin_y + look.cabin_size.y * 0.5f,
+        look.cabin_z);
 }
 
 // Turns the car on show slowly and flashes the light bars, red and blue in turn.
@@ -279,8 +284,8 @@ tp::Text& text(GameObject& parent, std::string name, std::string content, vec2 a
 }
 
 // A text line across the width of its parent, inset from both sides.
-tp::Text& line(GameObject& parent, std::string name, std::string content, float y_from_bottom, float font_size,
-               Color color = Color::white(), bool bold = false) {
+tp::Text& line(GameObject& parent, std::string name, std::string content, float y_from_bottom,
+               float font_size, Color color = Color::white(), bool bold = false) {
     GameObject& o = parent.add_child(std::move(name));
     auto& t = o.add_component<tp::Text>();
     t.anchor_min = {0, 1};
@@ -315,15 +320,16 @@ void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     // Below the coin box's row, so the two stay apart in portrait too.
     text(p, "Title", "TARPETH", kTop, {0, 115}, {660, 110}, 92, kGold, true);
     text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 228}, {660, 50}, 32);
-    button(p, "MainMenuToGarage", "PLAY", kCentre, {0, 10}, {380, 130}, kGreen, [&m] { m.MainMenuToGarage(); });
+    button(p, "MainMenuToGarage", "PLAY", kCentre, {0, 10}, {380, 130}, kGreen,
+           [&m] { m.MainMenuToGarage(); });
     button(p, "RateUs", "RATE US", kCentre, {-170, 150}, {300, 90}, kBlue, [&m] { m.RateUs(); });
     button(p, "MoreGames", "MORE GAMES", kCentre, {170, 150}, {300, 90}, kBlue, [&m] { m.MoreGames(); });
 
     auto& sound = button(p, "SetSound", "", kBottomLeft, {30, -30}, kThumb, kGrey, [&m] { m.SetSound(); });
     GameObject& so = sound.game_object();
     m.SoundOnIcon = &icon(so, "SoundOnIcon", "sound_on", kCentre, {0, 0}, {80, 80}).game_object();
-    m.SoundOffIcon = &icon(so, "SoundOffIcon", "sound_off", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1})
-                          .game_object();
+    m.SoundOffIcon =
+        &icon(so, "SoundOffIcon", "sound_off", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1}).game_object();
     button(p, "Quit", "QUIT", kBottomRight, {-30, -30}, kThumb, kRed, [&m] { m.Quit(); });
 }
 
@@ -333,7 +339,8 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     m.GaragePanel = &g;
 
     // Top strip: back, position; the coin counter sits above both panels (build_coin_box).
-    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 90}, kGrey, [&m] { m.GarageToMainMenu(); });
+    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 90}, kGrey,
+           [&m] { m.GarageToMainMenu(); });
     m.CarNoText = &text(g, "CarNoText", "1/7", kTop, {0, 30}, {220, 70}, 48, Color::white(), true);
     button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-20, 115}, {240, 90}, kOrange,
            [&m] { m.WatchVideoAdForFreeCoin(); });
@@ -352,7 +359,8 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {72, 0}, {130, 50}, 30, Color::white(), true);
     locked.align = tp::TextAlign::Left;
     m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {205, 8}, {330, 40}, 22);
-    m.TotalVodesWatched = &text(bar, "TotalVodesWatched", "", kBottomLeft, {205, -6}, {330, 44}, 32, kGold, true);
+    m.TotalVodesWatched =
+        &text(bar, "TotalVodesWatched", "", kBottomLeft, {205, -6}, {330, 44}, 32, kGold, true);
     button(bar, "WatchVideoAdForFreeCar", "WATCH", kRight, {-10, 0}, {170, 80}, kOrange,
            [&m] { m.WatchVideoAdForFreeCar(); });
     GameObject& ias = group(g, "IAS", kTop, {0, 115}, {480, 110});
@@ -399,7 +407,8 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
              std::string(name) == "WarningVideo" ? "No video is ready yet. Try again in a moment."
                                                  : "Videos need an internet connection.",
              kTop, {0, 40}, {580, 100}, 28);
-        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 90}, kBlue, [&m] { m.WaringVideoOff(); });
+        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 90}, kBlue,
+               [&m] { m.WaringVideoOff(); });
         (std::string(name) == "WarningVideo" ? m.WarningVideo : m.WarningVideos) = &w;
     }
 
@@ -465,6 +474,8 @@ void build_menu(tp::Scene& s) {
 
 }  // namespace
 
-tp::SceneDefinition menu_scene_definition() { return {1, "Menu", {build_showroom, build_menu}}; }
+tp::SceneDefinition menu_scene_definition() {
+    return {1, "Menu", {build_showroom, build_menu}};
+}
 
 }  // namespace game

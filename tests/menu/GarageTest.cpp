@@ -42,13 +42,13 @@ TEST_P(GarageLocks, a_car_unlocks_by_coins_or_by_videos_and_shows_so_in_the_gara
 }
 
 INSTANTIATE_TEST_SUITE_P(CoinsOrVideos, GarageLocks,
-                         ::testing::Values(LockCase{0, 0, {0}},                           // fresh install
-                                           LockCase{1999, 9, {0}},                        // just short of both
-                                           LockCase{2000, 0, {0, 1}},                     // coins alone
-                                           LockCase{0, 25, {0, 1, 2}},                    // videos alone
-                                           LockCase{6000, 45, {0, 1, 2, 3, 4}},           // the better rule wins
-                                           LockCase{12000, 0, {0, 1, 2, 3, 4, 5, 6}},     // all by coins
-                                           LockCase{0, 60, {0, 1, 2, 3, 4, 5, 6}}));      // all by videos
+                         ::testing::Values(LockCase{0, 0, {0}},                        // fresh install
+                                           LockCase{1999, 9, {0}},                     // just short of both
+                                           LockCase{2000, 0, {0, 1}},                  // coins alone
+                                           LockCase{0, 25, {0, 1, 2}},                 // videos alone
+                                           LockCase{6000, 45, {0, 1, 2, 3, 4}},        // the better rule wins
+                                           LockCase{12000, 0, {0, 1, 2, 3, 4, 5, 6}},  // all by coins
+                                           LockCase{0, 60, {0, 1, 2, 3, 4, 5, 6}}));   // all by videos
 
 TEST_F(MenuFixture, next_and_previous_wrap_and_show_exactly_one_car) {
     open_menu();

@@ -22,7 +22,8 @@ class MenuFixture : public ::testing::Test {
 protected:
     // Builds the app, lets `arrange` write keys, then loads scene 1 and runs its first frame.
     void open_menu(const std::function<void(tp::PrefsStore&)>& arrange = {}) {
-        app_ = std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
+        app_ =
+            std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(1);
         app_->step();

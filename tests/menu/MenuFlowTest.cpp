@@ -40,11 +40,11 @@ TEST_P(BackKey, escape_acts_on_the_panel_on_show) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, BackKey,
-    ::testing::Values(BackKeyCase{"main menu opens the quit panel", {}, 1, true, false, true, false, 0.0f},
-                      BackKeyCase{"twice closes it again", {}, 2, true, false, false, false, 1.0f},
-                      BackKeyCase{"garage goes back", {"MainMenuToGarage"}, 1, true, false, false, false, 1.0f},
-                      BackKeyCase{"loading ignores it", {"MainMenuToGarage", "Play"}, 1, false, false, false,
-                                  true, 1.0f}),
+    ::testing::Values(
+        BackKeyCase{"main menu opens the quit panel", {}, 1, true, false, true, false, 0.0f},
+        BackKeyCase{"twice closes it again", {}, 2, true, false, false, false, 1.0f},
+        BackKeyCase{"garage goes back", {"MainMenuToGarage"}, 1, true, false, false, false, 1.0f},
+        BackKeyCase{"loading ignores it", {"MainMenuToGarage", "Play"}, 1, false, false, false, true, 1.0f}),
     [](const auto& info) {
         std::string n = info.param.where;
         for (char& ch : n)
@@ -74,15 +74,17 @@ TEST_P(ButtonSound, each_button_plays_its_clip_once_at_full_volume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clips, ButtonSound,
-    ::testing::Values(SoundCase{"SetSound", "Click1", {}}, SoundCase{"SelectCarFn", "Click1", {"MainMenuToGarage"}},
+    ::testing::Values(SoundCase{"SetSound", "Click1", {}},
+                      SoundCase{"SelectCarFn", "Click1", {"MainMenuToGarage"}},
                       SoundCase{"WingNext", "Click1", {"MainMenuToGarage"}},
-                      SoundCase{"WingPrevious", "Click1", {"MainMenuToGarage"}}, SoundCase{"RateUs", "Click2", {}},
-                      SoundCase{"MoreGames", "Click2", {}}, SoundCase{"Next", "Click2", {"MainMenuToGarage"}},
+                      SoundCase{"WingPrevious", "Click1", {"MainMenuToGarage"}},
+                      SoundCase{"RateUs", "Click2", {}}, SoundCase{"MoreGames", "Click2", {}},
+                      SoundCase{"Next", "Click2", {"MainMenuToGarage"}},
                       SoundCase{"Previous", "Click2", {"MainMenuToGarage"}},
                       SoundCase{"MainMenuToGarage", "ClickConfirm", {}},
                       SoundCase{"GarageToMainMenu", "ClickConfirm", {"MainMenuToGarage"}},
-                      SoundCase{"Play", "ClickConfirm", {"MainMenuToGarage"}}, SoundCase{"Quit", "ClickNaa", {}},
-                      SoundCase{"Quit_Yes", "ClickNaa", {"Quit"}}),
+                      SoundCase{"Play", "ClickConfirm", {"MainMenuToGarage"}},
+                      SoundCase{"Quit", "ClickNaa", {}}, SoundCase{"Quit_Yes", "ClickNaa", {"Quit"}}),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MenuFixture, quit_panel_buttons_pause_and_resume_game_time_and_yes_quits) {
@@ -170,7 +172,8 @@ TEST_F(MenuFixture, rate_and_more_games_open_the_pages_from_the_settings) {
     press("RateUs");
     press("MoreGames");
     auto& device = static_cast<tp::HeadlessDevice&>(app_->device());
-    EXPECT_EQ(device.opened, (std::vector<std::string>{"https://store.test/tarpeth", "https://store.test/studio"}));
+    EXPECT_EQ(device.opened,
+              (std::vector<std::string>{"https://store.test/tarpeth", "https://store.test/studio"}));
     EXPECT_EQ(prefs().get_int(keys::kReview, 0), keys::kReviewDone);
 }
 
@@ -210,7 +213,8 @@ TEST_F(MenuFixture, two_coin_rewards_close_together_add_exactly_400_counted_up_o
 namespace game::test {
 namespace {
 
-TEST_F(MenuFixture, the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
+TEST_F(MenuFixture,
+       the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
     open_menu();
     app_->settings().promo_feed_url = "file:///nonexistent/tarpeth-menu-test/1.json";
     tp::GameObject& holder = engine().scenes().active()->create_object("IAS_Manager");
