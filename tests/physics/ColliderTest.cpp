@@ -76,6 +76,18 @@ TEST(Collider, colliders_on_children_join_their_body_and_move_with_it) {
     EXPECT_NEAR(cart.transform().position().y, 1.25f, 0.05f);
     EXPECT_NEAR(leg.transform().position().y, 0.25f, 0.05f);
     EXPECT_EQ(f.world().static_count(), 1u);  // only the road stands on its own
+
+    GameObject& flag = cart.add_child("Flag");
+    flag.transform().local_position = {3, 0, 0};
+    flag.add_component<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    f.frames(2);
+    for (auto [x, name] : {std::pair{0.0f, "Leg"}, std::pair{3.0f, "Flag"}}) {
+        auto hit = f.world().raycast({x, 10, 0}, {0, -1, 0}, 20);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->object, &cart);
+        ASSERT_NE(hit->collider, nullptr);
+        EXPECT_EQ(hit->collider->game_object().name, name);
+    }
 }
 
 TEST(Collider, a_moving_static_trigger_follows_its_transform) {

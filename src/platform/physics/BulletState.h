@@ -61,6 +61,7 @@ struct BodyState {
     std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> colliders;  // solid colliders making the shape
+    std::vector<Collider*> child_colliders;  // the collider of each compound child, in order
     std::vector<WheelCollider*> wheels;
     std::unique_ptr<SolidRaycaster> raycaster;
     std::unique_ptr<WheelVehicle> vehicle;

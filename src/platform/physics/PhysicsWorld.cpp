@@ -110,6 +110,12 @@ public:
         if (!o->hasContactResponse()) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        // For a compound Bullet passes the child's index as the triangle index.
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    }
+    int child = -1;  // of the closest hit so far
 
 private:
     const btCollisionObject* ignore_;
@@ -198,12 +204,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     hit.object = object_of(o);
     if (static_cast<OwnerKind>(o->getUserIndex()) == OwnerKind::Body) {
         hit.rigidbody = static_cast<Rigidbody*>(o->getUserPointer());
-        if (cb.m_collisionObject->getCollisionShape()->isCompound()) {
-            const auto& cols = hit.rigidbody->state().colliders;
-            // The ray reports which child it crossed through the local shape info only for some
-            // shapes; the first collider is the honest answer for single-collider bodies.
-            if (cols.size() == 1) hit.collider = cols.front();
-        }
+        const auto& cols = hit.rigidbody->state().child_colliders;
+        if (o->getCollisionShape()->isCompound() && cb.child >= 0 && static_cast<size_t>(cb.child) < cols.size())
+            hit.collider = cols[static_cast<size_t>(cb.child)];
     } else if (static_cast<OwnerKind>(o->getUserIndex()) == OwnerKind::Collider) {
         hit.collider = static_cast<Collider*>(o->getUserPointer());
     }
@@ -404,6 +407,7 @@ void PhysicsWorld::rebuild_body_shape(Rigidbody& b) {
     const glm::quat frame_inv = glm::inverse(to_glm(frame.getRotation()));
     auto compound = std::make_unique<btCompoundShape>();
     std::vector<std::unique_ptr<btCollisionShape>> children;
+    bs.child_colliders.clear();
     for (Collider* c : bs.colliders) {
         auto shape = c->make_body_shape(world_scale(c->game_object()));
         if (!shape) {
@@ -415,6 +419,7 @@ void PhysicsWorld::rebuild_body_shape(Rigidbody& b) {
         const glm::quat rel_rot = frame_inv * to_glm(pose.getRotation());
         compound->addChildShape(btTransform(to_bt(rel_rot), to_bt(rel_pos)), shape.get());
         children.push_back(std::move(shape));
+        bs.child_colliders.push_back(c);
     }
     if (children.empty())
         rb.setCollisionShape(bs.empty_shape.get());
