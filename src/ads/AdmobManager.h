@@ -3,7 +3,7 @@
 // banner, rewarded and rewarded-interstitial slots, shows interstitials behind the loaded scene's
 // loading_advert_panel, adds the "npa" extra to banner, interstitial and rewarded requests, and
 // dispatches earned rewards to the loaded scene's controller. It also carries the analytics helpers.
-// Depends on: platform/sdk/AdSdk.h (engine().services().ads; without it every call is a no-op),
+// Depends on: platform/sdk/AdSdk.h (engine().services().ads; without it calls log and skip the SDK),
 // PrefsStore, the scene controllers MainMenu and carSelection. Limits: everything runs on the main
 // thread; the slot indices are class-wide, as the callers expect.
 #pragma once

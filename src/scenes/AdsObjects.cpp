@@ -48,7 +48,7 @@ void build_consent_screen(tp::Scene& scene) {
     auto& ad_panel = root.add_child("AdPanel");
     auto& backdrop = ad_panel.add_component<tp::Panel>();
     backdrop.stretch();
-    backdrop.color = {0.06f, 0.08f, 0.12f, 0.97f};
+    backdrop.color = {0.06f, 0.08f, 0.12f, 1.0f};
     screen.AdPanel = &ad_panel;
 
     text(ad_panel, "ConsentTitle", "Your adverts, your choice", {0, -270}, {1000, 60}, 44, true);

@@ -143,7 +143,7 @@ GameObject& build_ad_overlay(Engine& engine, SimulatedAdNetwork& network,
 
     auto& bg = root.add_child("AdBackground").add_component<Panel>();
     bg.stretch();
-    bg.color = {0.05f, 0.06f, 0.09f, 0.96f};
+    bg.color = {0.05f, 0.06f, 0.09f, 1.0f};  // a full-screen advert hides the game
 
     const ShownAd* ad = network.shown();
     const AdFormat format = ad ? ad->format : AdFormat::Interstitial;
