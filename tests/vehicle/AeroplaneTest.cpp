@@ -113,6 +113,11 @@ TEST(AeroplaneUserControl2Axis, gas_climbs_steering_banks_and_turns_right_releas
     f.seconds(2);
     EXPECT_LT(p.controller->throttle(), 0.05f);
     EXPECT_NEAR(p.controller->pitch_angle(), 0.0f, 5.0f);
+    EXPECT_FALSE(p.controller->air_brakes());
+
+    in.set_button_held("Brake", true);
+    f.frames(2);
+    EXPECT_TRUE(p.controller->air_brakes());
 }
 
 TEST(AeroplaneAudio, mute_silences_engine_and_wind_until_the_component_runs_again) {

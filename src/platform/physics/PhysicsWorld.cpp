@@ -405,6 +405,9 @@ void PhysicsWorld::rebuild_body_shape(Rigidbody& b) {
     const btTransform frame = body_pose(b);
     const glm::vec3 frame_pos = to_glm(frame.getOrigin());
     const glm::quat frame_inv = glm::inverse(to_glm(frame.getRotation()));
+    rb.setWorldTransform(frame);  // the centre of mass may have moved
+    rb.setInterpolationWorldTransform(frame);
+    remember_written(b);
     auto compound = std::make_unique<btCompoundShape>();
     std::vector<std::unique_ptr<btCollisionShape>> children;
     bs.child_colliders.clear();

@@ -4,8 +4,8 @@
 // The wheel is a ray, not a shape: it never blocks anything and hits only solid colliders.
 //
 // How the wheel fields (and the game's per-mode WheelSettings records) land on the Bullet wheel:
-//   suspension_distance  travel in units. The ray reaches suspension_distance + radius below the
-//                        top; Bullet's rest length = suspension_distance, max travel = the same
+//   suspension_distance  travel in units. The ray reaches suspension_distance + radius (+ 2 cm)
+//                        below the top; Bullet's rest length = that reach, max travel = the same
 //                        in centimetres, so the wheel can hang fully out and press fully in.
 //   suspension_spring    JointSpring {spring N/unit, damper N·s/unit, target_position 0..1}. The
 //                        suspension force is our own (not Bullet's per-mass stiffness):

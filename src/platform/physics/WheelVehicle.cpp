@@ -11,6 +11,9 @@ namespace tp {
 
 namespace {
 constexpr float kRollingResistance = 0.015f;
+// The ray reaches this far past the full travel, so a wheel that rests fully out keeps its contact
+// instead of touching and losing the road on alternate steps.
+constexpr float kRayMargin = 0.02f;
 }  // namespace
 
 WheelVehicle::WheelVehicle(btRigidBody* chassis, SolidRaycaster* raycaster, std::vector<WheelCollider*> w,
@@ -29,8 +32,8 @@ void WheelVehicle::sync_wheel(int i, float step, float body_mass) {
     const float r = wc->radius();
     const float sd = wc->suspension_distance();
     w.m_wheelsRadius = r;
-    w.m_suspensionRestLength1 = sd;
-    w.m_maxSuspensionTravelCm = sd * 100.0f;
+    w.m_suspensionRestLength1 = sd + kRayMargin;
+    w.m_maxSuspensionTravelCm = (sd + kRayMargin) * 100.0f;
     w.m_frictionSlip = wc->friction_slip();
     w.m_steering = glm::radians(wc->steer_angle());
     // The spinning wheel (a disc, 0.5·m·r²) takes its share of every torque.
