@@ -1,0 +1,114 @@
+// One headless frame of the gameplay scene while the car drives down the start avenue (physics,
+// triggers, every component, the HUD's state), beside stepping the same Bullet world alone for the
+// same frames. The ratio of the two is the cost of our layer and the game on top of the physics;
+// the frame's share of 16.7 ms is what a player at 60 frames per second would feel.
+// Every 8 s of driving the car is put back at the start (outside the timing), so every sample is a
+// car on the road in the city.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <stdlib.h>
+
+#include "app/GameApp.h"
+#include "flow/carSelection.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kStep = 0.02;          // the physics rate, 50 Hz
+constexpr long kFramesPerRun = 60 * 8;  // then the car goes back to the start
+constexpr int kEndlessTank = 1 << 30;    // a bench drive never runs dry
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarpeth-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+// The gameplay scene past its loading screen, the tutorial done, the gas held, a tank that
+// never runs dry.
+struct DrivingScene {
+    TempDir dir;
+    app::GameApp app{app::AppOptions{.data_dir = dir.path, .in_memory_prefs = true}};
+    glm::vec3 start{0.0f};
+
+    DrivingScene() {
+        app.prefs().set_int("Tutorial", 1);
+        app.engine().scenes().load_now(2);
+        game::carSelection::Instance->TotalFuel = kEndlessTank;
+        app.run_seconds(3.2);
+        start = game::carSelection::Instance->Player->transform().position();
+        app.engine().input().set_axis("Vertical", 1.0f);
+    }
+    tp::Rigidbody& body() { return *game::carSelection::Instance->Player->get_component<tp::Rigidbody>(); }
+    void back_to_start() {
+        body().transform().set_position(start);
+        body().transform().set_euler_angles({0, 0, 0});
+        body().set_velocity({0, 0, 0});
+        body().set_angular_velocity({0, 0, 0});
+        app.run_seconds(1.0);  // under way again
+    }
+    tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
+};
+
+void BM_gameplay_frame_while_driving(benchmark::State& state) {
+    DrivingScene scene;
+    scene.back_to_start();
+    long frames = 0;
+    double speed_sum = 0.0;
+    for (auto _ : state) {
+        scene.app.step(kFrame);
+        speed_sum += scene.body().speed();
+        if (++frames % kFramesPerRun == 0) {
+            state.PauseTiming();
+            scene.back_to_start();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["mean_speed"] = speed_sum / static_cast<double>(frames);
+    state.SetLabel("budget 16.7 ms/frame");
+}
+BENCHMARK(BM_gameplay_frame_while_driving)->Unit(benchmark::kMicrosecond);
+
+// The same world, the car rolling at speed, stepped by Bullet alone at the rate a frame would
+// step it: 50 physics steps for every 60 frames.
+void BM_bullet_world_alone_same_frames(benchmark::State& state) {
+    DrivingScene scene;
+    scene.back_to_start();
+    tp::PhysicsWorld& world = scene.world();
+    double owed = 0.0;
+    long frames = 0;
+    for (auto _ : state) {
+        owed += kFrame;
+        while (owed >= kStep - 1e-9) {
+            owed -= kStep;
+            world.raw_step(static_cast<float>(kStep));
+        }
+        if (++frames % kFramesPerRun == 0) {
+            state.PauseTiming();
+            scene.back_to_start();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_bullet_world_alone_same_frames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
