@@ -88,7 +88,7 @@ tp::Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) 
             std::string why;
             auto feed = parse_promo_feed(wwwJSON.body(), why);
             if (feed) {
-                PromoFeed working = reversed_feed(*feed);
+                PromoFeed working = reversed_feed(std::move(*feed));
                 if (check_main_screens(working, why)) MainRootNode = std::move(working);
             }
             if (!MainRootNode) {

@@ -1,5 +1,7 @@
 #include "promo/PromoFeed.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -15,10 +17,10 @@ size_t last_char_start(std::string_view s, size_t end) {
     return i;
 }
 
-const std::string* member_text(const json& slot, const char* key) {
+std::string* member_text(json& slot, const char* key) {
     auto it = slot.find(key);
     if (it == slot.end() || !it->is_string()) return nullptr;
-    return it->get_ptr<const std::string*>();
+    return it->get_ptr<std::string*>();
 }
 
 }  // namespace
@@ -43,13 +45,13 @@ std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& er
     PromoFeed feed;
     feed.slots.reserve(slots->size());
     size_t index = 0;
-    for (const json& slot : *slots) {
+    for (json& slot : *slots) {
         const std::string where = "slot " + std::to_string(index++);
         if (!slot.is_object()) {
             error = where + " is not an object";
             return std::nullopt;
         }
-        const std::string* ids[3] = {member_text(slot, "slotid"), member_text(slot, "adurl"), member_text(slot, "imgurl")};
+        std::string* ids[3] = {member_text(slot, "slotid"), member_text(slot, "adurl"), member_text(slot, "imgurl")};
         static const char* kNames[3] = {"slotid", "adurl", "imgurl"};
         for (int m = 0; m < 3; ++m)
             if (!ids[m]) {
@@ -72,15 +74,14 @@ std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& er
             error = where + " has a \"slotid\" whose screen character is not a digit";
             return std::nullopt;
         }
-        feed.slots.push_back({slotid, *ids[1], *ids[2], c - '0'});
+        feed.slots.push_back({std::move(*ids[0]), std::move(*ids[1]), std::move(*ids[2]), c - '0'});
     }
     return feed;
 }
 
-PromoFeed reversed_feed(const PromoFeed& feed) {
-    PromoFeed out;
-    out.slots.assign(feed.slots.rbegin(), feed.slots.rend());
-    return out;
+PromoFeed reversed_feed(PromoFeed feed) {
+    std::reverse(feed.slots.begin(), feed.slots.end());
+    return feed;
 }
 
 bool check_main_screens(const PromoFeed& working, std::string& error) {

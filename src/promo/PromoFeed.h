@@ -30,7 +30,7 @@ struct PromoFeed {
 std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& error);
 
 // The main set's working copy: the slots last to first.
-PromoFeed reversed_feed(const PromoFeed& feed);
+PromoFeed reversed_feed(PromoFeed feed);
 
 // Main set only: the screens, read in working order, must run 1, 2, 3 ... with each screen's slots
 // together. False (and `error`) otherwise.
