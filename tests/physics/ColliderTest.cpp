@@ -58,9 +58,10 @@ TEST_P(BadMeshCollider, is_logged_and_takes_no_part) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMeshCollider,
-    ::testing::Values(BadMesh{"not threes", {0, 1, 2, 3}, "MeshCollider on Broken: indices must come in threes"},
-                      BadMesh{"no triangles", {}, "MeshCollider on Broken: indices must come in threes"},
-                      BadMesh{"index past the end", {0, 1, 9}, "MeshCollider on Broken: an index names no vertex"}));
+    ::testing::Values(
+        BadMesh{"not threes", {0, 1, 2, 3}, "MeshCollider on Broken: indices must come in threes"},
+        BadMesh{"no triangles", {}, "MeshCollider on Broken: indices must come in threes"},
+        BadMesh{"index past the end", {0, 1, 9}, "MeshCollider on Broken: an index names no vertex"}));
 
 TEST(Collider, colliders_on_children_join_their_body_and_move_with_it) {
     PhysicsFixture f;

@@ -41,7 +41,8 @@ public:
 
     GameObject& ground(float size = 2000.0f) { return box("Ground", {0, -0.5f, 0}, {size, 1, size}); }
 
-    GameObject& body(const std::string& name, glm::vec3 position, glm::vec3 size = glm::vec3(1.0f), float mass = 1.0f) {
+    GameObject& body(const std::string& name, glm::vec3 position, glm::vec3 size = glm::vec3(1.0f),
+                     float mass = 1.0f) {
         GameObject& o = box(name, position, size);
         o.add_component<Rigidbody>().set_mass(mass);
         return o;
@@ -64,7 +65,8 @@ public:
         c.body = &c.root->add_component<Rigidbody>();
         c.body->set_mass(mass);
         c.body->set_center_of_mass({0.0f, 0.1f, 0.0f});
-        const glm::vec3 spots[4] = {{-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
+        const glm::vec3 spots[4] = {
+            {-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
         for (int i = 0; i < 4; ++i) {
             GameObject& w = c.root->add_child("Wheel" + std::to_string(i));
             w.transform().local_position = spots[i];

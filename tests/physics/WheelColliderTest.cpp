@@ -29,12 +29,13 @@ TEST_P(WheelRest, loaded_wheels_rest_at_the_target_position_and_the_car_is_still
     EXPECT_NEAR(car.root->transform().position().y, 0.35f - GetParam().compression, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WheelRest,
-    ::testing::Values(RestCase{1200.0f, {35000.0f, 4500.0f, 0.5f}, 0.15f},  // a car
-                      RestCase{1200.0f, {35000.0f, 4500.0f, 1.0f}, 0.0f},   // fully out
-                      RestCase{1200.0f, {20000.0f, 3000.0f, 0.25f}, 0.225f},
-                      RestCase{1.0f, {35000.0f, 4500.0f, 0.5f}, 0.15f}));   // stiff springs on a 1 kg body stay stable
+INSTANTIATE_TEST_SUITE_P(Cases, WheelRest,
+                         ::testing::Values(RestCase{1200.0f, {35000.0f, 4500.0f, 0.5f}, 0.15f},  // a car
+                                           RestCase{1200.0f, {35000.0f, 4500.0f, 1.0f}, 0.0f},   // fully out
+                                           RestCase{1200.0f, {20000.0f, 3000.0f, 0.25f}, 0.225f},
+                                           RestCase{1.0f,
+                                                    {35000.0f, 4500.0f, 0.5f},
+                                                    0.15f}));  // stiff springs on a 1 kg body stay stable
 
 TEST(WheelCollider, motor_drives_forward_positive_steer_turns_right_and_brake_stops) {
     PhysicsFixture f;

@@ -3,12 +3,12 @@
 // component headers). Depends on Bullet.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include <btBulletDynamicsCommon.h>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 namespace tp {
 
@@ -19,10 +19,18 @@ class WheelCollider;
 class SolidRaycaster;
 class WheelVehicle;
 
-inline btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat to_glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 to_bt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 to_glm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion to_bt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat to_glm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 // Collision groups: who may touch whom (checked both ways by the broadphase).
 namespace group {
@@ -39,16 +47,16 @@ int mask_of(int g);
 enum class OwnerKind : int { None = 0, Body = 1, Collider = 2 };
 
 struct ColliderState {
-    Rigidbody* owner = nullptr;                   // the body it belongs to, if any
-    std::unique_ptr<btCollisionShape> shape;      // static solids and triggers only
-    std::unique_ptr<btCollisionObject> object;    // static solids (a btRigidBody) and triggers
+    Rigidbody* owner = nullptr;                 // the body it belongs to, if any
+    std::unique_ptr<btCollisionShape> shape;    // static solids and triggers only
+    std::unique_ptr<btCollisionObject> object;  // static solids (a btRigidBody) and triggers
     int group = 0;
     bool in_world = false;
-    bool stale = true;                            // fields changed: rebuild its Bullet side
+    bool stale = true;  // fields changed: rebuild its Bullet side
 };
 
 struct WheelState {
-    int index = -1;  // in its body's vehicle, -1 before the vehicle takes it
+    int index = -1;                    // in its body's vehicle, -1 before the vehicle takes it
     glm::vec3 connection_local{0.0f};  // top of the travel, in the body's frame (centre of mass)
     bool placed = false;
 };
@@ -60,7 +68,7 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
     std::unique_ptr<btRigidBody> body;
-    std::vector<Collider*> colliders;  // solid colliders making the shape
+    std::vector<Collider*> colliders;        // solid colliders making the shape
     std::vector<Collider*> child_colliders;  // the collider of each compound child, in order
     std::vector<WheelCollider*> wheels;
     std::unique_ptr<SolidRaycaster> raycaster;

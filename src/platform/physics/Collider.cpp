@@ -13,7 +13,9 @@ Collider::~Collider() {
     if (world_) world_->remove_collider(*this);
 }
 
-std::unique_ptr<btCollisionShape> Collider::make_body_shape(glm::vec3 scale) const { return make_shape(scale); }
+std::unique_ptr<btCollisionShape> Collider::make_body_shape(glm::vec3 scale) const {
+    return make_shape(scale);
+}
 
 void Collider::refresh() {
     state_->stale = true;

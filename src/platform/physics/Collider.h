@@ -7,9 +7,8 @@
 // local scales up the tree, no shear); fields changed while enabled apply after refresh().
 #pragma once
 
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "platform/core/Component.h"
 

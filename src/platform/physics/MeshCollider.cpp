@@ -26,7 +26,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::make_shape(glm::vec3 scale) cons
     }
     auto mesh = std::make_unique<btTriangleMesh>();
     for (size_t i = 0; i < indices.size(); i += 3) {
-        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size()) {
+        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+            indices[i + 2] >= vertices.size()) {
             log("MeshCollider on " + game_object().name + ": an index names no vertex");
             return nullptr;
         }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 namespace tp {
@@ -39,15 +38,17 @@ constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstr
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
-constexpr bool has_all(RigidbodyConstraints set, RigidbodyConstraints flags) { return (set & flags) == flags; }
+constexpr bool has_all(RigidbodyConstraints set, RigidbodyConstraints flags) {
+    return (set & flags) == flags;
+}
 
 struct RaycastHit {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     float distance = 0.0f;
-    GameObject* object = nullptr;      // the body's object for a collider on a body, else the collider's
-    Collider* collider = nullptr;      // null when the hit is a body without colliders
-    Rigidbody* rigidbody = nullptr;    // null for static colliders
+    GameObject* object = nullptr;    // the body's object for a collider on a body, else the collider's
+    Collider* collider = nullptr;    // null when the hit is a body without colliders
+    Rigidbody* rigidbody = nullptr;  // null for static colliders
 };
 
 }  // namespace tp

@@ -19,12 +19,18 @@ namespace tp {
 namespace group {
 int mask_of(int g) {
     switch (g) {
-        case kDynamic: return kDynamic | kStatic | kKinematic | kBodySensor | kStaticSensor;
-        case kStatic: return kDynamic | kBodySensor;
-        case kKinematic: return kDynamic | kBodySensor | kStaticSensor;
-        case kBodySensor: return kDynamic | kStatic | kKinematic | kStaticSensor;
-        case kStaticSensor: return kDynamic | kKinematic | kBodySensor;
-        default: return 0;
+        case kDynamic:
+            return kDynamic | kStatic | kKinematic | kBodySensor | kStaticSensor;
+        case kStatic:
+            return kDynamic | kBodySensor;
+        case kKinematic:
+            return kDynamic | kBodySensor | kStaticSensor;
+        case kBodySensor:
+            return kDynamic | kStatic | kKinematic | kStaticSensor;
+        case kStaticSensor:
+            return kDynamic | kKinematic | kBodySensor;
+        default:
+            return 0;
     }
 }
 }  // namespace group
@@ -37,9 +43,12 @@ glm::vec3 world_scale(const GameObject& object) {
 
 GameObject* object_of(const btCollisionObject* o) {
     switch (static_cast<OwnerKind>(o->getUserIndex())) {
-        case OwnerKind::Body: return &static_cast<Rigidbody*>(o->getUserPointer())->game_object();
-        case OwnerKind::Collider: return &static_cast<Collider*>(o->getUserPointer())->owner_object();
-        default: return nullptr;
+        case OwnerKind::Body:
+            return &static_cast<Rigidbody*>(o->getUserPointer())->game_object();
+        case OwnerKind::Collider:
+            return &static_cast<Collider*>(o->getUserPointer())->owner_object();
+        default:
+            return nullptr;
     }
 }
 
@@ -62,9 +71,9 @@ struct PhysicsWorldState {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<Rigidbody*> bodies;     // in the world, in the order they came
-    std::vector<Collider*> colliders;   // enabled colliders, in the order they came
-    std::vector<Collider*> followers;   // own-object colliders that follow their transform each step
+    std::vector<Rigidbody*> bodies;    // in the world, in the order they came
+    std::vector<Collider*> colliders;  // enabled colliders, in the order they came
+    std::vector<Collider*> followers;  // own-object colliders that follow their transform each step
     bool topology_dirty = false;
     long steps = 0;
     float dt = 0.02f;
@@ -166,8 +175,12 @@ PhysicsWorld& PhysicsWorld::of(Scene& scene) {
     return scene.add_system<PhysicsWorld>();
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() { return state_->world; }
-glm::vec3 PhysicsWorld::gravity() const { return to_glm(state_->world.getGravity()); }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {
+    return state_->world;
+}
+glm::vec3 PhysicsWorld::gravity() const {
+    return to_glm(state_->world.getGravity());
+}
 
 void PhysicsWorld::set_gravity(glm::vec3 g) {
     state_->world.setGravity(to_bt(g));
@@ -178,13 +191,19 @@ void PhysicsWorld::set_gravity(glm::vec3 g) {
     }
 }
 
-long PhysicsWorld::steps() const { return state_->steps; }
-size_t PhysicsWorld::body_count() const { return state_->bodies.size(); }
+long PhysicsWorld::steps() const {
+    return state_->steps;
+}
+size_t PhysicsWorld::body_count() const {
+    return state_->bodies.size();
+}
 size_t PhysicsWorld::static_count() const {
     return static_cast<size_t>(std::count_if(state_->colliders.begin(), state_->colliders.end(),
                                              [](Collider* c) { return c->state().in_world; }));
 }
-void PhysicsWorld::mark_topology_dirty() { state_->topology_dirty = true; }
+void PhysicsWorld::mark_topology_dirty() {
+    state_->topology_dirty = true;
+}
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                 const Rigidbody* ignore) const {
@@ -205,7 +224,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     if (static_cast<OwnerKind>(o->getUserIndex()) == OwnerKind::Body) {
         hit.rigidbody = static_cast<Rigidbody*>(o->getUserPointer());
         const auto& cols = hit.rigidbody->state().child_colliders;
-        if (o->getCollisionShape()->isCompound() && cb.child >= 0 && static_cast<size_t>(cb.child) < cols.size())
+        if (o->getCollisionShape()->isCompound() && cb.child >= 0 &&
+            static_cast<size_t>(cb.child) < cols.size())
             hit.collider = cols[static_cast<size_t>(cb.child)];
     } else if (static_cast<OwnerKind>(o->getUserIndex()) == OwnerKind::Collider) {
         hit.collider = static_cast<Collider*>(o->getUserPointer());
@@ -257,7 +277,8 @@ void PhysicsWorld::remove_body(Rigidbody& b) {
     bs.in_world = false;
     s.bodies.erase(it);
     GameObject* obj = &b.game_object();
-    std::erase_if(s.overlaps, [obj](const PhysicsOverlap& o) { return o.trigger_object == obj || o.other == obj; });
+    std::erase_if(s.overlaps,
+                  [obj](const PhysicsOverlap& o) { return o.trigger_object == obj || o.other == obj; });
     s.topology_dirty = true;
 }
 
@@ -323,7 +344,8 @@ void build_own_object(btDiscreteDynamicsWorld& world, Collider& c, int g) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, cs.shape.get());
         cs.object = std::make_unique<btRigidBody>(info);
         if (g == group::kKinematic) {  // a moving solid pushes and wakes what it meets
-            cs.object->setCollisionFlags(cs.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            cs.object->setCollisionFlags(cs.object->getCollisionFlags() |
+                                         btCollisionObject::CF_KINEMATIC_OBJECT);
             cs.object->setActivationState(DISABLE_DEACTIVATION);
         }
     } else {
@@ -449,8 +471,8 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
     for (WheelCollider* w : bs.wheels) w->state().index = -1;
     if (bs.wheels.empty()) return;
     if (!bs.raycaster) bs.raycaster = std::make_unique<SolidRaycaster>(s.world, bs.body.get());
-    bs.vehicle = std::make_unique<WheelVehicle>(bs.body.get(), bs.raycaster.get(), bs.wheels,
-                                                glm::length(gravity()));
+    bs.vehicle =
+        std::make_unique<WheelVehicle>(bs.body.get(), bs.raycaster.get(), bs.wheels, glm::length(gravity()));
     const btTransform frame = body_pose(b);
     const glm::vec3 frame_pos = to_glm(frame.getOrigin());
     const glm::quat frame_inv = glm::inverse(to_glm(frame.getRotation()));
@@ -462,8 +484,9 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
         ws.index = static_cast<int>(i);
         tuning.m_maxSuspensionTravelCm = w.suspension_distance() * 100.0f;
         tuning.m_frictionSlip = w.friction_slip();
-        btWheelInfo& info = bs.vehicle->addWheel(to_bt(ws.connection_local), btVector3(0, -1, 0),
-                                                 btVector3(-1, 0, 0), w.suspension_distance(), w.radius(), tuning, i < 2);
+        btWheelInfo& info =
+            bs.vehicle->addWheel(to_bt(ws.connection_local), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                 w.suspension_distance(), w.radius(), tuning, i < 2);
         info.m_wheelsSuspensionForce = 0.0f;  // Bullet leaves these unset until the first step
         info.m_skidInfo = 1.0f;
     }
@@ -474,7 +497,9 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-void PhysicsWorld::raw_step(float dt) { state_->world.stepSimulation(dt, 0, dt); }
+void PhysicsWorld::raw_step(float dt) {
+    state_->world.stepSimulation(dt, 0, dt);
+}
 
 void PhysicsWorld::push_poses() {
     auto& s = *state_;
@@ -519,11 +544,14 @@ void PhysicsWorld::find_overlaps() {
         const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
-        const bool sa = !a->hasContactResponse() && a->getUserIndex() == static_cast<int>(OwnerKind::Collider);
-        const bool sb = !b->hasContactResponse() && b->getUserIndex() == static_cast<int>(OwnerKind::Collider);
+        const bool sa =
+            !a->hasContactResponse() && a->getUserIndex() == static_cast<int>(OwnerKind::Collider);
+        const bool sb =
+            !b->hasContactResponse() && b->getUserIndex() == static_cast<int>(OwnerKind::Collider);
         if (!sa && !sb) continue;
         bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() < 0;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() < 0;
         if (!touching) continue;
         PhysicsOverlap o;
         o.trigger = static_cast<Collider*>((sa ? a : b)->getUserPointer());
@@ -590,8 +618,12 @@ void PhysicsWorld::fixed_step(float dt) {
     dispatch_triggers();
 }
 
-float PhysicsWorld::step_dt() const { return state_->dt; }
+float PhysicsWorld::step_dt() const {
+    return state_->dt;
+}
 
-float PhysicsWorld::damping_for(float drag) const { return bullet_damping(drag, state_->dt); }
+float PhysicsWorld::damping_for(float drag) const {
+    return bullet_damping(drag, state_->dt);
+}
 
 }  // namespace tp

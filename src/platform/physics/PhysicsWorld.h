@@ -9,10 +9,9 @@
 // both sides are in the world: hiding or destroying one side drops its contacts without an exit.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -60,8 +59,8 @@ public:
     void remove_collider(Collider& collider);
     void mark_topology_dirty();  // a collider or body came or went: re-sort before the next step
 
-    float step_dt() const;                 // the step length the bodies' damping is set for
-    float damping_for(float drag) const;   // Bullet damping giving that drag at the step length
+    float step_dt() const;                // the step length the bodies' damping is set for
+    float damping_for(float drag) const;  // Bullet damping giving that drag at the step length
 
 private:
     friend class Rigidbody;

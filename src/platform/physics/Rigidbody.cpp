@@ -14,7 +14,8 @@
 namespace tp {
 
 BodyState::BodyState() : empty_shape(std::make_unique<btEmptyShape>()) {
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, empty_shape.get(), btVector3(0.1f, 0.1f, 0.1f));
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, empty_shape.get(),
+                                                  btVector3(0.1f, 0.1f, 0.1f));
     info.m_friction = 0.8f;
     body = std::make_unique<btRigidBody>(info);
 }
@@ -31,7 +32,9 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->remove_body(*this);
 }
 
-bool Rigidbody::simulated() const { return world_ && state_->in_world; }
+bool Rigidbody::simulated() const {
+    return world_ && state_->in_world;
+}
 
 void Rigidbody::on_enable() {
     world_ = &PhysicsWorld::of(scene());
@@ -154,7 +157,9 @@ void Rigidbody::set_center_of_mass(glm::vec3 local) {
     if (world_) world_->mark_topology_dirty();
 }
 
-glm::vec3 Rigidbody::velocity() const { return to_glm(state_->body->getLinearVelocity()); }
+glm::vec3 Rigidbody::velocity() const {
+    return to_glm(state_->body->getLinearVelocity());
+}
 
 void Rigidbody::set_velocity(glm::vec3 v) {
     if (kinematic_) return;
@@ -163,13 +168,17 @@ void Rigidbody::set_velocity(glm::vec3 v) {
     rb.activate(true);
 }
 
-float Rigidbody::speed() const { return glm::length(velocity()); }
+float Rigidbody::speed() const {
+    return glm::length(velocity());
+}
 
 glm::vec3 Rigidbody::local_velocity() const {
     return glm::inverse(transform().rotation()) * velocity();
 }
 
-glm::vec3 Rigidbody::angular_velocity() const { return to_glm(state_->body->getAngularVelocity()); }
+glm::vec3 Rigidbody::angular_velocity() const {
+    return to_glm(state_->body->getAngularVelocity());
+}
 
 void Rigidbody::set_angular_velocity(glm::vec3 w) {
     if (kinematic_) return;
@@ -188,10 +197,18 @@ void Rigidbody::add_force(glm::vec3 force, ForceMode mode) {
     btRigidBody& rb = *state_->body;
     const btVector3 f = to_bt(force);
     switch (mode) {
-        case ForceMode::Force: rb.applyCentralForce(f); break;
-        case ForceMode::Acceleration: rb.applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: rb.applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor()); break;
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
+            break;
     }
     rb.activate(true);
 }
@@ -205,10 +222,18 @@ void Rigidbody::add_force_at_position(glm::vec3 force, glm::vec3 world_point, Fo
     btRigidBody& rb = *state_->body;
     const btVector3 rel = to_bt(world_point) - rb.getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: rb.applyForce(to_bt(force), rel); break;
-        case ForceMode::Acceleration: rb.applyForce(to_bt(force) * mass_, rel); break;
-        case ForceMode::Impulse: rb.applyImpulse(to_bt(force), rel); break;
-        case ForceMode::VelocityChange: rb.applyImpulse(to_bt(force) * mass_, rel); break;
+        case ForceMode::Force:
+            rb.applyForce(to_bt(force), rel);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyForce(to_bt(force) * mass_, rel);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(to_bt(force), rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(to_bt(force) * mass_, rel);
+            break;
     }
     rb.activate(true);
 }
@@ -218,9 +243,15 @@ void Rigidbody::add_torque(glm::vec3 torque, ForceMode mode) {
     btRigidBody& rb = *state_->body;
     const btVector3 t = to_bt(torque);
     switch (mode) {
-        case ForceMode::Force: rb.applyTorque(t); break;
-        case ForceMode::Acceleration: rb.applyTorque(rb.getInvInertiaTensorWorld().inverse() * t); break;
-        case ForceMode::Impulse: rb.applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyTorque(rb.getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(t);
+            break;
         case ForceMode::VelocityChange:
             rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
             break;

@@ -8,10 +8,9 @@
 // object's origin unless set.
 #pragma once
 
-#include <memory>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -51,7 +50,7 @@ public:
     glm::vec3 velocity() const;
     void set_velocity(glm::vec3 v);  // ignored while kinematic
     float speed() const;
-    glm::vec3 local_velocity() const;  // velocity in the object's own axes
+    glm::vec3 local_velocity() const;    // velocity in the object's own axes
     glm::vec3 angular_velocity() const;  // world axes, radians per second
     void set_angular_velocity(glm::vec3 w);
     glm::vec3 point_velocity(glm::vec3 world_point) const;
@@ -74,8 +73,8 @@ public:
 
 private:
     friend class PhysicsWorld;
-    void detach_world();  // the world goes away first (the object moved to another scene)
-    void apply_mass();    // mass, inertia and kinematic flags into Bullet
+    void detach_world();   // the world goes away first (the object moved to another scene)
+    void apply_mass();     // mass, inertia and kinematic flags into Bullet
     void apply_factors();  // constraints into Bullet
 
     float mass_ = 1.0f;

@@ -15,35 +15,55 @@ namespace tp {
 
 WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()) {}
 
-WheelCollider::~WheelCollider() { on_destroy(); }
+WheelCollider::~WheelCollider() {
+    on_destroy();
+}
 
 namespace {
 
 float positive_or(float value, float keep, std::string_view what, const GameObject& o) {
     if (value > 0.0f && std::isfinite(value)) return value;
-    log("WheelCollider on " + o.name + ": " + std::string(what) + " must be above 0, kept " + std::to_string(keep));
+    log("WheelCollider on " + o.name + ": " + std::string(what) + " must be above 0, kept " +
+        std::to_string(keep));
     return keep;
 }
 
-float at_least_zero(float value) { return std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
+float at_least_zero(float value) {
+    return std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
+}
 
 }  // namespace
 
-void WheelCollider::set_radius(float r) { radius_ = positive_or(r, radius_, "radius", game_object()); }
-void WheelCollider::set_mass(float kg) { mass_ = positive_or(kg, mass_, "mass", game_object()); }
-void WheelCollider::set_suspension_distance(float units) { suspension_distance_ = at_least_zero(units); }
+void WheelCollider::set_radius(float r) {
+    radius_ = positive_or(r, radius_, "radius", game_object());
+}
+void WheelCollider::set_mass(float kg) {
+    mass_ = positive_or(kg, mass_, "mass", game_object());
+}
+void WheelCollider::set_suspension_distance(float units) {
+    suspension_distance_ = at_least_zero(units);
+}
 void WheelCollider::set_force_app_point_distance(float units) {
     force_app_point_distance_ = std::isfinite(units) ? units : 0.0f;
 }
 void WheelCollider::set_suspension_spring(JointSpring spring) {
     spring_.spring = at_least_zero(spring.spring);
     spring_.damper = at_least_zero(spring.damper);
-    spring_.target_position = std::isfinite(spring.target_position) ? std::clamp(spring.target_position, 0.0f, 1.0f) : 0.0f;
+    spring_.target_position =
+        std::isfinite(spring.target_position) ? std::clamp(spring.target_position, 0.0f, 1.0f) : 0.0f;
 }
-void WheelCollider::set_friction_slip(float slip) { friction_slip_ = at_least_zero(slip); }
-void WheelCollider::set_motor_torque(float nm) { motor_torque_ = std::isfinite(nm) ? nm : 0.0f; }
-void WheelCollider::set_brake_torque(float nm) { brake_torque_ = at_least_zero(nm); }
-void WheelCollider::set_steer_angle(float degrees) { steer_angle_ = std::isfinite(degrees) ? degrees : 0.0f; }
+void WheelCollider::set_friction_slip(float slip) {
+    friction_slip_ = at_least_zero(slip);
+}
+void WheelCollider::set_motor_torque(float nm) {
+    motor_torque_ = std::isfinite(nm) ? nm : 0.0f;
+}
+void WheelCollider::set_brake_torque(float nm) {
+    brake_torque_ = at_least_zero(nm);
+}
+void WheelCollider::set_steer_angle(float degrees) {
+    steer_angle_ = std::isfinite(degrees) ? degrees : 0.0f;
+}
 
 namespace {
 
@@ -69,7 +89,8 @@ std::optional<WheelHit> WheelCollider::ground_hit() const {
     hit.normal = to_glm(w->m_raycastInfo.m_contactNormalWS);
     hit.force = w->m_wheelsSuspensionForce;
     const auto& vehicle = *body_->state().vehicle;
-    if (const btCollisionObject* g = vehicle.ground[static_cast<size_t>(state_->index)]) hit.object = object_of(g);
+    if (const btCollisionObject* g = vehicle.ground[static_cast<size_t>(state_->index)])
+        hit.object = object_of(g);
     return hit;
 }
 
@@ -94,7 +115,8 @@ void WheelCollider::get_world_pose(glm::vec3& position, glm::quat& rotation) con
     }
     const btTransform& chassis = body_->state().body->getWorldTransform();
     const glm::quat body_rot = to_glm(chassis.getRotation());
-    const float length = w->m_raycastInfo.m_isInContact ? w->m_raycastInfo.m_suspensionLength : suspension_distance_;
+    const float length =
+        w->m_raycastInfo.m_isInContact ? w->m_raycastInfo.m_suspensionLength : suspension_distance_;
     const glm::vec3 local = state_->connection_local + glm::vec3(0.0f, -length, 0.0f);
     position = to_glm(chassis.getOrigin()) + body_rot * local;
     rotation = body_rot * glm::angleAxis(glm::radians(steer_angle_), glm::vec3(0, 1, 0)) *
@@ -127,6 +149,8 @@ void WheelCollider::on_disable() {
     body_ = nullptr;
 }
 
-void WheelCollider::on_destroy() { on_disable(); }
+void WheelCollider::on_destroy() {
+    on_disable();
+}
 
 }  // namespace tp

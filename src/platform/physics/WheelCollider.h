@@ -34,11 +34,10 @@
 // a wheel keeps the position it had when the body took it until refresh().
 #pragma once
 
-#include <memory>
-#include <optional>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <optional>
 
 #include "platform/core/Component.h"
 
@@ -87,8 +86,8 @@ public:
 
     bool is_grounded() const;
     std::optional<WheelHit> ground_hit() const;
-    float rpm() const;                  // spin, revolutions per minute (positive rolling forward)
-    float compression() const;          // 0 fully out .. suspension_distance fully in
+    float rpm() const;          // spin, revolutions per minute (positive rolling forward)
+    float compression() const;  // 0 fully out .. suspension_distance fully in
     // Where the wheel's centre is and how it is turned (steer and spin), for the wheel's mesh.
     void get_world_pose(glm::vec3& position, glm::quat& rotation) const;
 

@@ -1,7 +1,6 @@
 #include "platform/physics/WheelVehicle.h"
 
 #include <algorithm>
-
 #include <glm/glm.hpp>
 
 #include "platform/physics/BulletState.h"
@@ -18,8 +17,12 @@ constexpr float kRayMargin = 0.02f;
 
 WheelVehicle::WheelVehicle(btRigidBody* chassis, SolidRaycaster* raycaster, std::vector<WheelCollider*> w,
                            float g)
-    : btRaycastVehicle(btVehicleTuning(), chassis, raycaster), wheels(std::move(w)), gravity(g),
-      spin_speed(wheels.size(), 0.0f), ground(wheels.size(), nullptr), rays_(raycaster) {}
+    : btRaycastVehicle(btVehicleTuning(), chassis, raycaster),
+      wheels(std::move(w)),
+      gravity(g),
+      spin_speed(wheels.size(), 0.0f),
+      ground(wheels.size(), nullptr),
+      rays_(raycaster) {}
 
 void WheelVehicle::sync_wheel(int i, float step, float body_mass) {
     btWheelInfo& w = m_wheelInfo[i];
@@ -42,9 +45,11 @@ void WheelVehicle::sync_wheel(int i, float step, float body_mass) {
     w.m_engineForce = wc->motor_torque() / r * share;
     // Rolling resistance (1.5 % of the load) keeps a car at rest from creeping.
     w.m_brake = (wc->brake_torque() / r * share + kRollingResistance * w.m_wheelsSuspensionForce) * step;
-    const float rest_contact_y = w.m_chassisConnectionPointCS.y() - wc->suspension_spring().target_position * sd - r;
+    const float rest_contact_y =
+        w.m_chassisConnectionPointCS.y() - wc->suspension_spring().target_position * sd - r;
     const float height = -rest_contact_y;  // of the centre of mass above the resting contact
-    w.m_rollInfluence = height > 1e-4f ? std::clamp(1.0f - wc->force_app_point_distance() / height, 0.0f, 1.0f) : 1.0f;
+    w.m_rollInfluence =
+        height > 1e-4f ? std::clamp(1.0f - wc->force_app_point_distance() / height, 0.0f, 1.0f) : 1.0f;
 }
 
 void WheelVehicle::updateVehicle(btScalar step) {
@@ -56,7 +61,8 @@ void WheelVehicle::updateVehicle(btScalar step) {
     for (int i = 0; i < n; ++i) updateWheelTransform(i, false);
     for (int i = 0; i < n; ++i) {
         rayCast(m_wheelInfo[i]);
-        ground[static_cast<size_t>(i)] = m_wheelInfo[i].m_raycastInfo.m_isInContact ? rays_->last_hit : nullptr;
+        ground[static_cast<size_t>(i)] =
+            m_wheelInfo[i].m_raycastInfo.m_isInContact ? rays_->last_hit : nullptr;
     }
 
     // Our suspension: the wheel's share of the weight, plus spring and damper about the rest point,
@@ -93,8 +99,8 @@ void WheelVehicle::updateVehicle(btScalar step) {
     for (int i = 0; i < n; ++i) {
         btWheelInfo& w = m_wheelInfo[i];
         if (w.m_raycastInfo.m_isInContact) {
-            const btVector3 vel =
-                chassis->getVelocityInLocalPoint(w.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition());
+            const btVector3 vel = chassis->getVelocityInLocalPoint(w.m_raycastInfo.m_hardPointWS -
+                                                                   chassis->getCenterOfMassPosition());
             const btVector3& normal = w.m_raycastInfo.m_contactNormalWS;
             const btVector3 along = fwd_ws - normal * fwd_ws.dot(normal);
             w.m_deltaRotation = along.dot(vel) * step / w.m_wheelsRadius;

@@ -3,9 +3,9 @@
 // from their WheelColliders every step. Private to src/platform/physics. Depends on Bullet.
 #pragma once
 
-#include <vector>
-
 #include <btBulletDynamicsCommon.h>
+
+#include <vector>
 
 namespace tp {
 
@@ -14,7 +14,8 @@ class WheelCollider;
 // Rays that hit only solid colliders and never the vehicle's own body.
 class SolidRaycaster : public btVehicleRaycaster {
 public:
-    SolidRaycaster(btCollisionWorld& world, const btCollisionObject* ignore) : world_(world), ignore_(ignore) {}
+    SolidRaycaster(btCollisionWorld& world, const btCollisionObject* ignore)
+        : world_(world), ignore_(ignore) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     const btCollisionObject* last_hit = nullptr;
 
@@ -30,9 +31,9 @@ public:
 
     void updateVehicle(btScalar step) override;
 
-    std::vector<WheelCollider*> wheels;  // same index as the Bullet wheels; null once gone
-    float gravity = 9.81f;               // magnitude, for the sprung weight
-    std::vector<float> spin_speed;       // radians per second, per wheel
+    std::vector<WheelCollider*> wheels;            // same index as the Bullet wheels; null once gone
+    float gravity = 9.81f;                         // magnitude, for the sprung weight
+    std::vector<float> spin_speed;                 // radians per second, per wheel
     std::vector<const btCollisionObject*> ground;  // what each wheel stands on, per wheel
 
 private:

@@ -8,7 +8,9 @@
 
 namespace tp {
 
-void AeroplaneAudio::awake() { plane_ = game_object().get_component<AeroplaneController>(); }
+void AeroplaneAudio::awake() {
+    plane_ = game_object().get_component<AeroplaneController>();
+}
 
 AudioSource* AeroplaneAudio::make_source(const AudioClipPtr& clip) {
     auto& s = game_object().add_component<AudioSource>();
@@ -35,8 +37,10 @@ void AeroplaneAudio::update() {
     if (!engine_ || !wind_) return;
     const float throttle = plane_ ? plane_->throttle() : 0.0f;
     const float speed = plane_ ? plane_->speed() : 0.0f;
-    const float speed_share = speed_for_full_wind > 0.0f ? std::clamp(speed / speed_for_full_wind, 0.0f, 1.0f) : 0.0f;
-    engine_->pitch = engine_min_pitch + (engine_max_pitch - engine_min_pitch) * throttle + engine_fly_by_pitch * speed_share;
+    const float speed_share =
+        speed_for_full_wind > 0.0f ? std::clamp(speed / speed_for_full_wind, 0.0f, 1.0f) : 0.0f;
+    engine_->pitch = engine_min_pitch + (engine_max_pitch - engine_min_pitch) * throttle +
+                     engine_fly_by_pitch * speed_share;
     engine_->volume = engine_master_volume * (0.3f + 0.7f * throttle);
     wind_->pitch = wind_base_pitch + wind_pitch_per_speed * speed;
     wind_->volume = wind_master_volume * speed_share;

@@ -7,7 +7,9 @@
 
 namespace tp {
 
-void AeroplaneControlSurfaceAnimator::awake() { plane_ = game_object().get_component<AeroplaneController>(); }
+void AeroplaneControlSurfaceAnimator::awake() {
+    plane_ = game_object().get_component<AeroplaneController>();
+}
 
 void AeroplaneControlSurfaceAnimator::update() {
     if (!plane_) return;
@@ -24,8 +26,12 @@ void AeroplaneControlSurfaceAnimator::update() {
         float input = 0.0f;
         glm::vec3 axis(1, 0, 0);
         switch (s.type) {
-            case ControlSurfaceType::Aileron: input = plane_->roll_input(); break;
-            case ControlSurfaceType::Elevator: input = plane_->pitch_input(); break;
+            case ControlSurfaceType::Aileron:
+                input = plane_->roll_input();
+                break;
+            case ControlSurfaceType::Elevator:
+                input = plane_->pitch_input();
+                break;
             case ControlSurfaceType::Rudder:
                 input = plane_->yaw_input();
                 axis = glm::vec3(0, 1, 0);

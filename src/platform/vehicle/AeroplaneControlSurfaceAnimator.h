@@ -3,9 +3,8 @@
 // Depends on AeroplaneController.
 #pragma once
 
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 

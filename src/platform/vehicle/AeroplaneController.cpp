@@ -11,10 +11,14 @@
 namespace tp {
 
 namespace {
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+float finite_or_zero(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 }  // namespace
 
-void AeroplaneController::awake() { body_ = game_object().get_component<Rigidbody>(); }
+void AeroplaneController::awake() {
+    body_ = game_object().get_component<Rigidbody>();
+}
 
 Rigidbody* AeroplaneController::body() const {
     if (body_) return body_;
@@ -53,7 +57,8 @@ float AeroplaneController::pitch_angle() const {
 
 float AeroplaneController::altitude() const {
     const glm::vec3 p = transform().position();
-    if (auto hit = PhysicsWorld::of(scene()).raycast(p, glm::vec3(0, -1, 0), altitude_probe, body())) return hit->distance;
+    if (auto hit = PhysicsWorld::of(scene()).raycast(p, glm::vec3(0, -1, 0), altitude_probe, body()))
+        return hit->distance;
     return p.y;
 }
 
@@ -85,7 +90,8 @@ void AeroplaneController::fixed_update() {
             rb->add_force(lift_dir * std::min(lift * fs * fs, max_lift), ForceMode::Acceleration);
         }
         // Air resistance never reverses the motion within one step.
-        const float drag = std::min(drag_coefficient * speed * speed * (air_brakes_ ? air_brakes_effect : 1.0f), speed / dt);
+        const float drag =
+            std::min(drag_coefficient * speed * speed * (air_brakes_ ? air_brakes_effect : 1.0f), speed / dt);
         rb->add_force(-v / speed * drag, ForceMode::Acceleration);
     }
 

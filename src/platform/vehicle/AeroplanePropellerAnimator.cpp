@@ -7,13 +7,16 @@
 
 namespace tp {
 
-void AeroplanePropellerAnimator::awake() { plane_ = game_object().get_component<AeroplaneController>(); }
+void AeroplanePropellerAnimator::awake() {
+    plane_ = game_object().get_component<AeroplaneController>();
+}
 
 void AeroplanePropellerAnimator::update() {
     const float throttle = plane_ ? plane_->throttle() : 0.0f;
     rpm_ = idle_rpm + (max_rpm - idle_rpm) * throttle;
     if (!propeller) return;
-    const float turn = std::fmod(rpm_ / 60.0f * 2.0f * glm::pi<float>() * time().delta_time, 2.0f * glm::pi<float>());
+    const float turn =
+        std::fmod(rpm_ / 60.0f * 2.0f * glm::pi<float>() * time().delta_time, 2.0f * glm::pi<float>());
     Transform& t = propeller->transform();
     t.local_rotation = glm::normalize(t.local_rotation * glm::angleAxis(turn, glm::vec3(0, 0, 1)));
 }

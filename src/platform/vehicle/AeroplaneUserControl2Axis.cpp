@@ -8,7 +8,9 @@
 
 namespace tp {
 
-void AeroplaneUserControl2Axis::awake() { plane_ = game_object().get_component<AeroplaneController>(); }
+void AeroplaneUserControl2Axis::awake() {
+    plane_ = game_object().get_component<AeroplaneController>();
+}
 
 void AeroplaneUserControl2Axis::fixed_update() {
     if (!plane_) plane_ = game_object().get_component<AeroplaneController>();
@@ -18,7 +20,8 @@ void AeroplaneUserControl2Axis::fixed_update() {
     const float gas = std::max(0.0f, c.throttle);
     const float brake = std::max(0.0f, -c.throttle);
     const float wanted_pitch = climb_angle * gas;
-    const float pitch = std::clamp((wanted_pitch - plane_->pitch_angle()) * pitch_gain + in.axis(pitch_axis), -1.0f, 1.0f);
+    const float pitch =
+        std::clamp((wanted_pitch - plane_->pitch_angle()) * pitch_gain + in.axis(pitch_axis), -1.0f, 1.0f);
     plane_->move(c.steer, pitch, c.steer * yaw_share, gas, brake > 0.5f);
 }
 

@@ -20,9 +20,9 @@ class AeroplaneUserControl2Axis : public Component {
 public:
     VehicleInputNames names;
     std::string pitch_axis = "Pitch";
-    float climb_angle = 15.0f;      // degrees of nose-up held while gas is held
+    float climb_angle = 15.0f;        // degrees of nose-up held while gas is held
     float pitch_gain = 1.0f / 20.0f;  // pitch input per degree away from the wanted angle
-    float yaw_share = 0.5f;         // yaw input per unit of steering
+    float yaw_share = 0.5f;           // yaw input per unit of steering
 
     void awake() override;
     void fixed_update() override;

@@ -22,7 +22,8 @@ void AutoCam::late_update() {
     t.set_position(glm::mix(t.position(), target_->position(), move));
 
     glm::vec3 look = target_->forward();
-    if (target_body_ && target_body_->speed() > follow_velocity_above) look = glm::normalize(target_body_->velocity());
+    if (target_body_ && target_body_->speed() > follow_velocity_above)
+        look = glm::normalize(target_body_->velocity());
     if (!follow_tilt) look.y = 0.0f;
     if (glm::length(look) < 1e-4f) return;
     look = glm::normalize(look);

@@ -15,11 +15,11 @@ class Transform;
 
 class AutoCam : public Component {
 public:
-    float move_speed = 3.0f;        // share of the gap closed per second (exponential)
-    float turn_speed = 1.0f;        // the same for the heading
-    float spin_turn_limit = 90.0f;  // degrees/s of target spin above which the rig stops turning
+    float move_speed = 3.0f;             // share of the gap closed per second (exponential)
+    float turn_speed = 1.0f;             // the same for the heading
+    float spin_turn_limit = 90.0f;       // degrees/s of target spin above which the rig stops turning
     float follow_velocity_above = 4.0f;  // units/s: faster than this, look along the travel
-    bool follow_tilt = true;        // also follow the target's pitch
+    bool follow_tilt = true;             // also follow the target's pitch
 
     void set_target(Transform* target);
     Transform* target() const { return target_; }

@@ -9,7 +9,9 @@
 
 namespace tp {
 
-void CarAudio::awake() { car_ = game_object().get_component<CarController>(); }
+void CarAudio::awake() {
+    car_ = game_object().get_component<CarController>();
+}
 
 void CarAudio::MuteSound() {
     for (AudioSource* s : {low_accel_, high_accel_, low_decel_, high_decel_})

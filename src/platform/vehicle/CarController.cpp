@@ -10,7 +10,9 @@
 
 namespace tp {
 
-void CarController::awake() { body_ = game_object().get_component<Rigidbody>(); }
+void CarController::awake() {
+    body_ = game_object().get_component<Rigidbody>();
+}
 
 Rigidbody* CarController::body() const {
     if (body_) return body_;
@@ -50,7 +52,8 @@ void CarController::move(float steering, float accel, float footbrake, float han
     if (Rigidbody* rb = body()) {
         int grounded = 0;
         for (WheelCollider* w : wheel_colliders) grounded += w && w->is_grounded() ? 1 : 0;
-        if (grounded >= 2) rb->add_force(-transform().up() * (downforce * rb->speed()), ForceMode::Acceleration);
+        if (grounded >= 2)
+            rb->add_force(-transform().up() * (downforce * rb->speed()), ForceMode::Acceleration);
     }
     cap_speed();
     update_gear_and_revs();

@@ -26,16 +26,16 @@ public:
     std::array<WheelCollider*, 4> wheel_colliders{};  // front left, front right, rear left, rear right
     std::array<GameObject*, 4> wheel_meshes{};        // optional, posed from their wheels
     CarDriveType drive_type = CarDriveType::FourWheelDrive;
-    float max_steer_angle = 25.0f;       // degrees at the front wheels
-    float full_torque = 2500.0f;         // N·m over all driven wheels at full throttle
-    float reverse_torque = 1500.0f;      // N·m over all driven wheels when reversing
-    float brake_torque = 20000.0f;       // N·m over all wheels at full brake
-    float max_handbrake_torque = 1e8f;   // N·m on each rear wheel
-    float downforce = 0.05f;             // units/s² per unit/s of speed, pressing a grounded car down
-    float top_speed = 40.0f;             // units per second
-    float reverse_top_speed = 10.0f;     // units per second
+    float max_steer_angle = 25.0f;      // degrees at the front wheels
+    float full_torque = 2500.0f;        // N·m over all driven wheels at full throttle
+    float reverse_torque = 1500.0f;     // N·m over all driven wheels when reversing
+    float brake_torque = 20000.0f;      // N·m over all wheels at full brake
+    float max_handbrake_torque = 1e8f;  // N·m on each rear wheel
+    float downforce = 0.05f;            // units/s² per unit/s of speed, pressing a grounded car down
+    float top_speed = 40.0f;            // units per second
+    float reverse_top_speed = 10.0f;    // units per second
     int gears = 5;
-    float rev_range_boundary = 1.0f;     // top of the rev range within a gear, 0..1
+    float rev_range_boundary = 1.0f;  // top of the rev range within a gear, 0..1
 
     // steering -1 (left) .. 1 (right); accel 0..1; footbrake -1..0 (negative brakes, then reverses);
     // handbrake 0..1. Values outside are clamped.

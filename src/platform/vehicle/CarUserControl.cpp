@@ -8,7 +8,9 @@
 
 namespace tp {
 
-void CarUserControl::awake() { car_ = game_object().get_component<CarController>(); }
+void CarUserControl::awake() {
+    car_ = game_object().get_component<CarController>();
+}
 
 void CarUserControl::fixed_update() {
     last_ = read_vehicle_controls(engine().input(), names);

@@ -7,9 +7,8 @@
 // Limits: the axis written in a frame's update is read by the next frame's physics steps.
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/core/Component.h"
 
@@ -35,7 +34,7 @@ class VirtualJoystick : public Component {
 public:
     std::string horizontal_axis = "Horizontal";
     std::string vertical_axis = "Vertical";
-    float radius = 100.0f;  // pixels of drag for a full deflection
+    float radius = 100.0f;      // pixels of drag for a full deflection
     bool use_vertical = false;  // the car HUD's stick only steers
 
     // The HUD reports the stick's offset from its centre in pixels; release() centres it.
