@@ -12,6 +12,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Rendering.h"
+#include "vehicles/MovingWaterSingleton.h"
 
 namespace game {
 
@@ -191,6 +192,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
                              {0.15f, 0.38f, 0.62f, 0.9f});
     water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
+    water.add_component<MovingWaterSingleton>().m_SelfMaterial = &water.get_component<tp::MeshRenderer>()->material;
     trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
                 {2 * land, 5.0f, width});
     for (float x : p.bridge_x) {
@@ -200,8 +202,9 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
                       {x + side * (CityPlan::kStreet / 2 + 0.7f), 0.5f, mid}, {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
     }
     // The harbour: sea all round the land, with its respawn zone under the surface.
-    flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0}, {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf},
-         {0.12f, 0.33f, 0.55f, 1});
+    GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
+                           {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
+    sea.add_component<MovingWaterSingleton>().m_SelfMaterial = &sea.get_component<tp::MeshRenderer>()->material;
     const float ring = CityPlan::kSeaHalf - land;
     for (int k = 0; k < 4; ++k) {
         const bool along_x = k < 2;

@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/GameplayBuild.h"
+#include "vehicles/CameraSwitch.h"
 #include "vehicles/Tutorial.h"
 
 namespace game {
@@ -171,9 +172,14 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
 
     // Top-right row: pause, home, camera, garage.
     button(hud, "Quit(Open)", "II", kTopRight, {-28, 28}, kSmall, kGrey, [&cs] { cs.Quit("Open"); });
-    button(hud, "NextCamera", "CAM", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size, kGrey, [] {
-        tp::log("NextCamera: no camera switcher in this scene");
-    });
+    // The camera button cycles the car's two views and the follow camera, which is on at first.
+    auto& cam_button = button(hud, "NextCamera", "CAM", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size, kGrey, nullptr);
+    auto& views = cam_button.game_object().add_component<CameraSwitch>();
+    views.CS = &cs;
+    views.objects = {nullptr, nullptr, build.follow_camera};
+    views.cams = views.objects;
+    views.currentActiveObject = 2;
+    cam_button.on_click = [&views] { views.NextCamera(); };
     button(hud, "Show(CarSelection)", "CARS", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size, kBlue,
            [&cs] { show(cs.CarSelection, true); });
     button(hud, "Home", "HOME", kTopRight, {-358, 28}, kSmall, kGrey, [&cs] { cs.Home(); });
@@ -271,6 +277,12 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
                 return;
             }
             cs.SelectPlayer(i);
+            // The camera button takes the new car's views.
+            if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)
+                if (auto* views = cam->get_component<CameraSwitch>()) {
+                    views->set_enabled(false);
+                    views->set_enabled(true);
+                }
             show(cs.CarStats[idx], false);
             show(cs.CarStatPanel, false);
             show(cs.CarSelection, false);
