@@ -132,6 +132,11 @@ int run_player(const CommandLine& cl) {
     // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
     const char* only_ui = std::getenv("TARPETH_DRAW_UI_ONLY");
     const bool draw_scene = !(only_ui && std::string(only_ui) == "1");
+    // The benchmark's measure: the wall time of each scripted run of frames, on standard error.
+    const char* stats = std::getenv("TARPETH_FRAME_STATS");
+    const bool frame_stats = stats && std::string(stats) == "1";
+    long run_frames = 0;
+    Uint64 run_started = 0;
     auto render = [&](bool advance) {
         SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
         if (draw_scene) {
@@ -147,6 +152,7 @@ int run_player(const CommandLine& cl) {
     };
 
     long pending_frames = 0;
+    bool report_run = false;
     int exit_code = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -181,6 +187,8 @@ int run_player(const CommandLine& cl) {
             if (args.empty() || args[0][0] == '#') continue;
             if (auto n = frames_of(args, app.options().dt)) {
                 pending_frames = *n;
+                run_frames = *n;
+                run_started = SDL_GetPerformanceCounter();
             } else if (args[0] == "screenshot" && args.size() == 2) {
                 render(false);
                 if (!save_screenshot(args[1], drawable.x, drawable.y)) runner->error("cannot write " + args[1]);
@@ -204,6 +212,10 @@ int run_player(const CommandLine& cl) {
             if (pending_frames > 0) {
                 app.step();
                 --pending_frames;
+                if (pending_frames == 0 && frame_stats) {
+                    // Counted once this last frame is drawn and shown, below.
+                    report_run = true;
+                }
             } else if (!stepped_by_script) {
                 continue;
             }
@@ -220,6 +232,11 @@ int run_player(const CommandLine& cl) {
         scene_renderer.end_frame();
         textures.end_frame();
         SDL_GL_SwapWindow(sdl.window);
+        if (report_run) {
+            report_run = false;
+            const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started) / frequency;
+            std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames, secs);
+        }
     }
     audio.close();
     return exit_code;
