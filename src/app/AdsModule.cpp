@@ -83,7 +83,8 @@ private:
         const auto& s = network_->settings();
         runner.print(std::string("ads network fill=") + (s.fill ? "1" : "0") +
                      " latency=" + tp::format_number(s.latency_seconds) +
-                     " reward_seconds=" + tp::format_number(s.reward_seconds));
+                     " reward_seconds=" + tp::format_number(s.reward_seconds) +
+                     " in_flight=" + std::to_string(network_->loads_in_flight()));
         if (auto* m = game::AdmobManager::instance) {
             for (int i = 0; i < 3; ++i)
                 runner.print(slot_line("interstitial" + std::to_string(i), *m->interstitial_slot(i)));
