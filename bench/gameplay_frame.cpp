@@ -62,6 +62,13 @@ struct DrivingScene {
         body().set_angular_velocity({0, 0, 0});
         app.run_seconds(1.0);  // under way again
     }
+    // One more frame done; every kFramesPerRun frames the car goes back, outside the timing.
+    void count_frame(benchmark::State& state, long& frames) {
+        if (++frames % kFramesPerRun != 0) return;
+        state.PauseTiming();
+        back_to_start();
+        state.ResumeTiming();
+    }
     tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
 
@@ -73,11 +80,7 @@ void BM_gameplay_frame_while_driving(benchmark::State& state) {
     for (auto _ : state) {
         scene.app.step(kFrame);
         speed_sum += scene.body().speed();
-        if (++frames % kFramesPerRun == 0) {
-            state.PauseTiming();
-            scene.back_to_start();
-            state.ResumeTiming();
-        }
+        scene.count_frame(state, frames);
     }
     state.counters["us_per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -100,11 +103,7 @@ void BM_bullet_world_alone_same_frames(benchmark::State& state) {
             owed -= kStep;
             world.raw_step(static_cast<float>(kStep));
         }
-        if (++frames % kFramesPerRun == 0) {
-            state.PauseTiming();
-            scene.back_to_start();
-            state.ResumeTiming();
-        }
+        scene.count_frame(state, frames);
     }
     state.counters["us_per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

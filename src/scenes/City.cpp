@@ -35,14 +35,6 @@ const Color kBuildingColors[] = {
 
 float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
-tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
-    auto& r = o.add_component<tp::MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.material.color = color;
-    r.material.emission = emission;
-    return r;
-}
-
 // A static solid box: the drawn box and its collider.
 GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size, Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
@@ -71,6 +63,14 @@ GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 ce
 }
 
 }  // namespace
+
+tp::MeshRenderer& add_mesh(tp::GameObject& o, tp::MeshPtr mesh, tp::Color color, float emission) {
+    auto& r = o.add_component<tp::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material.color = color;
+    r.material.emission = emission;
+    return r;
+}
 
 bool CityPlan::on_land(vec2 xz) const {
     if (std::abs(xz.x) > kLandHalf || std::abs(xz.y) > kLandHalf) return false;

@@ -13,10 +13,12 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/Mesh.h"
 #include "platform/ui/Widget.h"
 
 namespace tp {
 class GameObject;
+class MeshRenderer;
 class Scene;
 }  // namespace tp
 
@@ -66,6 +68,9 @@ struct CityPlan {
 };
 
 CityPlan plan_city(uint32_t seed);
+
+// A drawn mesh on an object (the scene builders' common step).
+tp::MeshRenderer& add_mesh(tp::GameObject& o, tp::MeshPtr mesh, tp::Color color, float emission = 0.0f);
 
 // Scene building, in three stages a background load runs on separate frames.
 void build_ground_and_water(tp::Scene& scene, const CityPlan& plan);

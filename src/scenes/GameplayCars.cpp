@@ -67,14 +67,6 @@ constexpr float kWingClipSeconds = 0.8f;
 constexpr float kCruisePower = 17.0f;      // the boost button alternates 17 and 20
 constexpr float kSuspension = 0.3f;        // metres of travel on the road
 
-tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
-    auto& r = o.add_component<tp::MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.material.color = color;
-    r.material.emission = emission;
-    return r;
-}
-
 GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh, Color color, float emission = 0) {
     GameObject& o = parent.add_child(std::move(name));
     o.transform().local_position = at;
