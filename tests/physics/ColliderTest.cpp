@@ -91,6 +91,26 @@ TEST(Collider, colliders_on_children_join_their_body_and_move_with_it) {
     }
 }
 
+TEST(Collider, removing_only_the_rigid_body_leaves_its_colliders_standing_static) {
+    PhysicsFixture f;
+    f.ground();
+    GameObject& cart = f.scene().create_object("Cart");
+    cart.transform().local_position = {0, 3, 0};
+    auto& rb = cart.add_component<Rigidbody>();
+    cart.add_child("Leg").add_component<BoxCollider>();
+    f.seconds(0.3);
+    rb.destroy();
+    f.seconds(0.5);
+    const float y = cart.transform().position().y;
+    f.seconds(1);
+    EXPECT_EQ(cart.transform().position().y, y);
+    EXPECT_EQ(f.world().body_count(), 0u);
+    EXPECT_EQ(f.world().static_count(), 2u);
+    auto hit = f.world().raycast({0, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name, "Leg");
+}
+
 TEST(Collider, a_moving_static_trigger_follows_its_transform) {
     PhysicsFixture f;
     std::vector<std::string> seen;

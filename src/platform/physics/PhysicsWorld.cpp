@@ -392,7 +392,8 @@ void PhysicsWorld::rebuild_topology() {
         const int g = c->is_trigger ? (owner ? group::kBodySensor : group::kStaticSensor)
                                     : (c->moves ? group::kKinematic : group::kStatic);
         if (!cs.object || cs.stale || cs.owner != owner || cs.group != g) {
-            if (cs.owner && cs.owner != owner && !cs.object) cs.owner->state().shape_stale = true;
+            // A body that lost this collider notices below (its list differs); the old owner
+            // may be gone, so it is not touched here.
             build_own_object(s.world, *c, g);
             if (!cs.shape) log("Collider on " + c->game_object().name + " has no usable shape");
         }
