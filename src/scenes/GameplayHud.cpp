@@ -181,7 +181,10 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     views.currentActiveObject = 2;
     cam_button.on_click = [&views] { views.NextCamera(); };
     button(hud, "Show(CarSelection)", "CARS", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size, kBlue,
-           [&cs] { show(cs.CarSelection, true); });
+           [&cs] {
+               cs.Locking();  // the overlays as the stored progress has them now
+               show(cs.CarSelection, true);
+           });
     button(hud, "Home", "HOME", kTopRight, {-358, 28}, kSmall, kGrey, [&cs] { cs.Home(); });
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.

@@ -27,6 +27,12 @@ void policeSirens::awake() {
     play_sound_later();
 }
 
+// A car shown again (switched back to in the car panel) sounds again as it did when first shown;
+// hiding it stopped the sound.
+void policeSirens::on_enable() {
+    if (moop_enabled) play_sound_later();
+}
+
 void policeSirens::SirenCounterReset(bool init) {
     for (size_t i = 0; i < Sirens.size(); ++i) {
         if (init) SirenTimer.emplace_back();

@@ -45,6 +45,7 @@ public:
     tp::AudioSource* sirenAudio = nullptr;
 
     void awake() override;
+    void on_enable() override;
     void update() override;
 
     void AlarmSet();

@@ -3,6 +3,7 @@
 #include "gameplay/GameplayFixture.h"
 
 #include "flow/PersistentKeys.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Animation.h"
 #include "platform/vehicle/AeroplaneController.h"
 #include "vehicles/policeSirens.h"
@@ -98,6 +99,20 @@ TEST_F(DrivingButtons, fly_and_siren_buttons_reach_the_driven_car) {
     press("SirenSet");
     EXPECT_TRUE(cs().policeSirens->moop_enabled);
     EXPECT_TRUE(shown("SirenOffPng"));
+}
+
+TEST_F(DrivingButtons, a_car_driven_again_after_a_switch_sounds_its_siren_again) {
+    open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kCash, 3000); });
+    tp::AudioSource* first = cs().policeSirens->sirenAudio;
+    run(1.1);
+    ASSERT_TRUE(first->is_playing());
+    cs().SelectPlayer(2);
+    run(1.1);
+    EXPECT_FALSE(first->is_playing()) << "a hidden car is silent";
+    EXPECT_TRUE(cs().policeSirens->sirenAudio->is_playing());
+    cs().SelectPlayer(0);
+    run(1.1);
+    EXPECT_TRUE(first->is_playing());
 }
 
 TEST_F(DrivingButtons, home_from_a_pause_restores_game_time_marks_home_and_loads_the_menu) {
