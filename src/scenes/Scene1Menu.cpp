@@ -17,7 +17,9 @@
 #include "platform/render/Rendering.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/PromoObjects.h"
+#include "scenes/SceneUi.h"
 #include "scenes/Scenes.h"
+#include "vehicles/WaterFlowOrbitCamera.h"
 
 namespace game {
 
@@ -27,6 +29,7 @@ using glm::vec2;
 using glm::vec3;
 using tp::Color;
 using tp::GameObject;
+using namespace ui;
 
 // --- 3D showroom ---
 
@@ -204,6 +207,10 @@ void build_showroom(tp::Scene& s) {
     auto& camera = cam.add_component<tp::Camera>();
     camera.field_of_view = 50.0f;
     camera.clear_color = {0.08f, 0.09f, 0.12f, 1};
+    // A drag turns the view around the car on show and the wheel zooms; untouched it circles slowly.
+    GameObject& target = root.add_child("GarageTarget");
+    target.transform().local_position = {0.0f, 0.9f, 0.0f};
+    cam.add_component<WaterFlowOrbitCamera>().TargetLookAt = &target.transform();
 
     GameObject& sun = root.add_child("GarageLight");
     auto& light = sun.add_component<tp::Light>();
@@ -221,43 +228,11 @@ const Color kRed{0.78f, 0.16f, 0.16f, 1};
 const Color kGrey{0.30f, 0.33f, 0.38f, 1};
 const Color kGold{1.0f, 0.82f, 0.2f, 1};
 
-template <class W>
-W& place(GameObject& o, vec2 anchor, vec2 pos, vec2 size) {
-    auto& w = o.add_component<W>();
-    w.anchor(anchor);
-    w.at(pos, size);
-    return w;
-}
-
 // A coloured background over the whole of its object.
 void backdrop(GameObject& o, Color color) {
     auto& p = o.add_component<tp::Panel>();
     p.stretch();
     p.color = color;
-}
-
-GameObject& panel(GameObject& parent, std::string name, Color color, bool active = true) {
-    GameObject& o = parent.add_child(std::move(name));
-    backdrop(o, color);
-    o.set_active(active);
-    return o;
-}
-
-// An invisible anchored group (a show/hide unit without a background of its own).
-GameObject& group(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size) {
-    GameObject& o = parent.add_child(std::move(name));
-    place<tp::Widget>(o, anchor, pos, size);
-    return o;
-}
-
-tp::Button& button(GameObject& parent, std::string name, std::string label, vec2 anchor, vec2 pos, vec2 size,
-                   Color color, std::function<void()> fn) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& b = place<tp::Button>(o, anchor, pos, size);
-    b.label = std::move(label);
-    b.color = color;
-    b.on_click = std::move(fn);
-    return b;
 }
 
 // A button that fills its parent group (the group is the object a field shows and hides).
@@ -272,18 +247,8 @@ tp::Button& fill_button(GameObject& parent, std::string name, std::string label,
     return b;
 }
 
-tp::Text& text(GameObject& parent, std::string name, std::string content, vec2 anchor, vec2 pos, vec2 size,
-               float font_size, Color color = Color::white(), bool bold = false) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& t = place<tp::Text>(o, anchor, pos, size);
-    t.text = std::move(content);
-    t.font_size = font_size;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-// A text line across the width of its parent, inset from both sides.
+// A text line across the width of its parent, inset from both sides, its bottom edge y_from_bottom
+// above the parent's.
 tp::Text& line(GameObject& parent, std::string name, std::string content, float y_from_bottom,
                float font_size, Color color = Color::white(), bool bold = false) {
     GameObject& o = parent.add_child(std::move(name));
@@ -300,22 +265,10 @@ tp::Text& line(GameObject& parent, std::string name, std::string content, float 
     return t;
 }
 
-tp::Image& icon(GameObject& parent, std::string name, std::string glyph, vec2 anchor, vec2 pos, vec2 size,
-                Color color = Color::white()) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& i = place<tp::Image>(o, anchor, pos, size);
-    i.shape = tp::Image::Shape::Icon;
-    i.icon = std::move(glyph);
-    i.color = color;
-    return i;
-}
-
-constexpr vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
-    kRight{1, 0.5f}, kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
 constexpr vec2 kThumb{120, 120};  // a square button a thumb hits
 
 void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
-    GameObject& p = panel(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f});
+    GameObject& p = layer(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f}, true);
     m.MainMenuPanel = &p;
     // Below the coin box's row, so the two stay apart in portrait too.
     text(p, "Title", "TARPETH", kTop, {0, 115}, {660, 110}, 92, kGold, true);
@@ -327,9 +280,10 @@ void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
 
     auto& sound = button(p, "SetSound", "", kBottomLeft, {30, -30}, kThumb, kGrey, [&m] { m.SetSound(); });
     GameObject& so = sound.game_object();
-    m.SoundOnIcon = &icon(so, "SoundOnIcon", "sound_on", kCentre, {0, 0}, {80, 80}).game_object();
+    m.SoundOnIcon =
+        &image(so, "SoundOnIcon", kCentre, {0, 0}, {80, 80}, Color::white(), "sound_on").game_object();
     m.SoundOffIcon =
-        &icon(so, "SoundOffIcon", "sound_off", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1}).game_object();
+        &image(so, "SoundOffIcon", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1}, "sound_off").game_object();
     button(p, "Quit", "QUIT", kBottomRight, {-30, -30}, kThumb, kRed, [&m] { m.Quit(); });
 }
 
@@ -355,7 +309,7 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     GameObject& bar = group(g, "VideoADBar", kTop, {0, 115}, {720, 100});
     backdrop(bar, {0.45f, 0.07f, 0.07f, 0.92f});
     m.VideoADBar = &bar;
-    icon(bar, "LockIcon", "lock", kLeft, {15, 0}, {50, 50});
+    image(bar, "LockIcon", kLeft, {15, 0}, {50, 50}, Color::white(), "lock");
     auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {72, 0}, {130, 50}, 30, Color::white(), true);
     locked.align = tp::TextAlign::Left;
     m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {205, 8}, {330, 40}, 22);
@@ -371,7 +325,7 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     m.GarageDesTexts = &line(g, "GarageDesTexts", "", 178, 30, {1.0f, 0.45f, 0.4f, 1}, true);
     m.GarageDesText = &line(g, "GarageDesText", "", 130, 34, Color::white(), true);
     // Sits in the blank run before "or buy" of the centred unlock line.
-    m.coinImage = &icon(g, "coinImage", "coin", kBottom, {190, -132}, {40, 40}, kGold).game_object();
+    m.coinImage = &image(g, "coinImage", kBottom, {190, -132}, {40, 40}, kGold, "coin").game_object();
 
     // Bottom row: buy or select on the left, play on the right.
     for (int i = 0; i < MainMenu::kCarCount - 1; ++i) {
@@ -393,14 +347,14 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
 void build_coin_box(GameObject& canvas, MainMenu& m) {
     GameObject& coins = group(canvas, "CoinBox", kTopRight, {-20, 20}, {280, 80});
     backdrop(coins, kPanelDark);
-    icon(coins, "CoinIcon", "coin", kLeft, {15, 0}, {56, 56}, kGold);
+    image(coins, "CoinIcon", kLeft, {15, 0}, {56, 56}, kGold, "coin");
     m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {190, 60}, 40, kGold, true);
     m.CoinText->align = tp::TextAlign::Right;
 }
 
 void build_overlays(GameObject& canvas, MainMenu& m) {
     for (const char* name : {"WarningVideo", "WarningVideos"}) {
-        GameObject& w = panel(canvas, name, {0, 0, 0, 0.6f}, false);
+        GameObject& w = layer(canvas, name, {0, 0, 0, 0.6f}, false);
         GameObject& box = group(w, "Dialog", kCentre, {0, 0}, {620, 300});
         backdrop(box, kPanelDark);
         text(box, "Message",
@@ -412,7 +366,7 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
         (std::string(name) == "WarningVideo" ? m.WarningVideo : m.WarningVideos) = &w;
     }
 
-    GameObject& q = panel(canvas, "QuitPanel", {0, 0, 0, 0.65f}, false);
+    GameObject& q = layer(canvas, "QuitPanel", {0, 0, 0, 0.65f}, false);
     m.QuitPanel = &q;
     GameObject& dialog = group(q, "Dialog", kCentre, {0, 0}, {620, 320});
     backdrop(dialog, kPanelDark);
@@ -421,7 +375,7 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
     // The "no" button runs the same toggle as the menu's quit button, so it carries its name.
     button(dialog, "Quit", "NO", kBottom, {150, -40}, {240, 100}, kGreen, [&m] { m.Quit(); });
 
-    GameObject& load = panel(canvas, "LoadingPanel", {0.03f, 0.04f, 0.07f, 1}, false);
+    GameObject& load = layer(canvas, "LoadingPanel", {0.03f, 0.04f, 0.07f, 1}, false);
     m.LoadingPanel = &load;
     text(load, "LoadingText", "Loading...", kCentre, {0, -70}, {600, 70}, 48, Color::white(), true);
     GameObject& track = group(load, "LoadingBar", kCentre, {0, 30}, {700, 44});
@@ -434,7 +388,7 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
     fi.set_fill_amount(0.0f);
     m.LoadingFillImage = &fi;
 
-    GameObject& ad = panel(canvas, "loading_advert_panel", {0, 0, 0, 0.95f}, false);
+    GameObject& ad = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.95f}, false);
     text(ad, "AdvertText", "Loading advert...", kCentre, {0, 0}, {700, 70}, 44);
     m.loading_advert_panel = &ad;
 }
