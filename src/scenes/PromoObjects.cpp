@@ -35,6 +35,16 @@ Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bo
     return {o, image, handler};
 }
 
+void add_gameplay_banners(tp::Scene& scene) {
+    constexpr glm::vec2 kTop{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+    if (tp::GameObject* hud = scene.find("Gameplay"))
+        add_banner(*hud, "GameplayBanner", kGameplayBannerID, false, kTop, {0, 20}, {400, 100});
+    if (tp::GameObject* quit = scene.find("QuitPanel"))
+        add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 270}, {480, 120});
+    if (tp::GameObject* fuel = scene.find("Fuel_Panel"))
+        add_banner(*fuel, "FuelBanner", kFuelEndBannerID, false, kCentre, {0, -250}, {480, 120});
+}
+
 Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad, glm::vec2 anchor,
                   glm::vec2 position, glm::vec2 size) {
     Banner banner = add_banner(parent, std::move(name), bannerID, backscreen_ad);

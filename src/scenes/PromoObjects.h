@@ -36,6 +36,10 @@ Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bo
 Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad, glm::vec2 anchor,
                   glm::vec2 position, glm::vec2 size);
 
+// The gameplay scene's banners: on the HUD, under the quit window and above the fuel-end window
+// (found by their object names once the scene's screens are built).
+void add_gameplay_banners(tp::Scene& scene);
+
 // Which main-set banner each screen shows (1-based, the feed's screen numbers).
 inline constexpr int32_t kMenuBannerID = 1;
 inline constexpr int32_t kGarageBannerID = 2;

@@ -14,6 +14,7 @@
 #include "platform/render/Rendering.h"
 #include "platform/vehicle/AutoCam.h"
 #include "scenes/GameplayBuild.h"
+#include "scenes/PromoObjects.h"
 #include "scenes/Scenes.h"
 
 namespace game {
@@ -105,6 +106,8 @@ tp::SceneDefinition gameplay_scene_definition() {
     def.stages.push_back([b](tp::Scene& s) {
         build_screens(s, *b);
         bind_controller(*b);
+        add_promo_manager(s);  // made by the menu already, unless this scene is loaded first
+        add_gameplay_banners(s);
         *b = GameplayBuild{};  // the scene holds everything now
     });
     return def;
