@@ -144,7 +144,8 @@ void build_start_controller(tp::Scene& scene) {
 }  // namespace
 
 tp::SceneDefinition start_scene_definition() {
-    return {0, "Start", {build_start_ui, build_start_controller, [](tp::Scene& s) { build_ads_objects(s); }}};
+    return {0, "Start", {build_start_ui, build_start_controller, [](tp::Scene& s) { build_ads_objects(s); },
+                         build_developer_overlay}};
 }
 
 }  // namespace game

@@ -22,4 +22,8 @@ void register_scenes(tp::Engine& engine);
 // scene loads), and the personalisation consent screen with its panels (AdsObjects.cpp).
 void build_ads_objects(tp::Scene& scene);
 
+// Scene 0's developer overlay: the quality choice and the FPS read-out, kept for the whole run
+// (DeveloperOverlay.cpp).
+void build_developer_overlay(tp::Scene& scene);
+
 }  // namespace game
