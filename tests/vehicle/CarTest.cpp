@@ -114,7 +114,7 @@ TEST(CarController, disabled_it_lets_go_of_the_wheels_and_ignores_input) {
     EXPECT_LT(d.drive->current_speed(), speed);
 }
 
-TEST(CarController, without_a_rigid_body_speed_is_zero_and_logged_once) {
+TEST(CarController, without_a_rigid_body_or_after_it_is_gone_speed_is_zero_and_logged_once) {
     PhysicsFixture f;
     LogCapture log;
     GameObject& o = f.scene().create_object("Shell");
@@ -124,6 +124,15 @@ TEST(CarController, without_a_rigid_body_speed_is_zero_and_logged_once) {
     drive.move(1, 1, 0, 0);
     f.frames(2);
     EXPECT_EQ(log.count("CarController on Shell has no Rigidbody: speed taken as 0"), 1);
+
+    DrivenCar d = driven_car(f);  // a body that goes away later
+    f.engine.input().set_key_held("Up", true);
+    f.seconds(1);
+    ASSERT_GT(d.drive->current_speed(), 1.0f);
+    d.car.body->destroy();
+    f.seconds(0.5);
+    EXPECT_EQ(d.drive->current_speed(), 0.0f);
+    EXPECT_EQ(log.count("CarController on Car has no Rigidbody: speed taken as 0"), 1);
 }
 
 struct AudibleCar {

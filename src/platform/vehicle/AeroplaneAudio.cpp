@@ -8,10 +8,6 @@
 
 namespace tp {
 
-void AeroplaneAudio::awake() {
-    plane_ = game_object().get_component<AeroplaneController>();
-}
-
 AudioSource* AeroplaneAudio::make_source(const AudioClipPtr& clip) {
     auto& s = game_object().add_component<AudioSource>();
     s.clip = clip;
@@ -35,8 +31,9 @@ void AeroplaneAudio::MuteSound() {
 
 void AeroplaneAudio::update() {
     if (!engine_ || !wind_) return;
-    const float throttle = plane_ ? plane_->throttle() : 0.0f;
-    const float speed = plane_ ? plane_->speed() : 0.0f;
+    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    const float throttle = plane ? plane->throttle() : 0.0f;
+    const float speed = plane ? plane->speed() : 0.0f;
     const float speed_share =
         speed_for_full_wind > 0.0f ? std::clamp(speed / speed_for_full_wind, 0.0f, 1.0f) : 0.0f;
     engine_->pitch = engine_min_pitch + (engine_max_pitch - engine_min_pitch) * throttle +

@@ -33,14 +33,12 @@ public:
     AudioSource* engine_source() const { return engine_; }
     AudioSource* wind_source() const { return wind_; }
 
-    void awake() override;
     void start() override;
     void update() override;
 
 private:
     AudioSource* make_source(const AudioClipPtr& clip);
 
-    AeroplaneController* plane_ = nullptr;
     AudioSource* engine_ = nullptr;
     AudioSource* wind_ = nullptr;
 };

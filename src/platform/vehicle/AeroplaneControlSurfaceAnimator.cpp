@@ -7,12 +7,9 @@
 
 namespace tp {
 
-void AeroplaneControlSurfaceAnimator::awake() {
-    plane_ = game_object().get_component<AeroplaneController>();
-}
-
 void AeroplaneControlSurfaceAnimator::update() {
-    if (!plane_) return;
+    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    if (!plane) return;
     if (rest_.size() != surfaces.size()) {  // surfaces set or changed: take their poses as rest
         rest_.clear();
         for (const ControlSurface& s : surfaces)
@@ -27,20 +24,20 @@ void AeroplaneControlSurfaceAnimator::update() {
         glm::vec3 axis(1, 0, 0);
         switch (s.type) {
             case ControlSurfaceType::Aileron:
-                input = plane_->roll_input();
+                input = plane->roll_input();
                 break;
             case ControlSurfaceType::Elevator:
-                input = plane_->pitch_input();
+                input = plane->pitch_input();
                 break;
             case ControlSurfaceType::Rudder:
-                input = plane_->yaw_input();
+                input = plane->yaw_input();
                 axis = glm::vec3(0, 1, 0);
                 break;
             case ControlSurfaceType::RuddervatorNegative:
-                input = 0.5f * (plane_->pitch_input() - plane_->yaw_input());
+                input = 0.5f * (plane->pitch_input() - plane->yaw_input());
                 break;
             case ControlSurfaceType::RuddervatorPositive:
-                input = 0.5f * (plane_->pitch_input() + plane_->yaw_input());
+                input = 0.5f * (plane->pitch_input() + plane->yaw_input());
                 break;
         }
         angle_[i] += (input * s.amount - angle_[i]) * follow;

@@ -26,11 +26,9 @@ public:
     std::vector<ControlSurface> surfaces;
     float smoothing = 5.0f;  // per second
 
-    void awake() override;
     void update() override;
 
 private:
-    AeroplaneController* plane_ = nullptr;
     std::vector<glm::quat> rest_;
     std::vector<float> angle_;
 };

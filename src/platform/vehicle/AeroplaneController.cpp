@@ -16,12 +16,8 @@ float finite_or_zero(float v) {
 }
 }  // namespace
 
-void AeroplaneController::awake() {
-    body_ = game_object().get_component<Rigidbody>();
-}
-
+// Looked up at each use: a body removed later is then simply missing.
 Rigidbody* AeroplaneController::body() const {
-    if (body_) return body_;
     return game_object().get_component<Rigidbody>();
 }
 

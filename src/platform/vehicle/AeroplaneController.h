@@ -52,14 +52,12 @@ public:
     float yaw_input() const { return yaw_input_; }
     float throttle_input() const { return throttle_input_; }
 
-    void awake() override;
     void fixed_update() override;
     void on_disable() override;
 
 private:
     Rigidbody* body() const;
 
-    Rigidbody* body_ = nullptr;
     mutable bool missing_body_logged_ = false;
     float throttle_ = 0.0f;
     bool air_brakes_ = false;

@@ -7,12 +7,9 @@
 
 namespace tp {
 
-void AeroplanePropellerAnimator::awake() {
-    plane_ = game_object().get_component<AeroplaneController>();
-}
-
 void AeroplanePropellerAnimator::update() {
-    const float throttle = plane_ ? plane_->throttle() : 0.0f;
+    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    const float throttle = plane ? plane->throttle() : 0.0f;
     rpm_ = idle_rpm + (max_rpm - idle_rpm) * throttle;
     if (!propeller) return;
     const float turn =

@@ -17,11 +17,9 @@ public:
 
     float current_rpm() const { return rpm_; }
 
-    void awake() override;
     void update() override;
 
 private:
-    AeroplaneController* plane_ = nullptr;
     float rpm_ = 0.0f;
 };
 

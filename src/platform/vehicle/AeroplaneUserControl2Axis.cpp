@@ -8,21 +8,17 @@
 
 namespace tp {
 
-void AeroplaneUserControl2Axis::awake() {
-    plane_ = game_object().get_component<AeroplaneController>();
-}
-
 void AeroplaneUserControl2Axis::fixed_update() {
-    if (!plane_) plane_ = game_object().get_component<AeroplaneController>();
-    if (!plane_) return;
+    AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    if (!plane) return;
     const Input& in = engine().input();
     const VehicleControls c = read_vehicle_controls(in, names);
     const float gas = std::max(0.0f, c.throttle);
     const float brake = std::max(0.0f, -c.throttle);
     const float wanted_pitch = climb_angle * gas;
     const float pitch =
-        std::clamp((wanted_pitch - plane_->pitch_angle()) * pitch_gain + in.axis(pitch_axis), -1.0f, 1.0f);
-    plane_->move(c.steer, pitch, c.steer * yaw_share, gas, brake > 0.5f);
+        std::clamp((wanted_pitch - plane->pitch_angle()) * pitch_gain + in.axis(pitch_axis), -1.0f, 1.0f);
+    plane->move(c.steer, pitch, c.steer * yaw_share, gas, brake > 0.5f);
 }
 
 }  // namespace tp

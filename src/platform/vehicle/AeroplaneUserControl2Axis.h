@@ -24,11 +24,9 @@ public:
     float pitch_gain = 1.0f / 20.0f;  // pitch input per degree away from the wanted angle
     float yaw_share = 0.5f;           // yaw input per unit of steering
 
-    void awake() override;
     void fixed_update() override;
 
 private:
-    AeroplaneController* plane_ = nullptr;
 };
 
 }  // namespace tp

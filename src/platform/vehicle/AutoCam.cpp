@@ -9,7 +9,6 @@ namespace tp {
 
 void AutoCam::set_target(Transform* target) {
     target_ = target;
-    target_body_ = target ? target->game_object().get_component<Rigidbody>() : nullptr;
     have_last_yaw_ = false;
 }
 
@@ -22,8 +21,8 @@ void AutoCam::late_update() {
     t.set_position(glm::mix(t.position(), target_->position(), move));
 
     glm::vec3 look = target_->forward();
-    if (target_body_ && target_body_->speed() > follow_velocity_above)
-        look = glm::normalize(target_body_->velocity());
+    const Rigidbody* body = target_->game_object().get_component<Rigidbody>();
+    if (body && body->speed() > follow_velocity_above) look = glm::normalize(body->velocity());
     if (!follow_tilt) look.y = 0.0f;
     if (glm::length(look) < 1e-4f) return;
     look = glm::normalize(look);

@@ -28,7 +28,6 @@ public:
 
 private:
     Transform* target_ = nullptr;
-    Rigidbody* target_body_ = nullptr;
     float last_yaw_ = 0.0f;
     bool have_last_yaw_ = false;
 };

@@ -9,10 +9,6 @@
 
 namespace tp {
 
-void CarAudio::awake() {
-    car_ = game_object().get_component<CarController>();
-}
-
 void CarAudio::MuteSound() {
     for (AudioSource* s : {low_accel_, high_accel_, low_decel_, high_decel_})
         if (s) s->volume = 0.0f;
@@ -59,8 +55,9 @@ void CarAudio::update() {
     if (sounds_running() && distance > max_rolloff_distance) stop_sound();
     if (!sounds_running()) return;
 
-    const float revs = car_ ? car_->revs() : 0.0f;
-    const float accel = car_ ? std::clamp(car_->accel_input(), 0.0f, 1.0f) : 0.0f;
+    const CarController* car = game_object().get_component<CarController>();
+    const float revs = car ? car->revs() : 0.0f;
+    const float accel = car ? std::clamp(car->accel_input(), 0.0f, 1.0f) : 0.0f;
     const float pitch = (lowest_pitch + (highest_pitch - lowest_pitch) * revs) * pitch_multiplier;
     // Equal-power style blends: the high-revs pair takes over as the revs rise, the accelerating
     // pair as the throttle opens.

@@ -39,7 +39,6 @@ public:
     AudioSource* low_decel_source() const { return low_decel_; }
     AudioSource* high_decel_source() const { return high_decel_; }
 
-    void awake() override;
     void update() override;
     void on_destroy() override;
 
@@ -48,7 +47,6 @@ private:
     void stop_sound();
     AudioSource* make_source(const AudioClipPtr& clip);
 
-    CarController* car_ = nullptr;
     bool missing_camera_logged_ = false;
     AudioSource* low_accel_ = nullptr;
     AudioSource* low_decel_ = nullptr;

@@ -10,12 +10,8 @@
 
 namespace tp {
 
-void CarController::awake() {
-    body_ = game_object().get_component<Rigidbody>();
-}
-
+// Looked up at each use: a body removed later is then simply missing.
 Rigidbody* CarController::body() const {
-    if (body_) return body_;
     return game_object().get_component<Rigidbody>();
 }
 

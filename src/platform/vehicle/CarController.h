@@ -50,7 +50,6 @@ public:
     int current_gear() const { return gear_; }
     float revs() const { return revs_; }  // 0..1 within the current gear, for the engine sound
 
-    void awake() override;
     void update() override;  // wheel meshes
     void on_disable() override;
 
@@ -60,7 +59,6 @@ private:
     void cap_speed();
     void update_gear_and_revs();
 
-    Rigidbody* body_ = nullptr;
     mutable bool missing_body_logged_ = false;
     float steer_angle_ = 0.0f;
     float accel_input_ = 0.0f;

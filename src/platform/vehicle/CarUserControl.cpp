@@ -8,15 +8,11 @@
 
 namespace tp {
 
-void CarUserControl::awake() {
-    car_ = game_object().get_component<CarController>();
-}
-
 void CarUserControl::fixed_update() {
     last_ = read_vehicle_controls(engine().input(), names);
-    if (!car_) car_ = game_object().get_component<CarController>();
-    if (!car_) return;
-    car_->move(last_.steer, std::max(0.0f, last_.throttle), std::min(0.0f, last_.throttle), last_.handbrake);
+    CarController* car = game_object().get_component<CarController>();
+    if (!car) return;
+    car->move(last_.steer, std::max(0.0f, last_.throttle), std::min(0.0f, last_.throttle), last_.handbrake);
 }
 
 }  // namespace tp

@@ -16,11 +16,9 @@ public:
 
     VehicleControls last_controls() const { return last_; }
 
-    void awake() override;
     void fixed_update() override;
 
 private:
-    CarController* car_ = nullptr;
     VehicleControls last_;
 };
 
