@@ -52,7 +52,10 @@ TEST_P(BadMeshCollider, is_logged_and_takes_no_part) {
     m.refresh();
     GameObject& crate = f.body("Crate", {0, 3, 0});
     f.seconds(1);
-    EXPECT_TRUE(log.contains(GetParam().line)) << GetParam().what;
+    f.body("Other", {30, 3, 0});  // re-sorting the world does not repeat the complaint
+    f.frames(2);
+    EXPECT_EQ(log.count(GetParam().line), 1) << GetParam().what;
+    EXPECT_EQ(log.count("Collider on Broken has no usable shape"), 1) << GetParam().what;
     EXPECT_LT(crate.transform().position().y, -1.0f);  // fell through
 }
 

@@ -52,7 +52,8 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;  // static solids (a btRigidBody) and triggers
     int group = 0;
     bool in_world = false;
-    bool stale = true;  // fields changed: rebuild its Bullet side
+    bool stale = true;      // fields changed: rebuild its Bullet side
+    bool unusable = false;  // its fields give no shape (logged)
 };
 
 struct WheelState {

@@ -391,11 +391,12 @@ void PhysicsWorld::rebuild_topology() {
         }
         const int g = c->is_trigger ? (owner ? group::kBodySensor : group::kStaticSensor)
                                     : (c->moves ? group::kKinematic : group::kStatic);
-        if (!cs.object || cs.stale || cs.owner != owner || cs.group != g) {
+        if ((!cs.object && !cs.unusable) || cs.stale || cs.owner != owner || cs.group != g) {
             // A body that lost this collider notices below (its list differs); the old owner
             // may be gone, so it is not touched here.
             build_own_object(s.world, *c, g);
-            if (!cs.shape) log("Collider on " + c->game_object().name + " has no usable shape");
+            cs.unusable = !cs.shape;  // said once; tried again after refresh()
+            if (cs.unusable) log("Collider on " + c->game_object().name + " has no usable shape");
         }
         cs.owner = owner;
         cs.stale = false;
