@@ -36,8 +36,8 @@ public:
 
     void fixed_step(float dt) override;
 
-    // Steps Bullet alone, with none of the transform or trigger work (for measuring the engine
-    // against a whole frame).
+    // Steps Bullet alone (wheels included: they run in Bullet's tick), with none of the transform
+    // or trigger work, for measuring the engine against a whole frame.
     void raw_step(float dt);
     btDiscreteDynamicsWorld& bullet_world();
 
