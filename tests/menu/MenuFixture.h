@@ -22,8 +22,14 @@ class MenuFixture : public ::testing::Test {
 protected:
     // Builds the app, lets `arrange` write keys, then loads scene 1 and runs its first frame.
     void open_menu(const std::function<void(tp::PrefsStore&)>& arrange = {}) {
-        app_ =
-            std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
+        // The menu's promotion banners read a feed: point them at a file that is not there, so no
+        // test depends on what listens on a local port.
+        const std::string no_feed = "file://" + (dir_.path() / "no-feed.json").string();
+        app::AppOptions options{.data_dir = dir_.path(), .in_memory_prefs = true};
+        options.settings_json =
+            R"({"promo_feed_url": ")" + no_feed + R"(", "promo_backscreen_feed_url": ")" + no_feed + R"("})";
+        app_ = std::make_unique<app::GameApp>(std::move(options));
+        ASSERT_EQ(app_->settings().promo_feed_url, no_feed);
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(1);
         app_->step();

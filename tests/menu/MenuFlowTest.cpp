@@ -216,7 +216,6 @@ namespace {
 TEST_F(MenuFixture,
        the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
     open_menu();
-    app_->settings().promo_feed_url = "file:///nonexistent/tarpeth-menu-test/1.json";
     tp::GameObject& holder = engine().scenes().active()->create_object("IAS_Manager");
     auto& promo = holder.add_component<IAS_Manager>();
     promo.set_enabled(false);  // no feed of its own at start: only the menu's calls count
