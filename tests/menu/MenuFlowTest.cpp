@@ -216,11 +216,8 @@ namespace {
 TEST_F(MenuFixture,
        the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
     open_menu();
-    tp::GameObject& holder = engine().scenes().active()->create_object("IAS_Manager");
-    auto& promo = holder.add_component<IAS_Manager>();
-    promo.set_enabled(false);  // no feed of its own at start: only the menu's calls count
-    app_->step();
-    ASSERT_EQ(IAS_Manager::Instance, &promo);
+    ASSERT_NE(IAS_Manager::Instance, nullptr) << "the menu scene brings the promotion manager";
+    IAS_Manager& promo = *IAS_Manager::Instance;
     int resets = 0;
     promo.DebugLogTap = [&](std::string_view line) {
         if (line == "Resetting main banners") ++resets;
