@@ -85,6 +85,22 @@ TEST(CarController, gas_drives_forward_up_to_top_speed_and_the_brake_stops_then_
     EXPECT_LE(d.drive->current_speed(), 4.0f + 0.2f);
 }
 
+TEST(CarController, the_hand_brake_stops_the_car_sooner_than_coasting) {
+    auto speed_after_letting_go = [](bool handbrake) {
+        PhysicsFixture f;
+        DrivenCar d = driven_car(f);
+        f.engine.input().set_key_held("Up", true);
+        f.seconds(3);
+        f.engine.input().set_key_held("Up", false);
+        f.engine.input().set_key_held("Space", handbrake);
+        f.seconds(1.5);
+        return d.drive->current_speed();
+    };
+    const float coasting = speed_after_letting_go(false);
+    EXPECT_GT(coasting, 5.0f);
+    EXPECT_LT(speed_after_letting_go(true), coasting - 4.0f);
+}
+
 TEST(CarController, steering_right_turns_the_car_right) {
     PhysicsFixture f;
     DrivenCar d = driven_car(f);
