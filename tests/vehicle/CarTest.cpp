@@ -17,6 +17,7 @@ struct InputCase {
     std::vector<const char*> keys, buttons;
     VehicleControls expected;
 };
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadVehicleControls : public ::testing::TestWithParam<InputCase> {};
 
