@@ -25,6 +25,7 @@ using tp::Color;
 using tp::GameObject;
 
 const Color kDark{0.06f, 0.08f, 0.12f, 0.92f};
+const Color kWindow{0.07f, 0.09f, 0.13f, 1.0f};  // windows hide what lies under them
 const Color kBlue{0.16f, 0.42f, 0.85f, 0.92f};
 const Color kGreen{0.15f, 0.62f, 0.28f, 0.95f};
 const Color kOrange{0.92f, 0.52f, 0.08f, 0.95f};
@@ -55,7 +56,7 @@ GameObject& layer(GameObject& parent, std::string name, Color color, bool active
     return o;
 }
 
-GameObject& window(GameObject& parent, std::string name, vec2 size, Color color = kDark) {
+GameObject& window(GameObject& parent, std::string name, vec2 size, Color color = kWindow) {
     GameObject& o = parent.add_child(std::move(name));
     place<tp::Panel>(o, kCentre, {0, 0}, size).color = color;
     return o;
@@ -115,13 +116,13 @@ void show(GameObject* o, bool on) {
     if (o) o->set_active(on);
 }
 
-// Markers for the tutorial: a ring over the control each hint explains.
+// Markers for the tutorial: a see-through highlight over the control each hint explains, a
+// little larger than it, so the control stays readable underneath.
 GameObject& marker(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size) {
     GameObject& o = parent.add_child(std::move(name));
-    auto& ring = place<tp::Image>(o, anchor, pos, size + vec2{24, 24});
-    ring.shape = tp::Image::Shape::Circle;
-    ring.color = {1.0f, 0.9f, 0.2f, 0.45f};
-    o.add_component<tp::Animator>().period = 0.8f;
+    const vec2 grow{16, 16};
+    const vec2 shift{anchor.x < 0.5f ? -8.0f : 8.0f, anchor.y < 0.5f ? -8.0f : 8.0f};
+    place<tp::Image>(o, anchor, pos + shift, size + grow).color = {1.0f, 0.9f, 0.2f, 0.35f};
     o.set_active(false);
     return o;
 }
@@ -225,6 +226,24 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         c.game_object().set_active(false);
         *coin_fields[static_cast<size_t>(i)] = &c.game_object();
     }
+
+    // The tutorial: its hint panel and a marker at each control it explains.
+    GameObject& tut_obj = layer(canvas_obj, "TutorialObj", Color::clear(), false);
+    auto& tut = tut_obj.add_component<Tutorial>();
+    GameObject& hint = group(tut_obj, "TextObj", kTop, {0, 120}, {640, 80});
+    hint.add_component<tp::Panel>().color = kDark;
+    tut.text = &text(hint, "TutorialText", "", kCentre, {0, 0}, {620, 70}, 30, Color::white(), true);
+    hint.set_active(false);
+    tut.TextObj = &hint;
+    tut.Gas = &marker(tut_obj, "Gas", kGasSpot.anchor, kGasSpot.pos, kGasSpot.size);
+    tut.Brake = &marker(tut_obj, "Brake", kBrakeSpot.anchor, kBrakeSpot.pos, kBrakeSpot.size);
+    tut.Steer = &marker(tut_obj, "Steer", kSteerSpot.anchor, kSteerSpot.pos, kSteerSpot.size);
+    tut.Fly = &marker(tut_obj, "Fly", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size);
+    tut.Boost = &marker(tut_obj, "Boost", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size);
+    tut.Cam = &marker(tut_obj, "Cam", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size);
+    tut.Garag = &marker(tut_obj, "Garag", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size);
+    tut.Reset = &marker(tut_obj, "Reset", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size);
+    cs.TutorialObj = &tut_obj;
 }
 
 void build_screens(tp::Scene& scene, GameplayBuild& build) {
@@ -261,12 +280,16 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
         const auto idx = static_cast<size_t>(i);
         const std::string n = std::to_string(i);
         const float x = -480.0f + 160.0f * static_cast<float>(i);
-        auto& entry = button(list, "OpenStats(" + n + ")", names[i], kCentre, {x, 30}, {150, 190}, kBlue,
+        auto& entry = button(list, "OpenStats(" + n + ")", names[i], kCentre, {x, 0}, {150, 170}, kBlue,
                              [&cs, i] { cs.OpenStats(i); });
-        tp::Image& lock = image(entry.game_object(), "Locks[" + n + "]", kCentre, {0, 0}, {150, 190},
-                                {0, 0, 0, 0.6f}, "lock");
-        lock.game_object().set_active(i > 0);
-        cs.Locks[idx] = &lock.game_object();
+        // The lock: a dark veil over the entry with a padlock on it.
+        GameObject& lock = entry.game_object().add_child("Locks[" + n + "]");
+        auto& veil = lock.add_component<tp::Panel>();
+        veil.stretch();
+        veil.color = {0, 0, 0, 0.62f};
+        image(lock, "Padlock", kTop, {0, 14}, {56, 56}, kGold, "lock");
+        lock.set_active(i > 0);
+        cs.Locks[idx] = &lock;
 
         GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTop, {0, 20}, {640, 220});
         text(stat, "CarName", names[i], kTop, {0, 0}, {600, 56}, 40, Color::white(), true);
@@ -340,24 +363,6 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     text(warn_box, "WarningText", "Drive carefully!", kTop, {0, 40}, {500, 60}, 32);
     button(warn_box, "WarningOff", "OK", kBottom, {0, -24}, {200, 70}, kGreen, [&cs] { cs.WarningOff(); });
     cs.WaringGameplay = &warning;
-
-    // The tutorial: its hint panel and a marker at each control it explains.
-    GameObject& tut_obj = layer(canvas, "TutorialObj", Color::clear(), false);
-    auto& tut = tut_obj.add_component<Tutorial>();
-    GameObject& hint = group(tut_obj, "TextObj", kTop, {0, 120}, {640, 80});
-    hint.add_component<tp::Panel>().color = kDark;
-    tut.text = &text(hint, "TutorialText", "", kCentre, {0, 0}, {620, 70}, 30, Color::white(), true);
-    hint.set_active(false);
-    tut.TextObj = &hint;
-    tut.Gas = &marker(tut_obj, "Gas", kGasSpot.anchor, kGasSpot.pos, kGasSpot.size);
-    tut.Brake = &marker(tut_obj, "Brake", kBrakeSpot.anchor, kBrakeSpot.pos, kBrakeSpot.size);
-    tut.Steer = &marker(tut_obj, "Steer", kSteerSpot.anchor, kSteerSpot.pos, kSteerSpot.size);
-    tut.Fly = &marker(tut_obj, "Fly", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size);
-    tut.Boost = &marker(tut_obj, "Boost", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size);
-    tut.Cam = &marker(tut_obj, "Cam", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size);
-    tut.Garag = &marker(tut_obj, "Garag", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size);
-    tut.Reset = &marker(tut_obj, "Reset", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size);
-    cs.TutorialObj = &tut_obj;
 
     // Screens that cover everything: the advert loading panel, the black screen, the loading screen.
     GameObject& advert = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.85f}, false);
