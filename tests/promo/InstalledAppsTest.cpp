@@ -91,5 +91,38 @@ TEST(InstalledApps, the_desktop_lister_answers_from_its_file_by_prefix) {
     EXPECT_EQ(lister.GetPackageList("org."), "");
 }
 
+TEST(JarLoader, a_second_bridge_removes_itself_and_toasts_go_through_the_plugin_class) {
+    TempDir dir;
+    std::ofstream(dir.path / "apps.txt") << "com.quillon.alpha\n";
+    tp::PackageLister lister(dir.path / "apps.txt");
+    for (bool runtime : {false, true}) {
+        SCOPED_TRACE(runtime ? "stand-in runtime" : "no runtime");
+        PromoWorld w(dir.path, runtime ? &lister : nullptr);
+        JarLoader::LoggingEnabled = true;
+        tp::LogCapture log;
+        w.engine.scenes().register_scene({1, "Bridge", {[](tp::Scene& s) {
+                                              s.create_object("JarLoaderA").add_component<JarLoader>();
+                                              s.create_object("JarLoaderB").add_component<JarLoader>();
+                                          }}});
+        w.engine.scenes().load_now(1);
+        w.frames(1);
+        EXPECT_EQ(log.count("Destroyed duplicate JarLoader!"), 1);
+        EXPECT_EQ(w.engine.scenes().find("JarLoaderB"), nullptr);
+
+        JarLoader::DisplayToastMessage("hello");
+        JarLoader::CancelToastMessage();
+        JarLoader::LoggingEnabled = false;
+        if (runtime) {
+            EXPECT_TRUE(log.contains("Toast: hello"));
+            EXPECT_TRUE(log.contains("Toast has been popped!"));
+            EXPECT_TRUE(log.contains("Toast has been cancelled!"));
+            EXPECT_EQ(JarLoader::GetPackageList("com.quillon."), "com.quillon.alpha,");
+        } else {
+            EXPECT_TRUE(log.contains("The Java class wasn't ready when displaying a toast!"));
+            EXPECT_TRUE(log.contains("The Java class wasn't ready when cancelling a toast!"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace promo_test
