@@ -14,6 +14,8 @@
 #include "platform/ui/Widgets.h"
 #include "scenes/GameplayBuild.h"
 #include "vehicles/CameraSwitch.h"
+#include "vehicles/ControlsSwitcher.h"
+#include "vehicles/turbines.h"
 #include "vehicles/Tutorial.h"
 
 namespace game {
@@ -116,13 +118,18 @@ void show(GameObject* o, bool on) {
     if (o) o->set_active(on);
 }
 
-// Markers for the tutorial: a see-through highlight over the control each hint explains, a
-// little larger than it, so the control stays readable underneath.
-GameObject& marker(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size) {
-    GameObject& o = parent.add_child(std::move(name));
-    const vec2 grow{16, 16};
-    const vec2 shift{anchor.x < 0.5f ? -8.0f : 8.0f, anchor.y < 0.5f ? -8.0f : 8.0f};
-    place<tp::Image>(o, anchor, pos + shift, size + grow).color = {1.0f, 0.9f, 0.2f, 0.35f};
+// A tutorial marker: a see-through highlight over a control, a little larger than it, made a
+// child of the control so that a tap on it still reaches the control (and finding the control by
+// name finds the control first). `extra_width` stretches it over the next control to the right.
+GameObject& marker(GameObject& control, std::string name, float extra_width = 0.0f) {
+    GameObject& o = control.add_child(std::move(name));
+    auto& glow = o.add_component<tp::Image>();
+    glow.anchor_min = {0, 0};
+    glow.anchor_max = {1, 1};
+    glow.pivot = {0, 0};
+    glow.position = {-8, -8};
+    glow.size = {16 + extra_width, 16};
+    glow.color = {1.0f, 0.9f, 0.2f, 0.35f};
     o.set_active(false);
     return o;
 }
@@ -135,7 +142,6 @@ const ControlSpot kGasSpot{kBottomRight, {-28, -28}, {150, 180}};
 const ControlSpot kBrakeSpot{kBottomRight, {-200, -28}, {130, 130}};
 const ControlSpot kLeftSpot{kBottomLeft, {28, -28}, kThumb};
 const ControlSpot kRightSpot{kBottomLeft, {180, -28}, kThumb};
-const ControlSpot kSteerSpot{kBottomLeft, {28, -28}, {282, 130}};
 const ControlSpot kFlySpot{kBottomRight, {-28, -232}, {150, 110}};
 const ControlSpot kBoostSpot{kBottomRight, {-200, -182}, {130, 100}};
 const ControlSpot kResetSpot{kBottomLeft, {28, -182}, {124, 96}};
@@ -160,7 +166,14 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     held("Right", ">", kRightSpot, kGrey);
     held("Gas", "GAS", kGasSpot, kGreen);
     held("Brake", "BRAKE", kBrakeSpot, kRed);
-    button(hud, "Fly", "FLY", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size, kBlue, [&cs] { cs.Fly(); });
+    button(hud, "Fly", "FLY", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size, kBlue, [&cs] {
+        cs.Fly();
+        // The jet exhausts follow the wings.
+        if (!cs.Player) return;
+        auto* jets = cs.Player->get_component<turbines>();
+        auto* wings = cs.Player->get_component<ControlsSwitcher>();
+        if (jets && wings && jets->fire != wings->IsFly) jets->starto();
+    });
     button(hud, "Booster", "BOOST", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size, kOrange,
            [&cs] { cs.Booster(); });
     button(hud, "ResetPlayer", "RESET", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size, kGrey,
@@ -227,7 +240,7 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         *coin_fields[static_cast<size_t>(i)] = &c.game_object();
     }
 
-    // The tutorial: its hint panel and a marker at each control it explains.
+    // The tutorial: its hint panel, and a marker on each control it explains.
     GameObject& tut_obj = layer(canvas_obj, "TutorialObj", Color::clear(), false);
     auto& tut = tut_obj.add_component<Tutorial>();
     GameObject& hint = group(tut_obj, "TextObj", kTop, {0, 120}, {640, 80});
@@ -235,14 +248,15 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     tut.text = &text(hint, "TutorialText", "", kCentre, {0, 0}, {620, 70}, 30, Color::white(), true);
     hint.set_active(false);
     tut.TextObj = &hint;
-    tut.Gas = &marker(tut_obj, "Gas", kGasSpot.anchor, kGasSpot.pos, kGasSpot.size);
-    tut.Brake = &marker(tut_obj, "Brake", kBrakeSpot.anchor, kBrakeSpot.pos, kBrakeSpot.size);
-    tut.Steer = &marker(tut_obj, "Steer", kSteerSpot.anchor, kSteerSpot.pos, kSteerSpot.size);
-    tut.Fly = &marker(tut_obj, "Fly", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size);
-    tut.Boost = &marker(tut_obj, "Boost", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size);
-    tut.Cam = &marker(tut_obj, "Cam", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size);
-    tut.Garag = &marker(tut_obj, "Garag", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size);
-    tut.Reset = &marker(tut_obj, "Reset", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size);
+    auto control = [&hud](const char* name) -> GameObject& { return *hud.find_child(name); };
+    tut.Gas = &marker(control("Gas"), "Gas");
+    tut.Brake = &marker(control("Brake"), "Brake");
+    tut.Steer = &marker(control("Left"), "Steer", kRightSpot.pos.x - kLeftSpot.pos.x);
+    tut.Fly = &marker(control("Fly"), "Fly");
+    tut.Boost = &marker(control("Booster"), "Boost");
+    tut.Cam = &marker(control("NextCamera"), "Cam");
+    tut.Garag = &marker(control("Show(CarSelection)"), "Garag");
+    tut.Reset = &marker(control("ResetPlayer"), "Reset");
     cs.TutorialObj = &tut_obj;
 }
 

@@ -15,10 +15,9 @@ public:
     // The markers shown now, by name.
     std::vector<std::string> markers() {
         std::vector<std::string> on;
-        for (const char* m : {"Gas", "Brake", "Steer", "Fly", "Boost", "Cam", "Garag", "Reset"}) {
-            tp::GameObject* o = object("TutorialObj").find_child(m);
-            if (o && o->active_in_hierarchy()) on.emplace_back(m);
-        }
+        const Tutorial& t = tutorial();
+        for (tp::GameObject* m : {t.Gas, t.Brake, t.Steer, t.Fly, t.Boost, t.Cam, t.Garag, t.Reset})
+            if (m && m->active_in_hierarchy()) on.push_back(m->name);
         return on;
     }
 };
