@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/GameplayBuild.h"
+#include "scenes/SceneUi.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/turbines.h"
@@ -25,6 +26,7 @@ namespace {
 using glm::vec2;
 using tp::Color;
 using tp::GameObject;
+using namespace ui;
 
 const Color kDark{0.06f, 0.08f, 0.12f, 0.92f};
 const Color kWindow{0.07f, 0.09f, 0.13f, 1.0f};  // windows hide what lies under them
@@ -35,72 +37,13 @@ const Color kRed{0.78f, 0.16f, 0.16f, 0.95f};
 const Color kGrey{0.25f, 0.28f, 0.33f, 0.85f};
 const Color kGold{1.0f, 0.82f, 0.2f, 1};
 
-constexpr vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kCentre{0.5f, 0.5f}, kBottomLeft{0, 1},
-    kBottom{0.5f, 1}, kBottomRight{1, 1};
 constexpr vec2 kThumb{130, 130};
 constexpr vec2 kSmall{96, 96};
-
-template <class W>
-W& place(GameObject& o, vec2 anchor, vec2 pos, vec2 size) {
-    auto& w = o.add_component<W>();
-    w.anchor(anchor);
-    w.at(pos, size);
-    return w;
-}
-
-// A full-size layer: an invisible widget over the whole of its parent, or a coloured one.
-GameObject& layer(GameObject& parent, std::string name, Color color, bool active) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& p = o.add_component<tp::Panel>();
-    p.stretch();
-    p.color = color;
-    o.set_active(active);
-    return o;
-}
 
 GameObject& window(GameObject& parent, std::string name, vec2 size, Color color = kWindow) {
     GameObject& o = parent.add_child(std::move(name));
     place<tp::Panel>(o, kCentre, {0, 0}, size).color = color;
     return o;
-}
-
-GameObject& group(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size) {
-    GameObject& o = parent.add_child(std::move(name));
-    place<tp::Widget>(o, anchor, pos, size);
-    return o;
-}
-
-tp::Button& button(GameObject& parent, std::string name, std::string label, vec2 anchor, vec2 pos, vec2 size,
-                   Color color, std::function<void()> fn) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& b = place<tp::Button>(o, anchor, pos, size);
-    b.label = std::move(label);
-    b.color = color;
-    b.on_click = std::move(fn);
-    return b;
-}
-
-tp::Text& text(GameObject& parent, std::string name, std::string content, vec2 anchor, vec2 pos, vec2 size,
-               float font_size, Color color = Color::white(), bool bold = false) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& t = place<tp::Text>(o, anchor, pos, size);
-    t.text = std::move(content);
-    t.font_size = font_size;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-tp::Image& image(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2 size, Color color,
-                 std::string glyph = {}) {
-    GameObject& o = parent.add_child(std::move(name));
-    auto& i = place<tp::Image>(o, anchor, pos, size);
-    i.color = color;
-    if (!glyph.empty()) {
-        i.shape = tp::Image::Shape::Icon;
-        i.icon = std::move(glyph);
-    }
-    return i;
 }
 
 // A bar: a dark track and a fill image over it, filling from the left.
