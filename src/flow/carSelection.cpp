@@ -113,6 +113,11 @@ void carSelection::ActivePlayer() {
     }
     Player->set_active(true);
     if (PosForCity) Player->transform().set_position(PosForCity->transform().position());
+    // A car driven earlier in this scene would keep the speed it had when it was put away.
+    if (auto* body = Player->get_component<tp::Rigidbody>()) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+    }
     if (MainCamera) {
         if (auto* cam = MainCamera->get_component<tp::AutoCam>()) cam->set_target(&Player->transform());
         MainCamera->transform().set_rotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));

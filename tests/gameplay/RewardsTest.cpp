@@ -98,6 +98,18 @@ TEST_F(Rewards, select_player_drives_the_chosen_car_from_the_start_point) {
     EXPECT_FALSE(shown("CarSelection"));
 }
 
+TEST_F(Rewards, a_car_driven_again_starts_from_a_standstill) {
+    open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kCash, 3000); });
+    engine().input().set_axis("Vertical", 1.0f);
+    run(3);
+    engine().input().set_axis("Vertical", 0.0f);
+    ASSERT_GT(switcher().speed(), 20.0f);
+    cs().SelectPlayer(2);
+    cs().SelectPlayer(0);
+    frames(1);
+    EXPECT_LT(switcher().speed(), 1.0f);
+}
+
 TEST_F(Rewards, a_locked_car_cannot_be_driven_from_the_car_panel) {
     open_and_drive();  // no coins, no videos: only car 0
     press("Show(CarSelection)");
