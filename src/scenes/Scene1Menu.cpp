@@ -398,7 +398,7 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
 // backscreen banners under the quit dialog.
 void build_promo_banners(tp::Scene& s, MainMenu& m) {
     add_promo_manager(s);
-    add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -40}, {480, 120});
+    add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -28}, {440, 110});
     add_banner(*m.IAS, "GarageBanner", kGarageBannerID, false);
     for (int i = 0; i < 3; ++i)
         add_banner(*m.QuitPanel, "QuitBanner(" + std::to_string(i + 1) + ")", i + 1, true, kCentre,
