@@ -30,6 +30,7 @@
 #include "scenes/GameplayBuild.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/policeSirens.h"
+#include "vehicles/turbines.h"
 
 namespace game {
 
@@ -203,6 +204,32 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
                             tp::Mesh::box({1.4f, 0.12f, 0.04f}), {0.2f, 0.2f, 0.2f, 1});
     auto& spinner = car.add_component<tp::AeroplanePropellerAnimator>();
     spinner.propeller = &prop;
+    // Jet exhausts beside the body: the wings button fades them in and out (turbines), with a whine.
+    auto& jets = car.add_component<turbines>();
+    jets.tcol = {1.0f, 0.55f, 0.2f, 0.0f};
+    jets.speed = 2.0f;
+    jets.nitro = 0.35f;
+    for (int side = 0; side < 2; ++side) {
+        GameObject& nozzle = car.add_child(side == 0 ? "TurbineLeft" : "TurbineRight");
+        const float x = (side == 0 ? -1.0f : 1.0f) * (look.body_size.x * 0.5f + 0.3f);
+        nozzle.transform().local_position = {x, body_y, -look.body_size.z * 0.3f};
+        auto& exhaust = nozzle.add_component<tp::ParticleSystem>();
+        exhaust.emission_rate = 60.0f;
+        exhaust.lifetime = 0.45f;
+        exhaust.speed = 9.0f;
+        exhaust.start_size = 0.5f;
+        (side == 0 ? jets.l : jets.r) = &exhaust;
+        if (side == 1) {
+            auto& whine = nozzle.add_component<tp::AudioSource>();
+            whine.clip = tp::clips::wind("turbine");
+            whine.loop = true;
+            whine.play_on_awake = true;
+            whine.pitch = 1.6f;
+            whine.volume = 0.0f;
+            jets.audi = &whine;
+        }
+        nozzle.set_active(false);
+    }
     for (tp::Component* c : std::initializer_list<tp::Component*>{&plane, &plane_input, &plane_audio, &surfaces})
         c->set_enabled(false);
 
