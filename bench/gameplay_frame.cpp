@@ -19,6 +19,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -109,5 +110,15 @@ void BM_bullet_world_alone_same_frames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_bullet_world_alone_same_frames)->Unit(benchmark::kMicrosecond);
+
+// Building the whole scene at once (every stage, then going live), for the background load's
+// budget: the menu's loader spreads the same work over one stage a frame.
+void BM_gameplay_scene_build(benchmark::State& state) {
+    TempDir dir;
+    app::GameApp app(app::AppOptions{.data_dir = dir.path, .in_memory_prefs = true});
+    for (auto _ : state) app.engine().scenes().load_now(2);
+    state.counters["stages"] = static_cast<double>(game::gameplay_scene_definition().stages.size());
+}
+BENCHMARK(BM_gameplay_scene_build)->Unit(benchmark::kMillisecond);
 
 }  // namespace
