@@ -20,13 +20,9 @@
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/AeroplaneController.h"
 #include "platform/vehicle/AutoCam.h"
+#include "promo/IAS_Manager.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/policeSirens.h"
-
-#if __has_include("promo/IAS_Manager.h")
-#include "promo/IAS_Manager.h"
-#define TARPETH_GAMEPLAY_HAS_PROMO 1
-#endif
 
 namespace game {
 
@@ -541,9 +537,7 @@ void carSelection::set_player_frozen(bool frozen) {
 }
 
 void carSelection::reset_main_banners() {
-#ifdef TARPETH_GAMEPLAY_HAS_PROMO
     if (IAS_Manager::Instance) IAS_Manager::Instance->ResetMainBanners();
-#endif
 }
 
 void carSelection::inspect(std::vector<tp::StateField>& out) const {
