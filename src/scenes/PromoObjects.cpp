@@ -38,7 +38,7 @@ Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bo
 void add_gameplay_banners(tp::Scene& scene) {
     constexpr glm::vec2 kTop{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
     if (tp::GameObject* hud = scene.find("Gameplay"))
-        add_banner(*hud, "GameplayBanner", kGameplayBannerID, false, kTop, {0, 20}, {400, 100});
+        add_banner(*hud, "GameplayBanner", kGameplayBannerID, false, kTop, {0, 28}, {360, 90});  // between fuel and HOME
     if (tp::GameObject* quit = scene.find("QuitPanel"))
         add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 270}, {480, 120});
     if (tp::GameObject* fuel = scene.find("Fuel_Panel"))
