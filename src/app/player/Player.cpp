@@ -41,6 +41,19 @@ struct SdlSession {
     }
 };
 
+// TARPETH_WINDOW=WxH opens another size (a phone-like 720x1280 to check the layout).
+glm::ivec2 window_size() {
+    glm::ivec2 size{kWindowWidth, kWindowHeight};
+    if (const char* v = std::getenv("TARPETH_WINDOW")) {
+        int w = 0, h = 0;
+        if (std::sscanf(v, "%dx%d", &w, &h) == 2 && w >= 160 && h >= 160 && w <= 8192 && h <= 8192)
+            size = {w, h};
+        else
+            std::fprintf(stderr, "tarpeth: TARPETH_WINDOW=%s is not WIDTHxHEIGHT; using %dx%d\n", v, size.x, size.y);
+    }
+    return size;
+}
+
 bool open_window(SdlSession& s) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tarpeth: cannot start the video system: %s\n", SDL_GetError());
@@ -52,8 +65,9 @@ bool open_window(SdlSession& s) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const glm::ivec2 size = window_size();
+    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         std::fprintf(stderr, "tarpeth: cannot open a window: %s\n", SDL_GetError());
         return false;

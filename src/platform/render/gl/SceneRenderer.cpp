@@ -321,8 +321,12 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     // The game's world is left-handed (+X right when looking along +Z); mirror x for GL.
     const glm::mat4 view = glm::scale(glm::mat4(1.0f), {-1, 1, 1}) * glm::lookAt(eye, eye + forward, ct.up());
     const float far_clip = std::max(cam->near_clip + 1.0f, std::min(cam->far_clip, quality.draw_distance));
-    const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f)),
-                                            static_cast<float>(w) / static_cast<float>(h),
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float fov = glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f));
+    // A portrait window (a phone held upright) keeps the field of view across at least the one
+    // upwards, so what the camera frames still fits from side to side.
+    if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
+    const glm::mat4 proj = glm::perspective(fov, aspect,
                                             std::max(0.01f, cam->near_clip), far_clip);
     const glm::mat4 view_proj = proj * view;
     const auto planes = frustum_planes(view_proj);
