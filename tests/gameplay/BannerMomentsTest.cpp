@@ -10,8 +10,10 @@ namespace {
 class BannerMoments : public GameplayFixture {
 public:
     int resets = 0;
-    // Marks the main set loaded, so that the next reset is taken (and so seen).
+    // Marks the main set loaded, so that the next reset is taken (and so seen). The fetch a reset
+    // starts is dropped first: a loaded set has no fetch running.
     void arm() {
+        IAS_Manager::Instance->stop_all_routines();
         IAS_Manager::Instance->Main_IASReady(true);
         IAS_Manager::Instance->DebugLogTap = [this](std::string_view m) {
             if (m == "Resetting main banners") ++resets;
