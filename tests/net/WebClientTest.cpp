@@ -202,13 +202,23 @@ TEST(ImageDecoder, decodes_png_and_jpeg_to_rgba_and_gives_a_placeholder_for_othe
     EXPECT_EQ(j->width, 480);
     EXPECT_EQ(j->rgba.size(), 480u * 120u * 4u);
 
+    // Headers that declare a vast image: refused before the decoder allocates for it.
+    std::string huge_png = png;
+    huge_png.replace(16, 4, std::string("\x00\x01\x86\xa0", 4));  // width 100000
+    std::string huge_jpg = jpg;
+    const size_t sof = huge_jpg.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    huge_jpg.replace(sof + 5, 2, std::string("\xff\xff", 2));  // height 65535
+
     tp::LogCapture log;
-    for (std::string bad : {std::string(), std::string("<html>"), png.substr(0, 40)}) {
+    for (std::string bad : {std::string(), std::string("<html>"), png.substr(0, 40), huge_png, huge_jpg}) {
         tp::TexturePtr p = tp::decode_image(bad);
         EXPECT_TRUE(p->placeholder);
         EXPECT_GT(p->width, 0);
     }
-    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines().size(), 5u);
+    EXPECT_TRUE(log.contains_part("refusing a 100000x120 image"));
+    EXPECT_TRUE(log.contains_part("refusing a 480x65535 image"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -40,9 +42,39 @@ TexturePtr placeholder() {
     return t;
 }
 
+uint32_t be(std::string_view b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// The size a PNG or JPEG says it has, read from its header before anything is decoded.
+std::optional<std::pair<uint32_t, uint32_t>> declared_size(std::string_view b) {
+    if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) && b.substr(12, 4) == "IHDR")
+        return std::pair{be(b, 16, 4), be(b, 20, 4)};
+    if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
+        size_t at = 2;
+        while (at + 9 <= b.size()) {
+            if (static_cast<uint8_t>(b[at]) != 0xFF) return std::nullopt;
+            const uint8_t marker = static_cast<uint8_t>(b[at + 1]);
+            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (sof) return std::pair{be(b, at + 7, 2), be(b, at + 5, 2)};
+            at += 2 + be(b, at + 2, 2);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 TexturePtr decode_image(std::string_view bytes) {
+    // A small file can declare a vast image; refuse it before the decoder allocates the pixels.
+    if (auto size = declared_size(bytes);
+        size && (size->first > kMaxImageSide || size->second > kMaxImageSide)) {
+        log("Image: refusing a " + std::to_string(size->first) + "x" + std::to_string(size->second) +
+            " image (larger than " + std::to_string(kMaxImageSide) + " pixels a side); using a placeholder");
+        return placeholder();
+    }
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 

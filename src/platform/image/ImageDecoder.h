@@ -4,11 +4,15 @@
 // caller always gets something it can show.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/Texture.h"
 
 namespace tp {
+
+// Images wider or taller than this are refused from their header, before decoding.
+inline constexpr uint32_t kMaxImageSide = 4096;
 
 TexturePtr decode_image(std::string_view bytes);
 
