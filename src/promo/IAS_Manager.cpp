@@ -176,6 +176,8 @@ tp::Routine IAS_Manager::load_images(bool main) {
     const int32_t count = main ? static_cast<int32_t>(Main_BannerURLs.size()) : Backscreen_AdLimit;
     for (int32_t i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
+        // The lists may have been refilled while this routine waited on a download.
+        if (main && at >= Main_BannerImageURLs.size()) co_return;
         if (main) {
             if (Main_BannerTextures.size() <= at) Main_BannerTextures.push_back(tp::blank_texture(kBlankSize, kBlankSize));
             if (!includedScreenIDs.empty() &&
@@ -262,7 +264,7 @@ tp::Routine IAS_Manager::load_images(bool main) {
         }
 
         if (main) {
-            if (loaded) Main_BannerTextures[at] = loaded;
+            if (loaded && at < Main_BannerTextures.size()) Main_BannerTextures[at] = loaded;
         } else {
             Backscreen_BannerTextures.push_back(failed && !loaded ? nullptr : loaded);
             tp::log("test>>>>>>" + std::to_string(Backscreen_BannerTextures.size()));
