@@ -27,6 +27,10 @@ constexpr int kFrames = 300;
 const char* kDriveScript =
     "press Continue\nwait 3\npress MainMenuToGarage\nwait 1\npress Play\nwait 6\nads close\n"
     "axis Vertical 1\nwait 1\n";
+// The same, then wings out and climbing: most of the city in view.
+const char* kFlyScript =
+    "press Continue\nwait 3\npress MainMenuToGarage\nwait 1\npress Play\nwait 6\nads close\n"
+    "axis Vertical 1\nwait 9\npress Fly\nwait 3\n";
 
 fs::path player_binary() {
     std::error_code ec;
@@ -35,13 +39,13 @@ fs::path player_binary() {
 }
 
 // Wall seconds of the last `frames` frames of one player run of the drive; < 0 when it failed.
-double run_player(const std::string& prefix, bool ui_only, int frames, std::string& why) {
+double run_player(const std::string& prefix, const char* drive, bool ui_only, int frames, std::string& why) {
     char dir_pattern[] = "/tmp/tarpeth-bench-XXXXXX";
     if (!mkdtemp(dir_pattern)) return -1;
     const fs::path dir = dir_pattern;
     {
         std::ofstream script(dir / "drive.tarpeth");
-        script << kDriveScript << "frames " << frames << "\nquit\n";
+        script << drive << "frames " << frames << "\nquit\n";
     }
     const std::string command = prefix + " env SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 TARPETH_DRAW_UI_ONLY=" +
                                 (ui_only ? "1 " : "0 ") + player_binary().string() + " --data-dir " +
@@ -65,14 +69,14 @@ double run_player(const std::string& prefix, bool ui_only, int frames, std::stri
     return seconds;
 }
 
-void player_case(benchmark::State& state, const std::string& prefix, bool ui_only) {
+void player_case(benchmark::State& state, const std::string& prefix, bool ui_only, const char* drive = kDriveScript) {
     if (!fs::exists(player_binary())) {
         state.SkipWithError("no player binary");
         return;
     }
     for (auto _ : state) {
         std::string why;
-        const double seconds = run_player(prefix, ui_only, kFrames, why);
+        const double seconds = run_player(prefix, drive, ui_only, kFrames, why);
         if (seconds < 0) {
             state.SkipWithError(why.c_str());
             return;
@@ -89,6 +93,9 @@ bool have_xvfb() { return system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 void BM_player_gameplay_offscreen(benchmark::State& s) { player_case(s, std::string("env ") + kOffscreen, false); }
 void BM_player_ui_only_offscreen(benchmark::State& s) { player_case(s, std::string("env ") + kOffscreen, true); }
+void BM_player_flying_offscreen(benchmark::State& s) {
+    player_case(s, std::string("env ") + kOffscreen, false, kFlyScript);
+}
 void BM_player_gameplay_xvfb(benchmark::State& s) {
     if (!have_xvfb()) return s.SkipWithError("no xvfb-run");
     player_case(s, kXvfb, false);
@@ -118,6 +125,7 @@ void BM_headless_gameplay_frame(benchmark::State& state) {
 
 BENCHMARK(BM_player_gameplay_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_player_ui_only_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_player_flying_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_player_gameplay_xvfb)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_player_ui_only_xvfb)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_headless_gameplay_frame)->Unit(benchmark::kMicrosecond);
