@@ -47,10 +47,11 @@ double run_player(const std::string& prefix, const char* drive, bool ui_only, in
         std::ofstream script(dir / "drive.tarpeth");
         script << drive << "frames " << frames << "\nquit\n";
     }
-    const std::string command = prefix + " env SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 TARPETH_DRAW_UI_ONLY=" +
-                                (ui_only ? "1 " : "0 ") + player_binary().string() + " --data-dir " +
-                                (dir / "data").string() + " --script " + (dir / "drive.tarpeth").string() + " > " +
-                                (dir / "out.txt").string() + " 2>&1";
+    const std::string command =
+        prefix +
+        " env SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") +
+        player_binary().string() + " --data-dir " + (dir / "data").string() + " --script " +
+        (dir / "drive.tarpeth").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     const int status = system(command.c_str());
     std::ifstream out(dir / "out.txt");
     std::string line, text;
@@ -69,7 +70,8 @@ double run_player(const std::string& prefix, const char* drive, bool ui_only, in
     return seconds;
 }
 
-void player_case(benchmark::State& state, const std::string& prefix, bool ui_only, const char* drive = kDriveScript) {
+void player_case(benchmark::State& state, const std::string& prefix, bool ui_only,
+                 const char* drive = kDriveScript) {
     if (!fs::exists(player_binary())) {
         state.SkipWithError("no player binary");
         return;
@@ -89,10 +91,16 @@ void player_case(benchmark::State& state, const std::string& prefix, bool ui_onl
 constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen";
 constexpr const char* kXvfb = "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_VIDEODRIVER=x11";
 
-bool have_xvfb() { return system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool have_xvfb() {
+    return system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
-void BM_player_gameplay_offscreen(benchmark::State& s) { player_case(s, std::string("env ") + kOffscreen, false); }
-void BM_player_ui_only_offscreen(benchmark::State& s) { player_case(s, std::string("env ") + kOffscreen, true); }
+void BM_player_gameplay_offscreen(benchmark::State& s) {
+    player_case(s, std::string("env ") + kOffscreen, false);
+}
+void BM_player_ui_only_offscreen(benchmark::State& s) {
+    player_case(s, std::string("env ") + kOffscreen, true);
+}
 void BM_player_flying_offscreen(benchmark::State& s) {
     player_case(s, std::string("env ") + kOffscreen, false, kFlyScript);
 }
@@ -117,7 +125,8 @@ void BM_headless_gameplay_frame(benchmark::State& state) {
         std::istringstream script(kDriveScript);
         runner.run(script);
         for (auto _ : state) app.step();
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     std::error_code ec;
     fs::remove_all(dir_pattern, ec);

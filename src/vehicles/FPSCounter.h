@@ -17,8 +17,8 @@ namespace game {
 
 class FPSCounter : public tp::Component {
 public:
-    float timer = 0.0f;       // seconds left until the next measurement
-    float refresh = 0.0f;     // seconds between measurements
+    float timer = 0.0f;    // seconds left until the next measurement
+    float refresh = 0.0f;  // seconds between measurements
     float avgFramerate = 0.0f;
     std::string display = "{0} FPS";
     tp::Text* m_Text = nullptr;

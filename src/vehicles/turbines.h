@@ -19,14 +19,14 @@ namespace game {
 
 class turbines : public tp::Component {
 public:
-    tp::Color tcol{0, 0, 0, 0};         // start colour handed to the exhaust particles
-    tp::ParticleSystem* l = nullptr;    // left exhaust; may be absent
-    tp::ParticleSystem* r = nullptr;    // right exhaust
-    float col = 0.0f;                   // intensity, 0 off .. about 1 full
-    float speed = 0.0f;                 // intensity change per second
+    tp::Color tcol{0, 0, 0, 0};       // start colour handed to the exhaust particles
+    tp::ParticleSystem* l = nullptr;  // left exhaust; may be absent
+    tp::ParticleSystem* r = nullptr;  // right exhaust
+    float col = 0.0f;                 // intensity, 0 off .. about 1 full
+    float speed = 0.0f;               // intensity change per second
     bool fire = false;
-    tp::AudioSource* audi = nullptr;    // the turbine sound
-    float nitro = 0.0f;                 // subtracted from the intensity to give the volume
+    tp::AudioSource* audi = nullptr;  // the turbine sound
+    float nitro = 0.0f;               // subtracted from the intensity to give the volume
 
     void starto();
     void update() override;

@@ -1,9 +1,8 @@
 // Starts the real player binary with the offscreen video driver (no display needed) and a silent
 // audio driver, drives it by script through the three scenes, and checks what it drew.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -67,11 +66,15 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
     {
         std::ofstream out(script);
         out << "frames 2\n"
-               "screenshot " << (dir / "start.png").string() << "\n"
+               "screenshot "
+            << (dir / "start.png").string()
+            << "\n"
                "press Continue\n"
                "wait 3\n"
                "scene\n"
-               "screenshot " << (dir / "menu.png").string() << "\n"
+               "screenshot "
+            << (dir / "menu.png").string()
+            << "\n"
                "press MainMenuToGarage\n"
                "wait 1\n"
                "press Play\n"
@@ -79,7 +82,9 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
                "scene\n"
                "axis Vertical 1\n"
                "wait 2\n"
-               "screenshot " << (dir / "gameplay.png").string() << "\n"
+               "screenshot "
+            << (dir / "gameplay.png").string()
+            << "\n"
                "quit\n";
     }
     // MESA_GL_VERSION_OVERRIDE caps the context at 3.3, so the player is shown to need no more.
@@ -87,8 +92,10 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
     // from code that cannot be symbolised for a suppression: leak checks stay off in the child
     // under the sanitizers; address and undefined-behaviour checks stay on.
     const std::string env =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 ASAN_OPTIONS=detect_leaks=0 ";
-    const RunResult r = run(env + kBinary + " --data-dir " + (dir / "data").string() + " --script " + script.string());
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 "
+        "ASAN_OPTIONS=detect_leaks=0 ";
+    const RunResult r =
+        run(env + kBinary + " --data-dir " + (dir / "data").string() + " --script " + script.string());
     if (r.exit_code == 2 && r.output.find("built without the desktop player") != std::string::npos)
         GTEST_SKIP() << "tarpeth was built without the player";
 
@@ -115,7 +122,7 @@ TEST(Player, screenshot_is_an_error_in_the_headless_runner) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     const RunResult r = run("echo 'screenshot " + (dir / "x.png").string() + "' | " + kBinary +
-                      " --headless --data-dir " + (dir / "data").string() + " --script -");
+                            " --headless --data-dir " + (dir / "data").string() + " --script -");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.output.find("error: "), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "x.png"));

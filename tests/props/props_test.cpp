@@ -197,9 +197,8 @@ TEST(QualityAdjustment, first_launch_picks_the_level_by_memory_against_the_three
         {1024, 1024, 2048, 4096, 1},  // equal to the low limit
         {1025, 1024, 2048, 4096, 2},  // one more
         {1025, 1024, 1024, 4096, 3},  // medium does not allow it
-        {4096, 1024, 2048, 4096, 3},
-        {4097, 1024, 2048, 4096, 4},
-        {512, 0, 0, 0, 4},            // limits left at 0: every device
+        {4096, 1024, 2048, 4096, 3}, {4097, 1024, 2048, 4096, 4},
+        {512, 0, 0, 0, 4},  // limits left at 0: every device
         {64000, 0, 0, 0, 4},
     };
     for (const auto& c : cases) {

@@ -49,7 +49,8 @@ glm::ivec2 window_size() {
         if (std::sscanf(v, "%dx%d", &w, &h) == 2 && w >= 160 && h >= 160 && w <= 8192 && h <= 8192)
             size = {w, h};
         else
-            std::fprintf(stderr, "tarpeth: TARPETH_WINDOW=%s is not WIDTHxHEIGHT; using %dx%d\n", v, size.x, size.y);
+            std::fprintf(stderr, "tarpeth: TARPETH_WINDOW=%s is not WIDTHxHEIGHT; using %dx%d\n", v, size.x,
+                         size.y);
     }
     return size;
 }
@@ -175,14 +176,17 @@ int run_player(const CommandLine& cl) {
         SDL_Event e;
         int window_w = 1, window_h = 1;
         SDL_GetWindowSize(sdl.window, &window_w, &window_h);
-        const glm::vec2 pixel_scale{static_cast<float>(drawable.x) / static_cast<float>(std::max(1, window_w)),
-                                    static_cast<float>(drawable.y) / static_cast<float>(std::max(1, window_h))};
+        const glm::vec2 pixel_scale{
+            static_cast<float>(drawable.x) / static_cast<float>(std::max(1, window_w)),
+            static_cast<float>(drawable.y) / static_cast<float>(std::max(1, window_h))};
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && !scripted) {
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     engine.set_application_paused(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
                     engine.set_application_paused(false);
             }
             pointer.handle(e, ui, glm::vec2(drawable), pixel_scale);
@@ -205,7 +209,8 @@ int run_player(const CommandLine& cl) {
                 run_started = SDL_GetPerformanceCounter();
             } else if (args[0] == "screenshot" && args.size() == 2) {
                 render(false);
-                if (!save_screenshot(args[1], drawable.x, drawable.y)) runner->error("cannot write " + args[1]);
+                if (!save_screenshot(args[1], drawable.x, drawable.y))
+                    runner->error("cannot write " + args[1]);
             } else {
                 pointer.forget_layout();
                 if (!runner->execute(line)) feed.done = true;
@@ -220,7 +225,8 @@ int run_player(const CommandLine& cl) {
         pointer.run_clicks();
         pointer.forget_layout();
         const Uint64 now = SDL_GetPerformanceCounter();
-        const double real_dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0005, kMaxFrameSeconds);
+        const double real_dt =
+            std::clamp(static_cast<double>(now - last) / frequency, 0.0005, kMaxFrameSeconds);
         last = now;
         if (scripted) {
             if (pending_frames > 0) {

@@ -47,7 +47,8 @@ void PointerInput::pointer_up(long id, glm::vec2 p, const tp::UiFrame& ui) {
     if (b && b == f.pressed) clicks_.push_back(b);
 }
 
-void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 drawable, glm::vec2 pixel_scale) {
+void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 drawable,
+                          glm::vec2 pixel_scale) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -63,7 +64,8 @@ void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 d
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * pixel_scale;
             hovered_ = tp::button_at(ui, tp::hit_test(ui, p));
-            if (mouse_down_) engine_.input().queue_drag(glm::vec2(e.motion.xrel, e.motion.yrel) * pixel_scale);
+            if (mouse_down_)
+                engine_.input().queue_drag(glm::vec2(e.motion.xrel, e.motion.yrel) * pixel_scale);
             break;
         }
         case SDL_MOUSEWHEEL:
@@ -104,8 +106,14 @@ void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
     if (down && !e.repeat) engine_.input().queue_key_down(name);
     engine_.input().set_key_held(name, down);
     switch (e.keysym.scancode) {
-        case SDL_SCANCODE_W: case SDL_SCANCODE_A: case SDL_SCANCODE_S: case SDL_SCANCODE_D:
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_W:
+        case SDL_SCANCODE_A:
+        case SDL_SCANCODE_S:
+        case SDL_SCANCODE_D:
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_RIGHT:
             update_axes();
             break;
         default:

@@ -10,11 +10,10 @@
 
 #include <SDL.h>
 
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/render/gl/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"

@@ -23,10 +23,11 @@ bool save_screenshot(const std::string& path, int width, int height) {
     // GL rows run bottom-up; PNG rows top-down.
     std::vector<unsigned char> flipped(pixels.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(height - 1 - y) * row], row);
+        std::memcpy(&flipped[static_cast<size_t>(y) * row],
+                    &pixels[static_cast<size_t>(height - 1 - y) * row], row);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, static_cast<int>(row),
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32,
+                                                        static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         tp::log(std::string("Player: screenshot surface failed: ") + SDL_GetError());
         return false;

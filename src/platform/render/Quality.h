@@ -29,10 +29,14 @@ inline constexpr const char* kQualityLevelKey = "QualityLevel";
 inline QualitySettings quality_settings(int level) {
     level = std::clamp(level, 1, kQualityLevels);
     switch (level) {
-        case 1: return {1, 0.5f, false, 150.0f, 0.25f};
-        case 2: return {2, 0.75f, false, 250.0f, 0.5f};
-        case 3: return {3, 1.0f, true, 400.0f, 1.0f};
-        default: return {4, 1.0f, true, 600.0f, 1.0f};
+        case 1:
+            return {1, 0.5f, false, 150.0f, 0.25f};
+        case 2:
+            return {2, 0.75f, false, 250.0f, 0.5f};
+        case 3:
+            return {3, 1.0f, true, 400.0f, 1.0f};
+        default:
+            return {4, 1.0f, true, 600.0f, 1.0f};
     }
 }
 
@@ -52,8 +56,9 @@ inline int quality_level(Engine& engine) {
     QualityState& q = quality_state(engine);
     if (q.level == 0) {
         PrefsStore* prefs = engine.services().prefs;
-        q.level = std::clamp(prefs ? prefs->get_int(kQualityLevelKey, kDefaultQualityLevel) : kDefaultQualityLevel,
-                             1, kQualityLevels);
+        q.level =
+            std::clamp(prefs ? prefs->get_int(kQualityLevelKey, kDefaultQualityLevel) : kDefaultQualityLevel,
+                       1, kQualityLevels);
     }
     return q.level;
 }
@@ -64,6 +69,8 @@ inline void set_quality_level(Engine& engine, int level) {
     if (PrefsStore* prefs = engine.services().prefs) prefs->set_int(kQualityLevelKey, level);
 }
 
-inline QualitySettings current_quality(Engine& engine) { return quality_settings(quality_level(engine)); }
+inline QualitySettings current_quality(Engine& engine) {
+    return quality_settings(quality_level(engine));
+}
 
 }  // namespace tp

@@ -51,7 +51,9 @@ std::vector<uint8_t> to_wav(const AudioClip& clip) {
     return b;
 }
 
-int mixer_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixer_volume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 // Runs on the mixer's thread: replaces the channel's output with the clip read at the voice's pitch.
 void pitch_effect(int /*channel*/, void* stream, int len, void* udata) {
@@ -95,7 +97,9 @@ void collect(GameObject& o, std::vector<AudioSource*>& out) {
 
 }  // namespace
 
-SdlAudio::~SdlAudio() { close(); }
+SdlAudio::~SdlAudio() {
+    close();
+}
 
 bool SdlAudio::open() {
     if (open_) return true;
@@ -130,7 +134,9 @@ void SdlAudio::close() {
     open_ = false;
 }
 
-int SdlAudio::playing_channels() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlAudio::playing_channels() const {
+    return open_ ? Mix_Playing(-1) : 0;
+}
 
 Mix_Chunk* SdlAudio::chunk_for(const AudioClipPtr& clip) {
     if (!clip || clip->samples.empty()) return nullptr;
@@ -216,8 +222,10 @@ void SdlAudio::sync(Engine& engine) {
         }
         if (owns(st)) {
             Mix_Volume(st.channel, mixer_volume(volume));
-            if (src->paused()) Mix_Pause(st.channel);
-            else if (Mix_Paused(st.channel)) Mix_Resume(st.channel);
+            if (src->paused())
+                Mix_Pause(st.channel);
+            else if (Mix_Paused(st.channel))
+                Mix_Resume(st.channel);
             if (src->loop) set_pitch_voice(st.channel, src->clip, src->pitch);
         }
         for (const auto& shot : src->one_shots()) {

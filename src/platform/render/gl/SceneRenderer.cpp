@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cmath>
-
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -143,7 +142,8 @@ void collect(GameObject& o, Collected& out) {
 // Frustum planes from a view-projection matrix (each plane: normal xyz, distance w).
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
     const glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
     return p;
 }
@@ -187,11 +187,14 @@ bool SceneRenderer::init(TextureCache& textures) {
     glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
     const auto stride = static_cast<GLsizei>(sizeof(BillboardVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
     glBindVertexArray(0);
     return ok;
 }
@@ -216,9 +219,11 @@ const SceneRenderer::GpuMesh* SceneRenderer::upload(const std::shared_ptr<const 
                  mesh->indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glBindVertexArray(0);
@@ -280,8 +285,8 @@ void SceneRenderer::draw_billboards(const std::vector<BillboardVertex>& vertices
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BillboardVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BillboardVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     stats_.billboards += static_cast<int>(vertices.size() / 6);
 }
@@ -326,8 +331,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     // A portrait window (a phone held upright) keeps the field of view across at least the one
     // upwards, so what the camera frames still fits from side to side.
     if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
-    const glm::mat4 proj = glm::perspective(fov, aspect,
-                                            std::max(0.01f, cam->near_clip), far_clip);
+    const glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), far_clip);
     const glm::mat4 view_proj = proj * view;
     const auto planes = frustum_planes(view_proj);
 
@@ -342,8 +346,10 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     }
     light_dir = glm::normalize(light_dir);
     // Fog reaches its full weight near the far clip, so the draw distance does not show as a wall.
-    if (quality.fog) fog_density = std::max(fog_density, 1.6f / far_clip);
-    else fog_density = 0.0f;
+    if (quality.fog)
+        fog_density = std::max(fog_density, 1.6f / far_clip);
+    else
+        fog_density = 0.0f;
 
     auto prepare = [&](std::vector<Drawable>& list) {
         std::vector<Drawable> kept;
@@ -351,10 +357,12 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
         for (auto& d : list) {
             const Mesh& mesh = *d.renderer->mesh;
             d.model = d.renderer->transform().world_matrix();
-            const glm::vec3 centre = glm::vec3(d.model * glm::vec4((mesh.bounds_min + mesh.bounds_max) * 0.5f, 1.0f));
+            const glm::vec3 centre =
+                glm::vec3(d.model * glm::vec4((mesh.bounds_min + mesh.bounds_max) * 0.5f, 1.0f));
             const float sx = glm::length(glm::vec3(d.model[0])), sy = glm::length(glm::vec3(d.model[1])),
                         sz = glm::length(glm::vec3(d.model[2]));
-            const float radius = glm::length((mesh.bounds_max - mesh.bounds_min) * 0.5f) * std::max({sx, sy, sz});
+            const float radius =
+                glm::length((mesh.bounds_max - mesh.bounds_min) * 0.5f) * std::max({sx, sy, sz});
             d.distance = glm::length(centre - eye);
             if (d.distance - radius > far_clip || !sphere_visible(planes, centre, radius)) {
                 ++stats_.meshes_culled;
@@ -442,7 +450,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
         if (f->brightness <= 0.0f) continue;
         const glm::vec3 p = f->transform().position();
         const float b = std::min(f->brightness, 2.0f);
-        billboard(glow, p, f->size * (0.6f + 0.8f * std::min(b, 1.0f)), {f->color.r, f->color.g, f->color.b, std::min(b, 1.0f)});
+        billboard(glow, p, f->size * (0.6f + 0.8f * std::min(b, 1.0f)),
+                  {f->color.r, f->color.g, f->color.b, std::min(b, 1.0f)});
     }
     billboard_program_.use();
     glUniformMatrix4fv(ub_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));

@@ -7,12 +7,11 @@
 // meshes are sorted by distance, not per triangle.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/render/Quality.h"
 #include "platform/render/gl/GlProgram.h"

@@ -96,9 +96,10 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     const SDL_Color white{255, 255, 255, 255};
     int line_width = 0;
     TTF_SizeUTF8(f, text.c_str(), &line_width, nullptr);
-    SDL_Surface* s = (wrap_width > 0 && (line_width > wrap_width || text.find('\n') != std::string::npos))
-                         ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_width))
-                         : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    SDL_Surface* s =
+        (wrap_width > 0 && (line_width > wrap_width || text.find('\n') != std::string::npos))
+            ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrap_width))
+            : TTF_RenderUTF8_Blended(f, text.c_str(), white);
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);

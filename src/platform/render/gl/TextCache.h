@@ -35,9 +35,10 @@ public:
 
     bool init();  // false (with a log line) when no font can be opened; texts are then not drawn
     // nullptr for an empty text or when the font is missing.
-    const TextTexture* get(const std::string& text, int pixel_size, bool bold, int wrap_width, TextAlign align);
+    const TextTexture* get(const std::string& text, int pixel_size, bool bold, int wrap_width,
+                           TextAlign align);
     bool has_glyph(uint32_t codepoint);  // in the bold face
-    void end_frame();  // drops entries not used for a few seconds of frames
+    void end_frame();                    // drops entries not used for a few seconds of frames
     size_t size() const { return entries_.size(); }
 
 private:

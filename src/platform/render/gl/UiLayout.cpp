@@ -16,7 +16,9 @@ Widget* first_widget(const GameObject& o) {
     return nullptr;
 }
 
-bool has_button(const GameObject& o) { return o.get_component<Button>() != nullptr; }
+bool has_button(const GameObject& o) {
+    return o.get_component<Button>() != nullptr;
+}
 
 void collect_canvases(GameObject& o, std::vector<Canvas*>& out) {
     if (!o.active_in_hierarchy()) return;

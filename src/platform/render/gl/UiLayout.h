@@ -6,9 +6,8 @@
 // Limits: the list holds plain pointers; it is valid until the next engine step.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/ui/Widget.h"
 
@@ -20,10 +19,10 @@ class Button;
 
 struct UiNode {
     GameObject* object = nullptr;
-    Rect rect;               // window pixels
-    float scale = 1.0f;      // window pixels per canvas unit
-    int button_owner = -1;   // index of the nearest node (itself or above) that holds a Button
-    int canvas = 0;          // which canvas of the frame
+    Rect rect;              // window pixels
+    float scale = 1.0f;     // window pixels per canvas unit
+    int button_owner = -1;  // index of the nearest node (itself or above) that holds a Button
+    int canvas = 0;         // which canvas of the frame
 };
 
 struct UiFrame {

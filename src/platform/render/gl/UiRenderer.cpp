@@ -1,6 +1,5 @@
 #include "platform/render/gl/UiRenderer.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -89,14 +88,14 @@ struct IconGlyph {
     std::string_view glyph;
 };
 constexpr IconGlyph kIcons[] = {
-    {"coin", "$"},        {"fuel", "\u26FD"},       {"sound_on", "\u266B"}, {"sound_off", "\u2715"},
-    {"music", "\u266A"},  {"star", "\u2605"},       {"lock", "\u26BF"},     {"camera", "\u25C9"},
-    {"home", "\u2302"},   {"play", "\u25B6"},       {"pause", "\u275A\u275A"},
-    {"settings", "\u2699"}, {"close", "\u2715"},    {"back", "\u25C0"},     {"plane", "\u2708"},
-    {"video", "\u25B6"},  {"check", "\u2714"},      {"info", "i"},          {"left", "\u25C0"},
-    {"right", "\u25B6"},  {"up", "\u25B2"},         {"down", "\u25BC"},     {"warning", "\u26A0"},
-    {"siren", "\u2739"},  {"gift", "\u2756"},       {"more", "\u2026"},     {"wings", "\u2708"},
-    {"respawn", "\u21BB"}, {"reset", "\u21BB"},     {"gas", "\u25B2"},      {"brake", "\u25BC"},
+    {"coin", "$"},       {"fuel", "\u26FD"}, {"sound_on", "\u266B"},    {"sound_off", "\u2715"},
+    {"music", "\u266A"}, {"star", "\u2605"}, {"lock", "\u26BF"},        {"camera", "\u25C9"},
+    {"home", "\u2302"},  {"play", "\u25B6"}, {"pause", "\u275A\u275A"}, {"settings", "\u2699"},
+    {"close", "\u2715"}, {"back", "\u25C0"}, {"plane", "\u2708"},       {"video", "\u25B6"},
+    {"check", "\u2714"}, {"info", "i"},      {"left", "\u25C0"},        {"right", "\u25B6"},
+    {"up", "\u25B2"},    {"down", "\u25BC"}, {"warning", "\u26A0"},     {"siren", "\u2739"},
+    {"gift", "\u2756"},  {"more", "\u2026"}, {"wings", "\u2708"},       {"respawn", "\u21BB"},
+    {"reset", "\u21BB"}, {"gas", "\u25B2"},  {"brake", "\u25BC"},
 };
 
 std::string first_letter(const std::string& name) {
@@ -113,15 +112,21 @@ std::string icon_glyph(const std::string& name) {
 uint32_t first_codepoint(std::string_view s) {
     if (s.empty()) return 0;
     const auto c = static_cast<unsigned char>(s[0]);
-    auto at = [&](size_t i) { return i < s.size() ? static_cast<uint32_t>(static_cast<unsigned char>(s[i]) & 0x3F) : 0u; };
+    auto at = [&](size_t i) {
+        return i < s.size() ? static_cast<uint32_t>(static_cast<unsigned char>(s[i]) & 0x3F) : 0u;
+    };
     if (c < 0x80) return c;
     if ((c >> 5) == 0x6) return ((c & 0x1Fu) << 6) | at(1);
     if ((c >> 4) == 0xE) return ((c & 0x0Fu) << 12) | (at(1) << 6) | at(2);
     return ((c & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
 }
 
-Color lighter(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
-Color darker(Color c, float k) { return {c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a}; }
+Color lighter(Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+Color darker(Color c, float k) {
+    return {c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a};
+}
 Color grey(Color c) {
     const float l = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
     return {l * 0.7f + 0.15f, l * 0.7f + 0.15f, l * 0.7f + 0.15f, c.a * 0.75f};
@@ -219,7 +224,8 @@ void UiRenderer::draw_node(const UiNode& node, bool has_text_below, const UiPoin
         if (auto* b = dynamic_cast<const Button*>(c.get()))
             draw_button(*b, node, has_graphic, has_text_below, pointer);
         else if (auto* t = dynamic_cast<const Text*>(c.get()))
-            draw_text(t->text, node.rect, t->color, t->font_size * node.scale, t->bold, t->align, node.scale, true);
+            draw_text(t->text, node.rect, t->color, t->font_size * node.scale, t->bold, t->align, node.scale,
+                      true);
     }
 }
 
@@ -236,9 +242,15 @@ void UiRenderer::draw_image(const Image& i, const UiNode& node) {
     q.fill_method = static_cast<int>(i.fill_method);
     q.fill_amount = i.fill_method == FillMethod::None ? 1.0f : i.fill_amount();
     switch (i.shape) {
-        case Image::Shape::Rect: q.shape = Shape::Rect; break;
-        case Image::Shape::Circle: q.shape = Shape::Circle; break;
-        case Image::Shape::Star: q.shape = Shape::Star; break;
+        case Image::Shape::Rect:
+            q.shape = Shape::Rect;
+            break;
+        case Image::Shape::Circle:
+            q.shape = Shape::Circle;
+            break;
+        case Image::Shape::Star:
+            q.shape = Shape::Star;
+            break;
         case Image::Shape::Icon: {
             if (i.icon == "lock") {
                 draw_lock(node.rect, i.color);
@@ -290,9 +302,12 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     Rect r = node.rect;
     const float radius = std::min(14.0f * node.scale, r.h * 0.3f);
     Color c = b.color;
-    if (!enabled) c = grey(c);
-    else if (pressed) c = darker(c, 0.22f);
-    else if (hovered) c = lighter(c, 0.14f);
+    if (!enabled)
+        c = grey(c);
+    else if (pressed)
+        c = darker(c, 0.22f);
+    else if (hovered)
+        c = lighter(c, 0.14f);
     if (!has_graphic) {
         Quad shadow{.rect = {r.x, r.y + 3.0f * node.scale, r.w, r.h}, .color = {0, 0, 0, 0.28f * c.a}};
         shadow.shape = Shape::Rounded;
@@ -305,8 +320,10 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
         quad(body);
     } else if (pressed || hovered || !enabled) {
         // The button's own picture is drawn by its image: tint over it.
-        Quad tint{.rect = r, .color = pressed ? Color{0, 0, 0, 0.25f} : hovered ? Color{1, 1, 1, 0.15f}
-                                                                                : Color{0.2f, 0.2f, 0.2f, 0.45f}};
+        Quad tint{.rect = r,
+                  .color = pressed   ? Color{0, 0, 0, 0.25f}
+                           : hovered ? Color{1, 1, 1, 0.15f}
+                                     : Color{0.2f, 0.2f, 0.2f, 0.45f}};
         tint.shape = Shape::Rounded;
         tint.radius = radius;
         quad(tint);
@@ -317,8 +334,8 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     }
 }
 
-void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
-                           TextAlign align, float scale, bool shadow) {
+void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size,
+                           bool bold, TextAlign align, float scale, bool shadow) {
     if (text.empty() || color.a <= 0) return;
     const int px = std::max(4, static_cast<int>(std::lround(pixel_size)));
     const TextTexture* t = text_.get(text, px, bold, static_cast<int>(rect.w), align);
@@ -334,11 +351,16 @@ void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color colo
         const float l = color.r * 0.3f + color.g * 0.59f + color.b * 0.11f;
         if (l > 0.5f) {
             const float off = std::max(1.0f, 1.5f * scale);
-            quad({.rect = {std::round(x + off), std::round(y + off), w, h}, .color = {0, 0, 0, 0.55f * color.a},
-                  .mode = Mode::Glyphs, .texture = t->texture});
+            quad({.rect = {std::round(x + off), std::round(y + off), w, h},
+                  .color = {0, 0, 0, 0.55f * color.a},
+                  .mode = Mode::Glyphs,
+                  .texture = t->texture});
         }
     }
-    quad({.rect = {std::round(x), std::round(y), w, h}, .color = color, .mode = Mode::Glyphs, .texture = t->texture});
+    quad({.rect = {std::round(x), std::round(y), w, h},
+          .color = color,
+          .mode = Mode::Glyphs,
+          .texture = t->texture});
 }
 
 }  // namespace tp
