@@ -69,7 +69,10 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
                "screenshot "
             << (dir / "start.png").string()
             << "\n"
-               "press Continue\n"
+               // A real tap on the consent screen's Continue button, by its place on the screen.
+               "tap 860 550\n"
+               "frames 1\n"
+               "prefs PolicyCheck\n"
                "wait 3\n"
                "scene\n"
                "screenshot "
@@ -103,6 +106,7 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
     EXPECT_NE(r.output.find("Player: OpenGL 3.3"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("GL error"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("does not compile"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("prefs PolicyCheck = 1"), std::string::npos) << "the tap missed Continue";
     EXPECT_NE(r.output.find("scene 1 "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scene 2 "), std::string::npos) << r.output;
     for (const char* shot : {"start.png", "menu.png", "gameplay.png"}) {

@@ -207,6 +207,16 @@ int run_player(const CommandLine& cl) {
                 pending_frames = *n;
                 run_frames = *n;
                 run_started = SDL_GetPerformanceCounter();
+            } else if (args[0] == "tap" && args.size() == 3) {
+                // A tap at window pixels on what the last frame showed; it lands in the next frame.
+                char* end_x = nullptr;
+                char* end_y = nullptr;
+                const float x = std::strtof(args[1].c_str(), &end_x),
+                            y = std::strtof(args[2].c_str(), &end_y);
+                if (*end_x || *end_y)
+                    runner->error("usage: tap X Y");
+                else
+                    pointer.tap({x, y}, ui);
             } else if (args[0] == "screenshot" && args.size() == 2) {
                 render(false);
                 if (!save_screenshot(args[1], drawable.x, drawable.y))

@@ -128,6 +128,12 @@ void PointerInput::update_axes() {
     engine_.input().set_axis("Vertical", v);
 }
 
+void PointerInput::tap(glm::vec2 point, const tp::UiFrame& ui) {
+    constexpr long kScriptTap = -2;
+    pointer_down(kScriptTap, point, ui);
+    pointer_up(kScriptTap, point, ui);
+}
+
 void PointerInput::run_clicks() {
     auto clicks = std::move(clicks_);
     clicks_.clear();

@@ -31,6 +31,8 @@ public:
 
     // pixel_scale: drawable pixels per window coordinate (high-DPI screens).
     void handle(const SDL_Event& event, const tp::UiFrame& ui, glm::vec2 drawable, glm::vec2 pixel_scale);
+    // A tap at that point (down and up), as the script's `tap X Y` gives it.
+    void tap(glm::vec2 point, const tp::UiFrame& ui);
     // Clicks the buttons tapped since the last frame (each still active and interactable).
     void run_clicks();
     tp::UiPointerState state() const { return {hovered_, pressed_}; }

@@ -304,7 +304,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam || width <= 0 || height <= 0) return;
     stats_.had_camera = true;
