@@ -78,6 +78,11 @@ void pitch_effect(int /*channel*/, void* stream, int len, void* udata) {
     v->position = pos;
 }
 
+// The mixer drops a channel's effects when it stops; the voice then reads nothing more.
+void pitch_effect_done(int /*channel*/, void* udata) {
+    static_cast<SdlAudio::PitchVoice*>(udata)->active = false;
+}
+
 std::array<SdlAudio::PitchVoice, SdlAudio::kChannels>& voices() {
     // The mixer calls effects with a plain pointer: the voices live as long as the program.
     static std::array<SdlAudio::PitchVoice, SdlAudio::kChannels> v;
@@ -151,9 +156,11 @@ Mix_Chunk* SdlAudio::chunk_for(const AudioClipPtr& clip) {
 }
 
 int SdlAudio::start(Mix_Chunk* chunk, bool loop, uint64_t& token) {
-    const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (ch < 0 || ch >= kChannels) return -1;
-    clear_pitch_voice(ch);  // a free channel may still carry a finished voice
+    int ch = 0;
+    while (ch < kChannels && Mix_Playing(ch)) ++ch;
+    if (ch == kChannels) return -1;  // every channel busy: this sound is dropped
+    clear_pitch_voice(ch);           // a free channel may still carry a finished voice
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
     token = next_token_++;
     owner_[static_cast<size_t>(ch)] = token;
     return ch;
@@ -184,7 +191,7 @@ void SdlAudio::set_pitch_voice(int channel, const AudioClipPtr& clip, float pitc
     v.device_channels = device_channels_;
     v.active = true;
     voice_clips()[static_cast<size_t>(channel)] = clip;
-    Mix_RegisterEffect(channel, pitch_effect, nullptr, &v);
+    Mix_RegisterEffect(channel, pitch_effect, pitch_effect_done, &v);
     pitched_[static_cast<size_t>(channel)] = true;
 }
 

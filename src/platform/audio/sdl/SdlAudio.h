@@ -49,7 +49,7 @@ public:
         double rate_ratio = 1.0;  // clip rate / device rate
         double position = 0.0;    // in clip samples
         int device_channels = 2;
-        bool active = false;
+        std::atomic<bool> active{false};
     };
 
 private:
