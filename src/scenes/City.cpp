@@ -192,6 +192,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
                              {0.15f, 0.38f, 0.62f, 0.9f});
     water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
+    water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
     water.add_component<MovingWaterSingleton>().m_SelfMaterial = &water.get_component<tp::MeshRenderer>()->material;
     trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
                 {2 * land, 5.0f, width});
@@ -204,6 +205,8 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     // The harbour: sea all round the land, with its respawn zone under the surface.
     GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
                            {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
+    sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    sea.get_component<tp::MeshRenderer>()->material.texture_scale = {60.0f, 60.0f};
     sea.add_component<MovingWaterSingleton>().m_SelfMaterial = &sea.get_component<tp::MeshRenderer>()->material;
     const float ring = CityPlan::kSeaHalf - land;
     for (int k = 0; k < 4; ++k) {

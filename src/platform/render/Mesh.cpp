@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -92,6 +93,29 @@ std::shared_ptr<Mesh> Mesh::wedge(glm::vec3 s) {
     m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base + 3, base + 4, base + 5});
     m->compute_bounds();
     return m;
+}
+
+TexturePtr textures::ripples(int size) {
+    size = std::clamp(size, 8, 1024);
+    auto t = std::make_shared<Texture>();
+    t->width = t->height = size;
+    t->rgba.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    const float k = 2.0f * std::numbers::pi_v<float> / static_cast<float>(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // Whole numbers of waves across the tile, so it repeats without a seam.
+            const float fx = static_cast<float>(x) * k, fy = static_cast<float>(y) * k;
+            const float wave =
+                std::sin(2.0f * fx + 1.5f * std::sin(fy)) * 0.5f + std::sin(3.0f * fy + std::sin(fx)) * 0.5f;
+            const auto v = static_cast<uint8_t>(std::clamp(215.0f + 40.0f * wave, 0.0f, 255.0f));
+            uint8_t* p =
+                &t->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    }
+    t->version = 1;
+    return t;
 }
 
 }  // namespace tp

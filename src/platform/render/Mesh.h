@@ -34,6 +34,12 @@ struct Mesh {
 
 using MeshPtr = std::shared_ptr<const Mesh>;
 
+// Textures generated in code for materials (tileable, white-based so the material colour tints them).
+namespace textures {
+// Soft light and dark ripples for water: a texture offset that moves shows as moving water.
+TexturePtr ripples(int size = 64);
+}  // namespace textures
+
 struct Material {
     Color color = Color::white();
     TexturePtr texture;
