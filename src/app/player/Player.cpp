@@ -192,6 +192,9 @@ int run_player(const CommandLine& cl) {
             pointer.handle(e, ui, glm::vec2(drawable), pixel_scale);
         }
         if (!running) break;
+        // Taps reach their buttons before anything steps the engine on (the layout they were hit
+        // on holds plain pointers that a frame may free).
+        pointer.run_clicks();
 
         // Script lines run between frames; waits are stepped here so each of their frames is drawn.
         bool stepped_by_script = false;
@@ -217,6 +220,7 @@ int run_player(const CommandLine& cl) {
                     runner->error("usage: tap X Y");
                 else
                     pointer.tap({x, y}, ui);
+                pointer.run_clicks();
             } else if (args[0] == "screenshot" && args.size() == 2) {
                 render(false);
                 if (!save_screenshot(args[1], drawable.x, drawable.y))
@@ -225,6 +229,7 @@ int run_player(const CommandLine& cl) {
                 pointer.forget_layout();
                 if (!runner->execute(line)) feed.done = true;
                 stepped_by_script = true;
+                ui = tp::layout_ui(engine, glm::vec2(drawable));  // the command may have run frames
             }
         }
         if (scripted && feed.done && pending_frames == 0) {
@@ -232,7 +237,6 @@ int run_player(const CommandLine& cl) {
             break;
         }
 
-        pointer.run_clicks();
         pointer.forget_layout();
         const Uint64 now = SDL_GetPerformanceCounter();
         const double real_dt =
