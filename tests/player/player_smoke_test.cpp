@@ -99,6 +99,8 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
         "scene\n"
         "screenshot DIR/menu.png\n"
         "press MainMenuToGarage\n"
+        "wait 3.2\n"
+        "ads close\n"  // the garage's interstitial: the city is not hidden behind one later
         "wait 1\n"
         "press Play\n"
         "wait 6\n"
