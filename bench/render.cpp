@@ -23,13 +23,13 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 300;
 
-// Consent, the menu, the garage, play, the interstitial closed, the gas held.
+// Consent, the menu, the garage with its interstitial closed, play, the gas held.
 const char* kDriveScript =
-    "press Continue\nwait 3\npress MainMenuToGarage\nwait 1\npress Play\nwait 6\nads close\n"
+    "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n"
     "axis Vertical 1\nwait 1\n";
 // The same, then wings out and climbing: most of the city in view.
 const char* kFlyScript =
-    "press Continue\nwait 3\npress MainMenuToGarage\nwait 1\npress Play\nwait 6\nads close\n"
+    "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n"
     "axis Vertical 1\nwait 9\npress Fly\nwait 3\n";
 
 fs::path player_binary() {
