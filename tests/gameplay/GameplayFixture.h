@@ -17,12 +17,12 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
-#include "prefs/ScratchDir.h"
+#include "support/AppFixture.h"
 #include "vehicles/ControlsSwitcher.h"
 
 namespace game::test {
 
-class GameplayFixture : public ::testing::Test {
+class GameplayFixture : public AppFixture {
 public:
     static constexpr double kFrame = 0.0166667;
 
@@ -45,39 +45,16 @@ public:
         ASSERT_TRUE(shown("Gameplay"));
     }
 
-    tp::Engine& engine() { return app_->engine(); }
-    tp::PrefsStore& prefs() { return app_->prefs(); }
     carSelection& cs() { return *carSelection::Instance; }
     ControlsSwitcher& switcher() { return *cs().switcher(); }
     tp::Rigidbody& body() { return *cs().Player->get_component<tp::Rigidbody>(); }
 
-    void press(const std::string& name) {
-        ASSERT_NE(engine().scenes().find(name, /*active_only=*/true), nullptr) << "no active " << name;
-        engine().input().queue_press(name);
-        app_->step();
-    }
-    void key(const std::string& name) {
-        engine().input().queue_key_down(name);
-        app_->step();
-    }
-    void run(double seconds) { app_->run_seconds(seconds); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app_->step();
     }
 
-    tp::GameObject& object(const std::string& name) {
-        tp::GameObject* o = engine().scenes().find(name);
-        EXPECT_NE(o, nullptr) << name;
-        return *o;
-    }
-    bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }
-    std::string text(const std::string& name) { return object(name).get_component<tp::Text>()->text; }
     float fill(const std::string& name) { return object(name).get_component<tp::Image>()->fill_amount(); }
-    int active_scene() { return engine().scenes().active()->build_index(); }
     float time_scale() { return engine().time().time_scale; }
-
-    tp::test::ScratchDir dir_;
-    std::unique_ptr<app::GameApp> app_;
 };
 
 }  // namespace game::test

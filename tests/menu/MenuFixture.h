@@ -14,11 +14,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
-#include "prefs/ScratchDir.h"
+#include "support/AppFixture.h"
 
 namespace game::test {
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public AppFixture {
 protected:
     // Builds the app, lets `arrange` write keys, then loads scene 1 and runs its first frame.
     void open_menu(const std::function<void(tp::PrefsStore&)>& arrange = {}) {
@@ -36,32 +36,7 @@ protected:
         ASSERT_NE(MainMenu::Instance, nullptr);
     }
 
-    tp::Engine& engine() { return app_->engine(); }
-    tp::PrefsStore& prefs() { return app_->prefs(); }
     MainMenu& menu() { return *MainMenu::Instance; }
-
-    void press(const std::string& name) {
-        ASSERT_NE(engine().scenes().find(name, /*active_only=*/true), nullptr) << "no active " << name;
-        engine().input().queue_press(name);
-        app_->step();
-    }
-    void key(const std::string& name) {
-        engine().input().queue_key_down(name);
-        app_->step();
-    }
-    void run(double seconds) { app_->run_seconds(seconds); }
-
-    tp::GameObject& object(const std::string& name) {
-        tp::GameObject* o = engine().scenes().find(name);
-        EXPECT_NE(o, nullptr) << name;
-        return *o;
-    }
-    bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }
-    std::string text(const std::string& name) { return object(name).get_component<tp::Text>()->text; }
-    int active_scene() { return engine().scenes().active()->build_index(); }
-
-    tp::test::ScratchDir dir_;
-    std::unique_ptr<app::GameApp> app_;
 };
 
 }  // namespace game::test
