@@ -5,18 +5,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/vehicle/AeroplaneController.h"
+#include "platform/vehicle/LoopingSource.h"
 
 namespace tp {
 
 AudioSource* AeroplaneAudio::make_source(const AudioClipPtr& clip) {
-    auto& s = game_object().add_component<AudioSource>();
-    s.clip = clip;
-    s.loop = true;
-    s.volume = 0.0f;
-    s.spatial_blend = 1.0f;
-    s.max_distance = max_rolloff_distance;
-    s.play();
-    return &s;
+    return add_looping_source(game_object(), clip, max_rolloff_distance);
 }
 
 void AeroplaneAudio::start() {

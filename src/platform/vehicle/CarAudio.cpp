@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/vehicle/CarController.h"
+#include "platform/vehicle/LoopingSource.h"
 
 namespace tp {
 
@@ -15,14 +16,7 @@ void CarAudio::MuteSound() {
 }
 
 AudioSource* CarAudio::make_source(const AudioClipPtr& clip) {
-    auto& s = game_object().add_component<AudioSource>();
-    s.clip = clip;
-    s.loop = true;
-    s.volume = 0.0f;
-    s.spatial_blend = 1.0f;
-    s.max_distance = max_rolloff_distance;
-    s.play();
-    return &s;
+    return add_looping_source(game_object(), clip, max_rolloff_distance);
 }
 
 void CarAudio::start_sound() {
