@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ads/LoadedScene.h"
+#include "ads/RunSingleton.h"
 #include "flow/GameServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -90,13 +91,7 @@ void AdmobManager::configure(const tp::AdSettings& ads) {
 // ---- lifecycle ----
 
 void AdmobManager::awake() {
-    if (instance && instance != this) {
-        duplicate_ = true;
-        game_object().destroy();
-        return;
-    }
-    instance = this;
-    game_object().dont_destroy_on_load();
+    duplicate_ = !claim_run_instance(instance, *this);
 }
 
 void AdmobManager::start() {

@@ -1,6 +1,7 @@
 #include "ads/AdmobTestCall.h"
 
 #include "ads/AdmobManager.h"
+#include "ads/RunSingleton.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -15,13 +16,7 @@ AdmobManager* manager() {
 }  // namespace
 
 void AdmobTestCall::awake() {
-    if (Instance && Instance != this) {
-        duplicate_ = true;
-        game_object().destroy();
-        return;
-    }
-    Instance = this;
-    game_object().dont_destroy_on_load();
+    duplicate_ = !claim_run_instance(Instance, *this);
 }
 
 void AdmobTestCall::update() {

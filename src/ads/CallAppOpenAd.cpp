@@ -1,18 +1,13 @@
 #include "ads/CallAppOpenAd.h"
 
+#include "ads/RunSingleton.h"
 #include "flow/GameServices.h"
 #include "platform/core/GameObject.h"
 
 namespace game {
 
 void CallAppOpenAd::awake() {
-    if (Instance && Instance != this) {
-        duplicate_ = true;
-        game_object().destroy();
-        return;
-    }
-    Instance = this;
-    game_object().dont_destroy_on_load();
+    duplicate_ = !claim_run_instance(Instance, *this);
 }
 
 void CallAppOpenAd::start() {
