@@ -31,12 +31,48 @@ T* pick(int slot, T& slot0, T& slot1, T& slot2) {
     return slot == 0 ? &slot0 : slot == 1 ? &slot1 : slot == 2 ? &slot2 : nullptr;
 }
 
-// Wraps a handler so that it does nothing once the manager has gone.
-template <class... Args, class Fn>
-std::function<void(Args...)> guarded(const std::shared_ptr<AdmobManager*>& self, Fn fn) {
+// A handler that calls `method` on the manager, and does nothing once the manager has gone.
+template <class... Args>
+std::function<void(Args...)> guarded(const std::shared_ptr<AdmobManager*>& self,
+                                     void (AdmobManager::*method)(const Args&...)) {
     std::weak_ptr<AdmobManager*> weak = self;
-    return [weak, fn](Args... args) {
-        if (auto alive = weak.lock()) fn(**alive, args...);
+    return [weak, method](Args... args) {
+        if (auto alive = weak.lock()) ((*alive)->*method)(args...);
+    };
+}
+
+// The events interstitials, banners and rewarded videos have in common, and their handlers.
+struct LoadShowHandlers {
+    void (AdmobManager::*loaded)();
+    void (AdmobManager::*failed_to_load)(const tp::AdError&);
+    void (AdmobManager::*opening)();
+    void (AdmobManager::*closed)();
+};
+
+template <class Ad>
+void subscribe_load_show(Ad& ad, const std::shared_ptr<AdmobManager*>& self, const LoadShowHandlers& h) {
+    ad.on_ad_loaded.subscribe(guarded(self, h.loaded));
+    ad.on_ad_failed_to_load.subscribe(guarded(self, h.failed_to_load));
+    ad.on_ad_opening.subscribe(guarded(self, h.opening));
+    ad.on_ad_closed.subscribe(guarded(self, h.closed));
+}
+
+// A reward handler that calls `method` once per shown advert, however often the SDK reports the
+// reward; each later report is logged as `repeat_log` when one is given. Its copies share the
+// flag, as the event's delivery works on a copy of its handlers.
+std::function<void(tp::AdReward)> reward_once(const std::shared_ptr<AdmobManager*>& self,
+                                              void (AdmobManager::*method)(const tp::AdReward&),
+                                              const char* repeat_log) {
+    std::weak_ptr<AdmobManager*> weak = self;
+    auto granted = std::make_shared<bool>(false);
+    return [weak, method, granted, repeat_log](tp::AdReward reward) {
+        auto alive = weak.lock();
+        if (!alive) return;
+        if (std::exchange(*granted, true)) {
+            if (repeat_log) tp::log(repeat_log);
+            return;
+        }
+        ((*alive)->*method)(reward);
     };
 }
 }  // namespace
@@ -155,11 +191,9 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
         *pick(intersNo, ANDROID_InterstitialId0, ANDROID_InterstitialId1, ANDROID_InterstitialId2);
     *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : id);
     auto& ad = **slot;
-    ad.on_ad_loaded.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleInterstitialLoaded(); }));
-    ad.on_ad_failed_to_load.subscribe(guarded<tp::AdError>(
-        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleInterstitialFailedToLoad(e); }));
-    ad.on_ad_opening.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleInterstitialOpened(); }));
-    ad.on_ad_closed.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleInterstitialClosed(); }));
+    subscribe_load_show(ad, self_,
+                        {&AdmobManager::HandleInterstitialLoaded, &AdmobManager::HandleInterstitialFailedToLoad,
+                         &AdmobManager::HandleInterstitialOpened, &AdmobManager::HandleInterstitialClosed});
     ad.load(npa_request());
     if (showInstantly) ad.show();
 }
@@ -227,11 +261,9 @@ void AdmobManager::issue_banner(int slot, std::shared_ptr<tp::BannerView> view) 
     auto& held = *banner_slot(slot);
     held = std::move(view);
     auto& v = *held;
-    v.on_ad_loaded.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdLoaded(); }));
-    v.on_ad_failed_to_load.subscribe(guarded<tp::AdError>(
-        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToLoad(e); }));
-    v.on_ad_opening.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdOpened(); }));
-    v.on_ad_closed.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdClosed(); }));
+    subscribe_load_show(v, self_,
+                        {&AdmobManager::HandleAdLoaded, &AdmobManager::HandleAdFailedToLoad,
+                         &AdmobManager::HandleAdOpened, &AdmobManager::HandleAdClosed});
     v.load(npa_request());
 }
 
@@ -321,24 +353,13 @@ void AdmobManager::RegisterRewardEvents() {
     if (!slot || !*slot) return;
     auto& ad = **slot;
     if (ad.on_ad_loaded.subscriber_count() > 0) return;  // each ad is subscribed once
-    ad.on_ad_loaded.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleRewardedAdLoaded(); }));
-    ad.on_ad_failed_to_load.subscribe(guarded<tp::AdError>(
-        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleRewardedAdFailedToLoad(e); }));
-    ad.on_ad_opening.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleRewardedAdOpening(); }));
-    ad.on_ad_failed_to_show.subscribe(guarded<tp::AdError>(
-        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleRewardedAdFailedToShow(e); }));
-    // One shown advert grants once, however often the SDK reports the reward.
-    auto granted = std::make_shared<bool>(false);
+    subscribe_load_show(ad, self_,
+                        {&AdmobManager::HandleRewardedAdLoaded, &AdmobManager::HandleRewardedAdFailedToLoad,
+                         &AdmobManager::HandleRewardedAdOpening, &AdmobManager::HandleRewardedAdClosed});
+    ad.on_ad_failed_to_show.subscribe(guarded(self_, &AdmobManager::HandleRewardedAdFailedToShow));
     ad.on_user_earned_reward.subscribe(
-        guarded<tp::AdReward>(self_, [granted](AdmobManager& m, const tp::AdReward& r) {
-            if (*granted) {
-                tp::log("AdmobManager: reward reported again for the same advert; ignored");
-                return;
-            }
-            *granted = true;
-            m.HandleUserEarnedReward(r);
-        }));
-    ad.on_ad_closed.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleRewardedAdClosed(); }));
+        reward_once(self_, &AdmobManager::HandleUserEarnedReward,
+                    "AdmobManager: reward reported again for the same advert; ignored"));
 }
 
 void AdmobManager::ShowRewardBasedVideo() {
@@ -411,12 +432,10 @@ void AdmobManager::AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad
     if (!slot) return;
     *slot = std::move(ad);
     auto& a = **slot;
-    a.on_ad_failed_to_present.subscribe(guarded<tp::AdError>(
-        self_, [](AdmobManager& m, const tp::AdError& e) { m.HandleAdFailedToPresent(e); }));
-    a.on_ad_did_present.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdDidPresent(); }));
-    a.on_ad_did_dismiss.subscribe(guarded<>(self_, [](AdmobManager& m) { m.HandleAdDidDismiss(); }));
-    a.on_paid_event.subscribe(
-        guarded<tp::AdValue>(self_, [](AdmobManager& m, const tp::AdValue& v) { m.HandlePaidEvent(v); }));
+    a.on_ad_failed_to_present.subscribe(guarded(self_, &AdmobManager::HandleAdFailedToPresent));
+    a.on_ad_did_present.subscribe(guarded(self_, &AdmobManager::HandleAdDidPresent));
+    a.on_ad_did_dismiss.subscribe(guarded(self_, &AdmobManager::HandleAdDidDismiss));
+    a.on_paid_event.subscribe(guarded(self_, &AdmobManager::HandlePaidEvent));
 }
 
 void AdmobManager::ShowRewardedInterstitialAd() {
@@ -426,12 +445,7 @@ void AdmobManager::ShowRewardedInterstitialAd() {
 bool AdmobManager::show_first_rewarded_interstitial() {
     for (int slot = 0; slot < 3; ++slot) {
         if (auto& ad = *rewarded_interstitial_slot(slot)) {
-            // One shown advert grants once, however often the SDK reports the reward.
-            auto granted = std::make_shared<bool>(false);
-            ad->show(guarded<tp::AdReward>(self_, [granted](AdmobManager& m, const tp::AdReward& r) {
-                if (std::exchange(*granted, true)) return;
-                m.userEarnedRewardCallback(r);
-            }));
+            ad->show(reward_once(self_, &AdmobManager::userEarnedRewardCallback, nullptr));
             return true;
         }
     }
