@@ -191,9 +191,10 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
         *pick(intersNo, ANDROID_InterstitialId0, ANDROID_InterstitialId1, ANDROID_InterstitialId2);
     *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : id);
     auto& ad = **slot;
-    subscribe_load_show(ad, self_,
-                        {&AdmobManager::HandleInterstitialLoaded, &AdmobManager::HandleInterstitialFailedToLoad,
-                         &AdmobManager::HandleInterstitialOpened, &AdmobManager::HandleInterstitialClosed});
+    subscribe_load_show(
+        ad, self_,
+        {&AdmobManager::HandleInterstitialLoaded, &AdmobManager::HandleInterstitialFailedToLoad,
+         &AdmobManager::HandleInterstitialOpened, &AdmobManager::HandleInterstitialClosed});
     ad.load(npa_request());
     if (showInstantly) ad.show();
 }
@@ -257,14 +258,20 @@ std::string AdmobManager::banner_unit_id(int slot, bool allow_test) const {
     return *pick(slot, ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2);
 }
 
-void AdmobManager::issue_banner(int slot, std::shared_ptr<tp::BannerView> view) {
-    auto& held = *banner_slot(slot);
-    held = std::move(view);
-    auto& v = *held;
+bool AdmobManager::issue_banner(int slot,
+                                const std::function<std::shared_ptr<tp::BannerView>(tp::AdSdk&)>& create) {
+    auto* held = banner_slot(slot);
+    if (!held) return false;
+    if (*held) (*held)->destroy();
+    auto* ads = sdk();
+    if (!ads) return false;
+    *held = create(*ads);
+    auto& v = **held;
     subscribe_load_show(v, self_,
                         {&AdmobManager::HandleAdLoaded, &AdmobManager::HandleAdFailedToLoad,
                          &AdmobManager::HandleAdOpened, &AdmobManager::HandleAdClosed});
     v.load(npa_request());
+    return true;
 }
 
 void AdmobManager::RequestBanner() {
@@ -273,27 +280,21 @@ void AdmobManager::RequestBanner() {
 
 void AdmobManager::RequestBanner(glm::vec2 custom_BannerSize, glm::vec2 custom_BannerPos) {
     const int slot = bannerNo;
-    auto* held = banner_slot(slot);
-    if (!held) return;
-    if (*held) (*held)->destroy();
-    auto* ads = sdk();
-    if (!ads) return;
     const tp::AdSize size{static_cast<int>(std::trunc(custom_BannerSize.x)),
                           static_cast<int>(std::trunc(custom_BannerSize.y)), false};
-    issue_banner(slot, ads->create_banner(banner_unit_id(slot, false), size,
-                                          static_cast<int>(std::trunc(custom_BannerPos.x)),
-                                          static_cast<int>(std::trunc(custom_BannerPos.y))));
+    issue_banner(slot, [&](tp::AdSdk& ads) {
+        return ads.create_banner(banner_unit_id(slot, false), size,
+                                 static_cast<int>(std::trunc(custom_BannerPos.x)),
+                                 static_cast<int>(std::trunc(custom_BannerPos.y)));
+    });
 }
 
 void AdmobManager::RequestBanner(tp::AdSize BannerSize, tp::AdPosition BannerPos, bool Hide) {
     const int slot = bannerNo;
-    auto* held = banner_slot(slot);
-    if (!held) return;
-    if (*held) (*held)->destroy();
-    auto* ads = sdk();
-    if (!ads) return;
-    issue_banner(slot, ads->create_banner(banner_unit_id(slot, true), BannerSize, BannerPos));
-    if (Hide) HideBannerAd();
+    const bool issued = issue_banner(slot, [&](tp::AdSdk& ads) {
+        return ads.create_banner(banner_unit_id(slot, true), BannerSize, BannerPos);
+    });
+    if (issued && Hide) HideBannerAd();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -155,7 +156,10 @@ private:
     tp::AdRequest npa_request() const;
     tp::AdSdk* sdk() const;
     void set_loading_advert_panel(bool show);
-    void issue_banner(int slot, std::shared_ptr<tp::BannerView> view);
+    // Destroys the banner held in `slot` and puts the one `create` asks the SDK for in its place,
+    // with the banner handlers subscribed and loading; false (no new banner) for a slot not 0 to 2
+    // or no SDK.
+    bool issue_banner(int slot, const std::function<std::shared_ptr<tp::BannerView>(tp::AdSdk&)>& create);
     bool show_first_rewarded_interstitial();
     std::string banner_unit_id(int slot, bool allow_test) const;
 
