@@ -21,6 +21,8 @@
 #include "platform/vehicle/CarAudio.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarUserControl.h"
+#include "gameplay/GameplayFixture.h"
+#include "flow/PersistentKeys.h"
 #include "vehicles/ControlsSwitcher.h"
 
 namespace game::test {
@@ -275,6 +277,47 @@ TEST_F(SwitcherRig, without_a_wheel_list_a_switch_only_writes_its_log_line) {
     EXPECT_TRUE(car_->enabled()) << "nothing was switched off";
     EXPECT_TRUE(car_audio_->enabled());
     EXPECT_FLOAT_EQ(body()->mass(), 1.0f);
+}
+
+class CoinPickup : public GameplayFixture {};
+
+// Times from the pickup: the second image at 0.3 s, the third at 0.6 s, one coin a call from
+// 0.61 s to 1.81 s with the counter showing each total, and all three images gone at 2 s.
+TEST_F(CoinPickup, one_pickup_runs_its_images_and_count_up_on_the_pickup_timeline) {
+    open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kCash, 7); });
+    object("coinGet").set_active(true);  // only ever hidden by the pickup
+    switcher().on_trigger_enter(object("Coin0"));
+    struct Frame {
+        double t;
+        int cash;
+        bool second, third, first;
+    };
+    std::vector<Frame> seen;
+    for (int f = 1; f <= 150; ++f) {
+        app_->step();
+        const int cash = prefs().get_int(keys::kCash, 0);
+        EXPECT_EQ(text("cashCounter"), std::to_string(cash));
+        seen.push_back({f * kFrame, cash, shown("coinGet2"), shown("coinGet3"), shown("coinGet")});
+    }
+    auto at = [&](double t) {
+        const Frame* best = &seen.front();
+        for (const Frame& f : seen)
+            if (f.t <= t + 1e-9) best = &f;
+        return *best;
+    };
+    EXPECT_FALSE(at(0.28).second);
+    EXPECT_TRUE(at(0.32).second);
+    EXPECT_FALSE(at(0.58).third);
+    EXPECT_TRUE(at(0.62).third);
+    EXPECT_EQ(at(0.6).cash, 7);
+    EXPECT_EQ(at(0.64).cash, 8);
+    EXPECT_EQ(at(1.78).cash, 7 + 24);
+    EXPECT_EQ(at(1.84).cash, 7 + 25);
+    for (const Frame& f : seen) EXPECT_LE(f.cash, 7 + 25) << "at " << f.t;
+    const Frame late = at(1.98);
+    EXPECT_TRUE(late.first && late.second && late.third);
+    const Frame off = at(2.02);
+    EXPECT_FALSE(off.first || off.second || off.third);
 }
 
 }  // namespace
