@@ -192,12 +192,14 @@ tp::Routine IAS_Manager::load_images(bool main) {
         tp::TexturePtr loaded;
         bool failed = false;
         bool retried = false;
+        bool from_memory = false;
         for (;;) {
             const ImageUrlParts URLParts = split_image_url(image_url);
             int32_t IASTimeStamp = 0;
             IASTimeStamp = URLParts.stamp;
             if (!NeedToDownload(URLParts.base, IASTimeStamp)) {
                 loaded = CachedTextures[URLParts.base];
+                from_memory = true;
                 break;
             }
             DebugLog(std::string(main ? "Re-downloading (main) " : "Re-downloading (backscreen) ") + URLParts.base);
@@ -267,7 +269,8 @@ tp::Routine IAS_Manager::load_images(bool main) {
             if (loaded && at < Main_BannerTextures.size()) Main_BannerTextures[at] = loaded;
         } else {
             Backscreen_BannerTextures.push_back(failed && !loaded ? nullptr : loaded);
-            tp::log("test>>>>>>" + std::to_string(Backscreen_BannerTextures.size()));
+            // An image taken from memory goes straight to the next banner, without the count line.
+            if (!from_memory) tp::log("test>>>>>>" + std::to_string(Backscreen_BannerTextures.size()));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "PromoFixture.h"
+#include "platform/core/Log.h"
 #include "promo/BannerCache.h"
 
 namespace promo_test {
@@ -161,6 +162,31 @@ TEST(MemoryCache, a_reset_with_an_unchanged_feed_touches_neither_network_nor_dis
     EXPECT_EQ(m.cache().file_accesses(), files);
     EXPECT_TRUE(w.hooked("Don't need to re-download " + c.server.url("/img/one.png") +
                          " because we have it stored in a list and the timestamp is up to date!"));
+}
+
+TEST(MemoryCache, a_backscreen_reload_takes_every_image_from_memory_without_the_count_line) {
+    CacheWorld c;
+    c.backscreen_path = "/ad/1.json";
+    c.server.serve("/ad/1.json",
+                   feed({slot("a21", "market://details?id=com.dravik.two", c.img2),
+                         slot("a12", "market://details?id=com.dravik.three", c.img2),
+                         slot("a11", "market://details?id=com.dravik.one", c.img1)}),
+                   "application/json");
+    PromoWorld w(c.dir.path);
+    c.prepare(w);
+    IAS_Manager& m = w.make_manager();
+    ASSERT_TRUE(w.run_until([&] { return m.Main_IASReady() && m.Backscreen_IASReady(); }));
+    w.settle();
+    const int requests = c.server.total();
+    const uint64_t files = m.cache().file_accesses();
+    tp::LogCapture log;
+    m.ResetBackscreenBanners();
+    ASSERT_TRUE(w.run_until([&] { return m.Backscreen_IASReady(); }));
+    EXPECT_EQ(c.server.total(), requests);
+    EXPECT_EQ(m.cache().file_accesses(), files);
+    ASSERT_EQ(m.Backscreen_BannerTextures.size(), 3u);
+    for (const auto& t : m.Backscreen_BannerTextures) EXPECT_TRUE(t && t->width > 0);
+    EXPECT_FALSE(log.contains_part("test>>>>>>"));
 }
 
 TEST(MemoryCache, includedScreenIDs_loads_only_the_listed_screens) {
