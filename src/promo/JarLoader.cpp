@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/device/Device.h"
 
 namespace game {
 
@@ -108,7 +109,9 @@ int32_t JarLoader::GetDensity() {
         if (auto* d = std::get_if<int32_t>(&v)) return *d;
     }
     DebugLog("Failed to get display density!");
-    return static_cast<int32_t>(std::nearbyint(kDesktopScreenDpi));  // halves go to the even neighbour
+    // The screen's DPI to the nearest integer, halves to the even neighbour.
+    const tp::Device* d = engine_ ? engine_->services().device : nullptr;
+    return static_cast<int32_t>(std::nearbyint(d ? d->screen_dpi : kDesktopScreenDpi));
 }
 
 void JarLoader::DisplayToastMessage(const std::string& inString) {

@@ -80,6 +80,11 @@ TEST(InstalledApps, without_an_android_runtime_nothing_is_installed_and_the_brid
     EXPECT_NE(w.engine.scenes().find("JarLoaderObj"), nullptr);
     EXPECT_EQ(w.bridge.attach_calls(), 2);  // the next call tries again
     EXPECT_EQ(JarLoader::GetDensity(), 96);
+    // Without the plug-in the density is the screen's DPI, rounded with halves to the even side.
+    for (auto [dpi, density] : {std::pair{120.5f, 120}, {121.5f, 122}, {440.4f, 440}}) {
+        w.device.screen_dpi = dpi;
+        EXPECT_EQ(JarLoader::GetDensity(), density) << dpi;
+    }
 }
 
 TEST(InstalledApps, the_desktop_lister_answers_from_its_file_by_prefix) {

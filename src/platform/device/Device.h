@@ -1,6 +1,6 @@
 // Device: what the game asks of the phone: open a URL with the system handler, quit, keep the
-// screen awake, internet reachability, memory size, the persistent data directory. The desktop
-// device opens URLs with xdg-open (http and https only); the headless device records them.
+// screen awake, internet reachability, memory size, screen DPI, the persistent data directory. The
+// desktop device opens URLs with xdg-open (http and https only); the headless device records them.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,7 @@ public:
 
     bool internet_reachable = true;
     int system_memory_mb = 4096;
+    float screen_dpi = 96.0f;  // dots per inch of the screen the game runs on
     std::filesystem::path data_dir;
 
     std::function<void()> on_quit;  // the host ends its loop
