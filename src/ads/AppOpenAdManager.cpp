@@ -22,7 +22,7 @@ void AppOpenAdManager::detach(tp::AdSdk* sdk) {
     if (sdk != sdk_) return;
     sdk_ = nullptr;
     ad.reset();
-    subscribed_ = nullptr;
+    subscribed_.reset();
     isShowingAd = false;
     generation_ = std::make_shared<int>(0);
 }
@@ -54,8 +54,8 @@ void AppOpenAdManager::LoadAd() {
 
 void AppOpenAdManager::ShowAdIfAvailable() {
     if (!IsAdAvailable() || isShowingAd) return;
-    if (subscribed_ != ad.get()) {  // one set of handlers per advert, however often it is asked for
-        subscribed_ = ad.get();
+    if (subscribed_.lock() != ad) {  // one set of handlers per advert, however often it is asked for
+        subscribed_ = ad;
         std::weak_ptr<int> generation = generation_;
         auto live = [generation] { return !generation.expired(); };
         ad->on_ad_did_dismiss.subscribe([this, live] {

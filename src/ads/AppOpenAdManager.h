@@ -52,7 +52,9 @@ private:
 
     tp::AdSdk* sdk_ = nullptr;
     UtcClock clock_;
-    const tp::AppOpenAd* subscribed_ = nullptr;  // the advert our handlers are on
+    // The advert our handlers are on. Weak, not a raw pointer: a closed advert is freed and the next
+    // one may be given its address.
+    std::weak_ptr<tp::AppOpenAd> subscribed_;
     // Replaced whenever the SDK changes, so completions of an old SDK's loads are dropped.
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
