@@ -222,6 +222,7 @@ TEST_F(SwitcherRig, each_switch_mutes_and_disables_the_other_mode_and_applies_it
     sw_->IsFly = true;
     at_speed(40);
     ASSERT_TRUE(flying());
+    EXPECT_FLOAT_EQ(body()->velocity().z, 40.0f) << "the switch keeps the momentum";
     for (tp::AudioSource* s : {car_audio_->low_accel_source(), car_audio_->high_accel_source(),
                                car_audio_->low_decel_source(), car_audio_->high_decel_source()}) {
         ASSERT_NE(s, nullptr);
@@ -244,6 +245,7 @@ TEST_F(SwitcherRig, each_switch_mutes_and_disables_the_other_mode_and_applies_it
     sw_->IsFly = false;
     at_speed(40);
     ASSERT_FALSE(flying());
+    EXPECT_FLOAT_EQ(body()->velocity().z, 40.0f);
     EXPECT_FLOAT_EQ(plane_audio_->engine_source()->volume, 0.0f);
     EXPECT_FLOAT_EQ(plane_audio_->wind_source()->volume, 0.0f);
     EXPECT_FALSE(plane_audio_->enabled());
