@@ -229,5 +229,16 @@ TEST_F(Fuel, quit_panel_rate_marks_the_prompt_done_and_opens_the_store_page) {
     EXPECT_EQ(device.opened.back(), app_->settings().store_page_url);
 }
 
+TEST_F(Fuel, quit_panel_yes_quits_and_a_command_it_does_not_know_changes_nothing) {
+    open_and_drive();
+    press("Quit(Open)");
+    for (const char* other : {"no", "", "Close"}) cs().Quit(other);  // names are case-sensitive
+    EXPECT_TRUE(shown("QuitPanel"));
+    EXPECT_FLOAT_EQ(time_scale(), 0.0f);
+    EXPECT_FALSE(app_->quit_requested());
+    press("Quit(Yes)");
+    EXPECT_TRUE(app_->quit_requested());
+}
+
 }  // namespace
 }  // namespace game::test
