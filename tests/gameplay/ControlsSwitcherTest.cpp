@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "flow/PersistentKeys.h"
+#include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -21,8 +23,6 @@
 #include "platform/vehicle/CarAudio.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarUserControl.h"
-#include "gameplay/GameplayFixture.h"
-#include "flow/PersistentKeys.h"
 #include "vehicles/ControlsSwitcher.h"
 
 namespace game::test {
