@@ -260,11 +260,16 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
                 return;
             }
             cs.SelectPlayer(i);
-            // The camera button takes the new car's views.
+            // The camera button takes the new car's views. The old car's view went with it, so the
+            // new car's view in the same place comes on (one step back, one press).
             if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)
                 if (auto* views = cam->get_component<CameraSwitch>()) {
                     views->set_enabled(false);
                     views->set_enabled(true);
+                    if (const int n = static_cast<int>(views->objects.size()); n > 0) {
+                        views->currentActiveObject = (views->currentActiveObject + n - 1) % n;
+                        views->NextCamera();
+                    }
                 }
             show(cs.CarStats[idx], false);
             show(cs.CarStatPanel, false);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "PropsFixture.h"
+#include "flow/PersistentKeys.h"
 #include "flow/carSelection.h"
+#include "gameplay/GameplayFixture.h"
 #include "platform/render/Rendering.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/ControlsSwitcher.h"
@@ -181,6 +183,53 @@ TEST(WaterFlowOrbitCamera, a_camera_placed_beyond_the_far_limit_raises_it_and_wi
     const glm::vec3 before = rig.at();
     rig.w.frames(30);
     EXPECT_EQ(rig.at(), before);
+}
+
+// The HUD's camera button as the gameplay scene places it: the car's two views, then the follow
+// camera, which is on at first; another car from the car list brings its own views.
+class HudCameraButton : public game::test::GameplayFixture {
+public:
+    tp::GameObject* on_view() {
+        tp::GameObject* which = nullptr;
+        const auto& sw = *object("NextCamera").get_component<game::CameraSwitch>();
+        for (size_t i = 0; i < sw.objects.size(); ++i) {
+            const bool camera_on = sw.cams[i]->get_component<tp::Camera>()->enabled();
+            EXPECT_EQ(sw.objects[i]->active_self(), camera_on) << "view " << i;
+            if (camera_on) {
+                EXPECT_EQ(which, nullptr) << "two views on";
+                which = sw.objects[i];
+            }
+        }
+        return which;
+    }
+};
+
+TEST_F(HudCameraButton, cycles_the_cars_views_and_the_follow_camera_and_takes_a_new_cars_views) {
+    open_and_drive([](tp::PrefsStore& p) {
+        p.set_int(game::keys::kTutorial, 1);
+        p.set_int(game::keys::kCash, 600);  // car 1 unlocked
+    });
+    const std::vector<tp::GameObject*> first = switcher().Cams;
+    ASSERT_EQ(first.size(), 2u);
+    tp::GameObject* follow = &object("FollowCamera");
+    std::vector<tp::GameObject*> seen;
+    for (int p = 0; p < 3; ++p) {
+        press("NextCamera");
+        seen.push_back(on_view());
+    }
+    EXPECT_EQ(seen, (std::vector<tp::GameObject*>{first[0], first[1], follow}));
+
+    // Changed while on one of the car's own views: the new car's view of that place comes on, not
+    // a screen with no camera.
+    press("NextCamera");
+    press("Show(CarSelection)");
+    press("OpenStats(1)");
+    press("SelectPlayer(1)");
+    ASSERT_EQ(cs().no, 1);
+    ASSERT_NE(switcher().Cams[0], first[0]);
+    EXPECT_EQ(on_view(), switcher().Cams[0]);
+    press("NextCamera");
+    EXPECT_EQ(on_view(), switcher().Cams[1]);
 }
 
 }  // namespace
