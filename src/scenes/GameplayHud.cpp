@@ -16,6 +16,7 @@
 #include "scenes/SceneUi.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/ControlsSwitcher.h"
+#include "vehicles/policeSirens.h"
 #include "vehicles/turbines.h"
 #include "vehicles/Tutorial.h"
 
@@ -260,6 +261,8 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
                 return;
             }
             cs.SelectPlayer(i);
+            // Each car keeps its own siren state: the siren light shows the one now driven.
+            show(cs.SirenOffPng, cs.policeSirens && cs.policeSirens->moop_enabled);
             // The camera button takes the new car's views. The old car's view went with it, so the
             // new car's view in the same place comes on (one step back, one press).
             if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "flow/PersistentKeys.h"
+#include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -172,6 +174,33 @@ TEST_F(SirenRig, toggle_sirens_works_on_the_flares_enabled_state_and_sounds_at_o
     sirens_->ToggleSirens();
     for (auto* f : sirens_->Sirens) EXPECT_TRUE(f->enabled());
     EXPECT_TRUE(audio_->is_playing());
+}
+
+// The HUD's siren light follows the car being driven: each car keeps its own siren state.
+class SirenLight : public GameplayFixture {
+public:
+    void drive_car(int car) {
+        press("Show(CarSelection)");
+        press("OpenStats(" + std::to_string(car) + ")");
+        press("SelectPlayer(" + std::to_string(car) + ")");
+        ASSERT_EQ(cs().no, car);
+    }
+};
+
+TEST_F(SirenLight, the_siren_light_shows_the_state_of_the_car_now_driven) {
+    open_and_drive([](tp::PrefsStore& p) {
+        p.set_int(keys::kTutorial, 1);
+        p.set_int(keys::kCash, 600);  // car 1 unlocked
+    });
+    press("SirenSet");
+    ASSERT_FALSE(cs().policeSirens->moop_enabled);
+    ASSERT_FALSE(shown("SirenOffPng"));
+    drive_car(1);
+    EXPECT_TRUE(cs().policeSirens->moop_enabled);
+    EXPECT_TRUE(shown("SirenOffPng")) << "the new car's siren is on";
+    drive_car(0);
+    EXPECT_FALSE(cs().policeSirens->moop_enabled) << "the first car kept its siren off";
+    EXPECT_FALSE(shown("SirenOffPng"));
 }
 
 }  // namespace
