@@ -16,6 +16,7 @@
 #include "scenes/SceneUi.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/ControlsSwitcher.h"
+#include "vehicles/green.h"
 #include "vehicles/policeSirens.h"
 #include "vehicles/turbines.h"
 #include "vehicles/Tutorial.h"
@@ -60,6 +61,17 @@ tp::Image& bar(GameObject& parent, std::string name, vec2 anchor, vec2 pos, vec2
 
 void show(GameObject* o, bool on) {
     if (o) o->set_active(on);
+}
+
+// The boost button's lamp: green while the driven car's boost is on, white while it is off. Each
+// car keeps its own boost, so the lamp is flipped whenever it differs from the car now driven.
+void match_boost_lamp(carSelection& cs, GameObject* lamp) {
+    green* flip = lamp ? lamp->get_component<green>() : nullptr;
+    auto* image = lamp ? lamp->get_component<tp::Image>() : nullptr;
+    if (!flip || !image) return;
+    const ControlsSwitcher* car = cs.switcher();
+    const bool boost_on = car && car->Boost && car->Boost->active_self();
+    if ((image->color == Color::green()) != boost_on) flip->changecolor();
 }
 
 // A tutorial marker: a see-through highlight over a control, a little larger than it, made a
@@ -118,8 +130,14 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         auto* wings = cs.Player->get_component<ControlsSwitcher>();
         if (jets && wings && jets->fire != wings->IsFly) jets->starto();
     });
-    button(hud, "Booster", "BOOST", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size, kOrange,
-           [&cs] { cs.Booster(); });
+    auto& boost = button(hud, "Booster", "BOOST", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size, kOrange, nullptr);
+    GameObject& boost_lamp =
+        image(boost.game_object(), "BoostLamp", kTopRight, {-6, 6}, {30, 30}, Color::white()).game_object();
+    boost_lamp.add_component<green>();
+    boost.on_click = [&cs, &boost_lamp] {
+        cs.Booster();
+        match_boost_lamp(cs, &boost_lamp);
+    };
     button(hud, "ResetPlayer", "RESET", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size, kGrey,
            [&cs] { cs.ResetPlayer(); });
     auto& siren = button(hud, "SirenSet", "SIREN", kBottomLeft, {164, -182}, {124, 96}, kGrey, [&cs] { cs.SirenSet(); });
@@ -263,6 +281,7 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
             cs.SelectPlayer(i);
             // Each car keeps its own siren state: the siren light shows the one now driven.
             show(cs.SirenOffPng, cs.policeSirens && cs.policeSirens->moop_enabled);
+            match_boost_lamp(cs, cs.Gameplay ? cs.Gameplay->find_child("BoostLamp") : nullptr);
             // The camera button takes the new car's views. The old car's view went with it, so the
             // new car's view in the same place comes on (one step back, one press).
             if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "PropsFixture.h"
+#include "flow/PersistentKeys.h"
+#include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/render/Quality.h"
@@ -168,6 +170,35 @@ TEST(Green, changecolor_turns_any_colour_green_and_green_white) {
         g->changecolor();
         EXPECT_EQ(image->color, tp::Color::white());
     }
+}
+
+// The gameplay HUD's boost lamp: green while the driven car's boost is on, white while it is off.
+class BoostLamp : public game::test::GameplayFixture {
+public:
+    tp::Color lamp() { return object("BoostLamp").get_component<tp::Image>()->color; }
+    void drive_car(int car) {
+        press("Show(CarSelection)");
+        press("OpenStats(" + std::to_string(car) + ")");
+        press("SelectPlayer(" + std::to_string(car) + ")");
+        ASSERT_EQ(cs().no, car);
+    }
+};
+
+TEST_F(BoostLamp, follows_the_boost_of_the_car_now_driven) {
+    open_and_drive([](tp::PrefsStore& p) {
+        p.set_int(game::keys::kTutorial, 1);
+        p.set_int(game::keys::kCash, 600);  // car 1 unlocked
+    });
+    EXPECT_EQ(lamp(), tp::Color::white());
+    for (bool on : {true, false, true}) {
+        press("Booster");
+        ASSERT_EQ(switcher().Boost->active_self(), on);
+        EXPECT_EQ(lamp(), on ? tp::Color::green() : tp::Color::white());
+    }
+    drive_car(1);
+    EXPECT_EQ(lamp(), tp::Color::white()) << "the new car's boost is off";
+    drive_car(0);
+    EXPECT_EQ(lamp(), tp::Color::green()) << "the first car kept its boost on";
 }
 
 TEST(MyHalvoSingleton, the_first_survives_scene_loads_and_later_copies_remove_themselves) {
