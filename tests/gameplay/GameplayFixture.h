@@ -49,6 +49,14 @@ public:
     ControlsSwitcher& switcher() { return *cs().switcher(); }
     tp::Rigidbody& body() { return *cs().Player->get_component<tp::Rigidbody>(); }
 
+    // Another car from the HUD's car list, as a player picks it (the car must be unlocked).
+    void drive_car(int car) {
+        press("Show(CarSelection)");
+        press("OpenStats(" + std::to_string(car) + ")");
+        press("SelectPlayer(" + std::to_string(car) + ")");
+        ASSERT_EQ(cs().no, car);
+    }
+
     void frames(int n) {
         for (int i = 0; i < n; ++i) app_->step();
     }

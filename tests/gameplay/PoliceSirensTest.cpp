@@ -177,15 +177,7 @@ TEST_F(SirenRig, toggle_sirens_works_on_the_flares_enabled_state_and_sounds_at_o
 }
 
 // The HUD's siren light follows the car being driven: each car keeps its own siren state.
-class SirenLight : public GameplayFixture {
-public:
-    void drive_car(int car) {
-        press("Show(CarSelection)");
-        press("OpenStats(" + std::to_string(car) + ")");
-        press("SelectPlayer(" + std::to_string(car) + ")");
-        ASSERT_EQ(cs().no, car);
-    }
-};
+class SirenLight : public GameplayFixture {};
 
 TEST_F(SirenLight, the_siren_light_shows_the_state_of_the_car_now_driven) {
     open_and_drive([](tp::PrefsStore& p) {

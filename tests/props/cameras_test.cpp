@@ -222,10 +222,7 @@ TEST_F(HudCameraButton, cycles_the_cars_views_and_the_follow_camera_and_takes_a_
     // Changed while on one of the car's own views: the new car's view of that place comes on, not
     // a screen with no camera.
     press("NextCamera");
-    press("Show(CarSelection)");
-    press("OpenStats(1)");
-    press("SelectPlayer(1)");
-    ASSERT_EQ(cs().no, 1);
+    drive_car(1);
     ASSERT_NE(switcher().Cams[0], first[0]);
     EXPECT_EQ(on_view(), switcher().Cams[0]);
     press("NextCamera");

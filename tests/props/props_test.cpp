@@ -176,12 +176,6 @@ TEST(Green, changecolor_turns_any_colour_green_and_green_white) {
 class BoostLamp : public game::test::GameplayFixture {
 public:
     tp::Color lamp() { return object("BoostLamp").get_component<tp::Image>()->color; }
-    void drive_car(int car) {
-        press("Show(CarSelection)");
-        press("OpenStats(" + std::to_string(car) + ")");
-        press("SelectPlayer(" + std::to_string(car) + ")");
-        ASSERT_EQ(cs().no, car);
-    }
 };
 
 TEST_F(BoostLamp, follows_the_boost_of_the_car_now_driven) {
