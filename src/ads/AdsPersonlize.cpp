@@ -2,7 +2,9 @@
 
 #include "ads/AdmobManager.h"
 #include "flow/GameServices.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
 
@@ -18,8 +20,11 @@ void paint(tp::GameObject* o, tp::Color c) {
 }  // namespace
 
 void AdsPersonlize::start() {
-    game_object().set_active(prefs(*this).get_int("PolicyCheck", 0) == 0);
+    const bool ask = prefs(*this).get_int("PolicyCheck", 0) == 0;
+    game_object().set_active(ask);
     show(AdPanel, true);
+    // The start scene moves on after 2 seconds; the question stays on screen until it is answered.
+    if (ask) game_object().dont_destroy_on_load();
 }
 
 void AdsPersonlize::Manage() {
@@ -62,6 +67,7 @@ void AdsPersonlize::OnClickPrivacyPolicy() {
 void AdsPersonlize::Continue() {
     prefs(*this).set_int("npa", npaTempValue);
     game_object().set_active(false);
+    if (&game_object().scene() == &engine().scenes().persistent()) game_object().destroy();
     prefs(*this).set_int("PolicyCheck", 1);
     prefs(*this).set_int("yesCallpref", 1);
     if (AdmobManager::instance)

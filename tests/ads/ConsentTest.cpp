@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
 #include "platform/ui/Widgets.h"
 
@@ -61,6 +62,28 @@ TEST(ConsentTest, first_run_continue_untouched_stores_non_personalised_and_reque
     EXPECT_EQ(app.engine().scenes().find("AdsPersonlize", true), nullptr);
     ASSERT_EQ(network(app).requests().back().format, AdFormat::Banner);
     EXPECT_EQ(network(app).requests().back().extras.at("npa"), "1");
+}
+
+TEST(ConsentTest, an_unanswered_screen_stays_over_the_menu_until_continue_and_is_gone_on_the_next_run) {
+    ScratchDir dir;
+    {
+        app::GameApp app(options(dir.path()));
+        app.start();
+        app.run_seconds(2.5);  // the start scene has moved on to the menu
+        ASSERT_EQ(app.engine().scenes().active()->build_index(), 1);
+        EXPECT_NE(app.engine().scenes().find("Continue", /*active_only=*/true), nullptr);
+        EXPECT_EQ(app.prefs().find("PolicyCheck"), std::nullopt);
+
+        press(app, "Continue");
+        app.run_seconds(0.05);
+        EXPECT_EQ(app.prefs().get_int("PolicyCheck", -1), 1);
+        EXPECT_EQ(app.engine().scenes().find("AdsPersonlize"), nullptr) << "gone once answered";
+        EXPECT_EQ(network(app).requests().back().format, AdFormat::Banner);
+    }
+    app::GameApp next(options(dir.path()));
+    next.start();
+    next.run_seconds(2.5);
+    EXPECT_EQ(next.engine().scenes().find("AdsPersonlize", /*active_only=*/true), nullptr) << "asked once only";
 }
 
 TEST(ConsentTest, the_last_choice_wins_and_reaches_the_requests_from_the_next_start_on) {
