@@ -68,6 +68,14 @@ void carSelection::awake() {
 
 void carSelection::on_destroy() {
     if (Instance == this) Instance = nullptr;
+    settle_owed_coins(*this);
+}
+
+void carSelection::settle_owed_coins(tp::Component& caller) {
+    if (coins_owed_ <= 0) return;
+    if (tp::PrefsStore* store = caller.engine().services().prefs)
+        store->set_int(keys::kCash, store->get_int(keys::kCash, 0) + coins_owed_);
+    coins_owed_ = 0;
 }
 
 void carSelection::start() {
@@ -383,6 +391,7 @@ void carSelection::RewardForCar() {
 }
 
 void carSelection::RewardedcOINS() {
+    owe_coins(kCoinRewardCoins);
     start_routine(coin_reward_routine());
     invoke("off", kCoinEffectsOffAfter, [this] { off(); });
 }
@@ -407,6 +416,7 @@ void carSelection::add_one_coin(tp::Component& caller) {
     auto& store = prefs(caller);
     const int cash = store.get_int(keys::kCash, 0) + 1;
     store.set_int(keys::kCash, cash);
+    if (coins_owed_ > 0) --coins_owed_;
     if (Instance) set_text(Instance->cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
 }
 

@@ -179,10 +179,17 @@ public:
                                       double first_delay, double interval, std::function<void()> tick);
     // One coin for the gameplay HUD: "Cash" + 1, and the live controller's counter shows it.
     static void add_one_coin(tp::Component& caller);
+    // Coins promised to a count-up and not yet added; whatever is left when the scene ends is
+    // added at once, so leaving the city in the middle of a count-up loses no coin.
+    static void owe_coins(int coins) { coins_owed_ += coins; }
+    static int coins_owed() { return coins_owed_; }
+    static void settle_owed_coins(tp::Component& caller);
 
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
+    static inline int coins_owed_ = 0;
+
     tp::Routine coin_reward_routine();
     tp::Routine respawn_routine();
     void set_player_frozen(bool frozen);

@@ -144,6 +144,7 @@ void ControlsSwitcher::on_trigger_enter(tp::GameObject& other) {
     if (other.tag == "Coin") {
         if (cs && cs->source && cs->pickUp) cs->source->play_one_shot(cs->pickUp, 1.0f);
         other.set_active(false);
+        carSelection::owe_coins(kCoinsPerPickup);
         start_routine(OnTheCoin());
         invoke("off", kCoinEffectsOffAfter, [this] { off(); });
     } else if (other.tag == "Respawn") {
@@ -170,6 +171,9 @@ tp::Routine ControlsSwitcher::OnTheCoin() {
 }
 
 void ControlsSwitcher::CoinsAnim() { carSelection::add_one_coin(*this); }
+
+// Coins of a pickup still counting up are added at once when the scene goes.
+void ControlsSwitcher::on_destroy() { carSelection::settle_owed_coins(*this); }
 
 void ControlsSwitcher::off() {
     carSelection* cs = carSelection::Instance;

@@ -89,6 +89,7 @@ public:
     int a = 0;  // coins the latest pickup's count-up has added so far
 
     void start() override;
+    void on_destroy() override;
     void update() override;
     void on_trigger_enter(tp::GameObject& other) override;
     void on_trigger_exit(tp::GameObject& other) override;

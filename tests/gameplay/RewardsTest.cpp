@@ -193,5 +193,19 @@ TEST_F(Rewards, every_coin_pickup_adds_exactly_25_even_two_picked_up_close_toget
     EXPECT_EQ(text("cashCounter"), "50");
 }
 
+// Home in the middle of a count-up: the coins still to count are added when the city goes.
+TEST_F(Rewards, leaving_the_city_during_coin_count_ups_loses_no_coin) {
+    open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kCash, 7); });
+    cs().RewardedcOINS();
+    switcher().on_trigger_enter(object("Coin0"));
+    run(1.0);  // both under way, neither done
+    ASSERT_LT(prefs().get_int(keys::kCash, 0), 7 + carSelection::kCoinRewardCoins);
+    cs().Home();
+    run(0.5);
+    ASSERT_EQ(active_scene(), 1);
+    EXPECT_EQ(prefs().get_int(keys::kCash, 0), 7 + carSelection::kCoinRewardCoins + ControlsSwitcher::kCoinsPerPickup);
+    EXPECT_EQ(carSelection::coins_owed(), 0);
+}
+
 }  // namespace
 }  // namespace game::test
