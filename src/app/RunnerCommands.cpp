@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
 namespace app {
@@ -169,8 +170,12 @@ void get(ScriptRunner& r, const CommandArgs& args) {
         }
         if (auto* insp = dynamic_cast<tp::Inspectable*>(c.get())) insp->inspect(fields);
     }
-    // The transform of scene objects (UI widgets have layout instead).
-    if (!o->get_component<tp::Widget>()) {
+    // The transform of scene objects; UI widgets have their rectangle on the screen instead.
+    if (o->get_component<tp::Widget>()) {
+        const tp::UiFrame frame = tp::layout_ui(r.app().engine(), glm::vec2(r.app().screen()));
+        for (const auto& n : frame.nodes)
+            if (n.object == o) fields.push_back({"rect", tp::rect_text(n.rect)});
+    } else {
         fields.push_back({"pos", vec_text(o->transform().position())});
         fields.push_back({"rot", vec_text(o->transform().euler_angles())});
     }
@@ -226,6 +231,11 @@ void add_runner_commands(CommandTable& t) {
         r.print("volume " + tp::format_number(r.app().engine().listener_volume));
     });
     t.add("tree", tree);
+    t.add("layout", [](ScriptRunner& r, const CommandArgs& args) {
+        if (!want(r, args, 1, "layout")) return;
+        for (const auto& l : tp::report_layout(tp::layout_ui(r.app().engine(), glm::vec2(r.app().screen()))))
+            r.print(tp::format_report_line(l));
+    });
     for (const char* name : {"pause", "resume"})
         t.add(name, [](ScriptRunner& r, const CommandArgs& args) {
             r.app().engine().set_application_paused(args[0] == "pause");

@@ -20,8 +20,8 @@
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
-#include "platform/render/gl/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
+#include "platform/ui/UiLayout.h"
 
 namespace app {
 namespace {
@@ -205,6 +205,7 @@ bool PlayerLoop::start_renderers() {
 
 void PlayerLoop::render(bool advance) {
     SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+    app_.set_screen(drawable_);  // the script's `layout` and `get` read the window's layout
     if (draw_scene_) {
         scene_renderer_.draw(app_.engine(), drawable_.x, drawable_.y, advance);
     } else {
@@ -303,6 +304,8 @@ int PlayerLoop::run(const CommandLine& cl) {
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
     app_.start();
+    SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+    app_.set_screen(drawable_);
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = SDL_GetPerformanceCounter();
     int exit_code = 0;
