@@ -8,7 +8,14 @@ namespace app {
 
 const char* usage_text() {
     return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
-           "               [--dt SECONDS] [--seed N]\n";
+           "               [--dt SECONDS] [--seed N] [--record FILE]\n";
+}
+
+std::string replay_options(const CommandLine& cl) {
+    if (cl.options.settings_file.empty()) return {};
+    std::string quoted = "'";
+    for (char c : cl.options.settings_file.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "--settings " + quoted + "'";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
@@ -24,11 +31,14 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             cl.headless = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed") {
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
+                   a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {
                 cl.script = v;
+            } else if (a == "--record") {
+                cl.record = v;
             } else if (a == "--data-dir") {
                 cl.options.data_dir = v;
             } else if (a == "--settings") {

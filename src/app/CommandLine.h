@@ -1,5 +1,5 @@
 // The command line of the tarpeth binary: --headless, --script FILE|-, --data-dir DIR,
-// --settings FILE, --dt SECONDS, --seed N. Bad options give a message and exit code 2.
+// --settings FILE, --dt SECONDS, --seed N, --record FILE. Bad options give a message and exit code 2.
 #pragma once
 
 #include <optional>
@@ -13,11 +13,14 @@ struct CommandLine {
     AppOptions options;
     bool headless = false;
     std::string script;  // "-" for standard input; empty: none
+    std::string record;  // --record FILE: the session is written there as a runner script
     bool help = false;
 };
 
 // nullopt (after printing why to stderr) when the arguments are not understood.
 std::optional<CommandLine> parse_command_line(int argc, char** argv);
 const char* usage_text();
+// The options a replay of a recording needs besides --headless and --script (shell-quoted).
+std::string replay_options(const CommandLine& cl);
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // NetModule: wires the web client into the engine (polled once a frame as a frame hook), reports
 // its downloads in flight to the runner's `settle`, and answers `net on|off`, which switches the
-// device's reachability and the client together.
+// device's reachability and the client together; `net replay` and `download` answer downloads
+// from a recorded session instead of the network.
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/net/WebClient.h"
 
@@ -21,9 +23,23 @@ public:
     }
 
     bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
+        if (args[0] == "download") {
+            auto outcome = parse_download_line(args);
+            if (!outcome)
+                runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT]");
+            else if (!client_->replaying())
+                runner.error("download answers only after net replay");
+            else
+                client_->answer(std::move(*outcome));
+            return true;
+        }
         if (args[0] != "net") return false;
+        if (args.size() == 2 && args[1] == "replay") {
+            client_->set_replaying(true);
+            return true;
+        }
         if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-            runner.error("usage: net on|off");
+            runner.error("usage: net on|off|replay");
             return true;
         }
         const bool on = args[1] == "on";

@@ -81,13 +81,14 @@ int ScriptRunner::run(std::istream& script) {
 }
 
 void ScriptRunner::frames(long n) {
-    for (long i = 0; i < n; ++i) {
-        app_.step();
-        if (app_.quit_requested()) {
-            print("quit:");
-            ended_ = true;
-            return;
-        }
+    for (long i = 0; i < n && !ended_; ++i) frame(app_.options().dt);
+}
+
+void ScriptRunner::frame(double real_dt) {
+    app_.step(real_dt);
+    if (app_.quit_requested()) {
+        print("quit:");
+        ended_ = true;
     }
 }
 
@@ -131,8 +132,38 @@ bool ScriptRunner::execute(std::string_view raw) {
                 if (auto* k = dynamic_cast<tp::Clickable*>(c.get()); k && k->interactable()) clickable = true;
         if (!clickable) return error("no active button named " + args[1]), true;
         engine.input().queue_press(args[1]);
+    } else if (cmd == "dt") {
+        if (!want(2, "dt SECONDS")) return true;
+        auto s = parse_number(args[1]);
+        if (!s || !(*s > 0 && *s <= 1)) return error("dt needs seconds between 0 and 1"), true;
+        app_.set_frame_time(*s);
+    } else if (cmd == "step") {
+        if (args.size() < 2) return error("usage: step SECONDS [SECONDS ...]"), true;
+        std::vector<double> times;
+        for (size_t i = 1; i < args.size(); ++i) {
+            auto s = parse_number(args[i]);
+            if (!s || !(*s > 0 && *s <= 1)) return error("step needs frame times between 0 and 1 s"), true;
+            times.push_back(*s);
+        }
+        for (double t : times) {
+            if (ended_) break;
+            frame(t);
+        }
+    } else if (cmd == "seed") {
+        if (!want(2, "seed N")) return true;
+        uint32_t seed = 0;
+        auto [p, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), seed);
+        if (ec != std::errc() || p != args[1].data() + args[1].size()) return error("seed needs a whole number"), true;
+        // The random choices drawn so far would not be undone.
+        if (engine.time().frame_count > 0) return error("seed only before the first frame"), true;
+        engine.seed(seed);
     } else if (cmd == "key") {
-        if (!want(2, "key NAME")) return true;
+        if (args.size() == 3 && (args[2] == "down" || args[2] == "up")) {
+            if (args[2] == "down") engine.input().queue_key_down(args[1]);
+            engine.input().set_key_held(args[1], args[2] == "down");
+            return !ended_;
+        }
+        if (!want(2, "key NAME [down|up]")) return true;
         engine.input().queue_key_down(args[1]);
     } else if (cmd == "axis") {
         if (!want(3, "axis NAME VALUE")) return true;
@@ -143,17 +174,20 @@ bool ScriptRunner::execute(std::string_view raw) {
         if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) return error("usage: hold NAME on|off"), true;
         engine.input().set_button_held(args[1], args[2] == "on");
     } else if (cmd == "drag") {
-        if (!want(3, "drag DX DY")) return true;
+        // `queue`: joins the next frame another command runs (a drag and a scroll in one frame).
+        const bool queued = args.size() == 4 && args[3] == "queue";
+        if (!queued && !want(3, "drag DX DY [queue]")) return true;
         auto dx = parse_number(args[1]), dy = parse_number(args[2]);
         if (!dx || !dy) return error("drag needs two numbers"), true;
         engine.input().queue_drag({static_cast<float>(*dx), static_cast<float>(*dy)});
-        frames(1);
+        if (!queued) frames(1);
     } else if (cmd == "scroll") {
-        if (!want(2, "scroll S")) return true;
+        const bool queued = args.size() == 3 && args[2] == "queue";
+        if (!queued && !want(2, "scroll S [queue]")) return true;
         auto s = parse_number(args[1]);
         if (!s) return error("scroll needs a number"), true;
         engine.input().queue_scroll(static_cast<float>(*s));
-        frames(1);
+        if (!queued) frames(1);
     } else if (cmd == "prefs") {
         if (args.size() == 2) {
             auto v = app_.prefs().find(args[1]);

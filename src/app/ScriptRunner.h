@@ -32,6 +32,7 @@ public:
 
 private:
     void frames(long n);
+    void frame(double real_dt);
     void get(const std::string& name);
     void tree();
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
@@ -142,6 +143,13 @@ int run_player(const CommandLine& cl) {
     PointerInput pointer(engine);
 
     app.start();
+    std::unique_ptr<Recorder> recorder;
+    if (!cl.record.empty()) {
+        if (!(recorder = Recorder::open(cl.record, app, replay_options(cl)))) return 2;
+        pointer.on_unnamed_click = [&recorder](const std::string& name) {
+            recorder->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+        };
+    }
     tp::UiFrame ui;
     glm::ivec2 drawable{kWindowWidth, kWindowHeight};
     // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
