@@ -1,5 +1,6 @@
 #include "app/Recorder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -194,9 +195,9 @@ void Recorder::write_header() {
     line("seed " + std::to_string(app_.options().seed));
     runner_dt_ = app_.options().dt;
     line("dt " + shortest(runner_dt_));
-    const auto entries = app_.prefs().entries();
-    if (!entries.empty()) line("# The stored values the session started with.");
-    for (const auto& [key, value] : entries) line("prefs " + key + " " + std::to_string(value));
+    prefs_ = app_.prefs().entries();
+    if (!prefs_.empty()) line("# The stored values the session started with.");
+    for (const auto& [key, value] : prefs_) line("prefs " + key + " " + std::to_string(value));
     if (ads_) {
         const auto& s = ads_->settings();
         fill_ = s.fill;
@@ -274,6 +275,15 @@ void Recorder::flush() { out_.flush(); }
 
 void Recorder::watch_between_frames() {
     tp::Engine& engine = app_.engine();
+    // Stored values written between frames (a script's `prefs KEY VALUE`); the game's own writes
+    // happen in frames and replay by themselves.
+    auto prefs = app_.prefs().entries();
+    if (prefs != prefs_) {
+        for (const auto& [key, value] : prefs)
+            if (!std::binary_search(prefs_.begin(), prefs_.end(), std::pair(key, value)))
+                line("prefs " + key + " " + std::to_string(value));
+        prefs_ = std::move(prefs);
+    }
     if (ads_) {
         const auto& s = ads_->settings();
         if (s.fill != fill_) line(std::string("ads fill ") + (s.fill ? "on" : "off"));
@@ -329,7 +339,7 @@ void Recorder::watch_between_frames() {
 double Recorder::before_frame(double real_dt) {
     watch_between_frames();
     // Scripted frames keep their exact step; real ones are rounded to what the file can say short.
-    if (real_dt != runner_dt_) real_dt = rounded(real_dt);
+    if (real_dt != app_.options().dt) real_dt = rounded(real_dt);
     finished_.clear();
     return real_dt;
 }
@@ -338,7 +348,12 @@ void Recorder::after_frame(double real_dt) {
     // A download this frame's poll finished is answered at the same poll of the replay.
     for (const auto& o : finished_) line(download_line(o));
     finished_.clear();
+    if (real_dt == app_.options().dt && real_dt != runner_dt_) {
+        runner_dt_ = real_dt;  // the host's frame time changed (a script's `dt`)
+        line("dt " + shortest(runner_dt_));
+    }
     frame_line(real_dt);
+    prefs_ = app_.prefs().entries();
     ++frames_;
     seconds_ += real_dt;
 

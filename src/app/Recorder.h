@@ -82,6 +82,7 @@ private:
     double runner_dt_ = 0.0;
 
     // What the last frame left, to see what changed before the next.
+    std::vector<std::pair<std::string, int32_t>> prefs_;  // in key order
     std::set<std::string, std::less<>> held_keys_;
     std::map<std::string, float, std::less<>> axes_;
     std::set<std::string, std::less<>> held_buttons_;
