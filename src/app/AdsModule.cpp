@@ -70,8 +70,8 @@ public:
         } else if (sub == "close" && args.size() == 2) {
             if (!network_->close_shown()) runner.error("no advert is on screen");
         } else {
-            runner.error("usage: ads fill on|off | ads latency SECONDS | ads reward_seconds SECONDS | ads state | "
-                         "ads reward | ads close");
+            runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close | "
+                         "ads reward_seconds SECONDS");
         }
         return true;
     }

@@ -271,7 +271,13 @@ void Recorder::frame_line(double real_dt) {
     }
 }
 
-void Recorder::flush() { out_.flush(); }
+void Recorder::flush() {
+    out_.flush();
+    if (!out_ && !write_failed_) {
+        write_failed_ = true;  // on standard error: the game's log must stay the session's own
+        std::fprintf(stderr, "tarpeth: cannot write the recording %s; it ends here\n", file_.c_str());
+    }
+}
 
 void Recorder::watch_between_frames() {
     tp::Engine& engine = app_.engine();

@@ -73,6 +73,7 @@ private:
     std::string replay_options_;
     tp::SimulatedAdNetwork* ads_ = nullptr;
     bool seekable_ = false;
+    bool write_failed_ = false;
 
     // The open last line: `frames N` at the runner's frame time, or `step T ...`.
     std::string open_line_;
