@@ -185,6 +185,9 @@ Recorder::~Recorder() {
 std::string Recorder::replay_command() const {
     std::string cmd = "tarpeth --headless --data-dir \"$(mktemp -d)\"";
     if (!replay_options_.empty()) cmd += " " + replay_options_;
+    // The screen the UI was laid out for: the layout queries a reader adds then read the same.
+    if (const glm::ivec2 s = app_.screen(); s != AppOptions{}.screen)
+        cmd += " --screen " + std::to_string(s.x) + "x" + std::to_string(s.y);
     return cmd + " --script " + file_.string();
 }
 

@@ -21,7 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
-#include "platform/render/gl/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
 
 namespace app {
@@ -143,6 +143,10 @@ int run_player(const CommandLine& cl) {
     PointerInput pointer(engine);
 
     app.start();
+    tp::UiFrame ui;
+    glm::ivec2 drawable{kWindowWidth, kWindowHeight};
+    SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
+    app.set_screen(drawable);
     std::unique_ptr<Recorder> recorder;
     if (!cl.record.empty()) {
         if (!(recorder = Recorder::open(cl.record, app, replay_options(cl)))) return 2;
@@ -150,8 +154,6 @@ int run_player(const CommandLine& cl) {
             recorder->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
         };
     }
-    tp::UiFrame ui;
-    glm::ivec2 drawable{kWindowWidth, kWindowHeight};
     // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
     const char* only_ui = std::getenv("TARPETH_DRAW_UI_ONLY");
     const bool draw_scene = !(only_ui && std::string(only_ui) == "1");
@@ -162,6 +164,7 @@ int run_player(const CommandLine& cl) {
     Uint64 run_started = 0;
     auto render = [&](bool advance) {
         SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
+        app.set_screen(drawable);  // the script's `layout` and `get` read the window's layout
         if (draw_scene) {
             scene_renderer.draw(engine, drawable.x, drawable.y, advance);
         } else {
