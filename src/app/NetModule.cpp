@@ -26,7 +26,7 @@ public:
         if (args[0] == "download") {
             auto outcome = parse_download_line(args);
             if (!outcome)
-                runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT]");
+                runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
             else if (!client_->replaying())
                 runner.error("download answers only after net replay");
             else

@@ -113,6 +113,7 @@ std::string download_line(const tp::WebOutcome& o) {
                        (o.body.empty() ? std::string("-") : base64(o.body));
     if (o.too_large) line += " too_large";
     if (!o.error.empty()) line += " error=" + percent_encode(o.error);
+    if (o.request) line += " request=" + std::to_string(o.request);
     return line;
 }
 
@@ -136,6 +137,10 @@ std::optional<tp::WebOutcome> parse_download_line(const std::vector<std::string>
             auto error = percent_decode(std::string_view(args[i]).substr(6));
             if (!error || error->empty()) return std::nullopt;
             o.error = std::move(*error);
+        } else if (args[i].starts_with("request=")) {
+            const std::string_view n = std::string_view(args[i]).substr(8);
+            auto [q, e] = std::from_chars(n.data(), n.data() + n.size(), o.request);
+            if (e != std::errc() || q != n.data() + n.size() || o.request == 0) return std::nullopt;
         } else {
             return std::nullopt;
         }

@@ -98,7 +98,7 @@ private:
     double seconds_ = 0.0;
 };
 
-// The runner's `download URL STATUS BODY [too_large] [error=TEXT]` line for an outcome, and back.
+// The runner's `download URL STATUS BODY [too_large] [error=TEXT] [request=N]` line for an outcome, and back.
 std::string download_line(const tp::WebOutcome& outcome);
 std::optional<tp::WebOutcome> parse_download_line(const std::vector<std::string>& args);
 

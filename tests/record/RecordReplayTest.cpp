@@ -341,7 +341,7 @@ TEST(RecordReplay, download_lines_carry_any_body_and_error_text_there_and_back) 
                                     tp::WebOutcome{"http://h/x", 200, "ab", "", false},
                                     tp::WebOutcome{"http://h/x", 200, binary, "", false},
                                     tp::WebOutcome{"http://h/x", 404, "gone", "HTTP 404", false},
-                                    tp::WebOutcome{"http://h/x", 0, "", "a  100% \t fail", true}}) {
+                                    tp::WebOutcome{"http://h/x", 0, "", "a  100% \t fail", true, 7}}) {
         const std::string line = app::download_line(o);
         SCOPED_TRACE(line);
         EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -352,9 +352,11 @@ TEST(RecordReplay, download_lines_carry_any_body_and_error_text_there_and_back) 
         EXPECT_EQ(back->body, o.body);
         EXPECT_EQ(back->error, o.error);
         EXPECT_EQ(back->too_large, o.too_large);
+        EXPECT_EQ(back->request, o.request);
     }
     for (const char* bad : {"download http://h 200", "download http://h x -", "download http://h 200 abc",
-                            "download http://h 200 -  surprise", "download http://h 200 - error=%4", "download http://h 200 ab=c"})
+                            "download http://h 200 -  surprise", "download http://h 200 - error=%4", "download http://h 200 ab=c",
+                            "download http://h 200 - request=0", "download http://h 200 - request=x"})
         EXPECT_FALSE(app::parse_download_line(app::split_words(bad))) << bad;
 }
 

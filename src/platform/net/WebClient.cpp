@@ -22,6 +22,7 @@ struct WebRequestState {
     size_t max_bytes = 0;
     bool done = false;
     bool too_large = false;
+    uint64_t number = 0;  // 1 for the first request the client started
     char errbuf[CURL_ERROR_SIZE] = {};
 };
 
@@ -34,9 +35,13 @@ struct WebCore {
     bool replaying = false;
     std::vector<std::shared_ptr<WebRequestState>> waiting;  // replay: requests for answers
     std::vector<WebOutcome> answers;                         // replay: given at the next poll
+    uint64_t started = 0;                                    // requests started (refused ones not)
 
     bool answer(const WebOutcome& o) {
-        auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w->url == o.url; });
+        // By number where the outcome has one: two requests to one URL may finish in either order.
+        auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) {
+            return w->url == o.url && (o.request == 0 || w->number == o.request);
+        });
         if (it == waiting.end()) {
             log("Web client: the recorded answer for " + o.url + " has no request waiting; dropped");
             return false;
@@ -193,10 +198,12 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
     if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
         return WebRequest(failed(std::move(url), "URL has control characters"), core_);
     if (!is_file && !core_->online) return WebRequest(failed(std::move(url), "network unreachable"), core_);
+    const uint64_t number = ++core_->started;
     if (core_->replaying) {
         auto state = std::make_shared<detail::WebRequestState>();
         state->url = std::move(url);
         state->max_bytes = options.max_bytes;
+        state->number = number;
         core_->waiting.push_back(state);
         ++(is_file ? core_->stats.file_requests : core_->stats.network_requests);
         return WebRequest(std::move(state), core_);
@@ -207,6 +214,7 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
     auto state = std::make_shared<detail::WebRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
+    state->number = number;
     const auto& o = core_->options;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
@@ -253,7 +261,7 @@ void WebClient::poll() {
                 finished.push_back(it->second);
         core_->finish(msg->easy_handle, msg->data.result);
     }
-    for (auto& s : finished) on_finished({s->url, s->status, s->body, s->error, s->too_large});
+    for (auto& s : finished) on_finished({s->url, s->status, s->body, s->error, s->too_large, s->number});
 }
 
 size_t WebClient::in_flight() const { return core_->active.size() + core_->waiting.size(); }

@@ -41,6 +41,7 @@ struct WebOutcome {
     std::string body;
     std::string error;  // empty when it succeeded
     bool too_large = false;
+    uint64_t request = 0;  // which request: 1 for the first the client started; 0 for any to the URL
 };
 
 namespace detail {
@@ -108,8 +109,9 @@ public:
     // Replaying: from now on no request goes out; each one waits until answer() gives its outcome.
     void set_replaying(bool replaying);
     bool replaying() const;
-    // Replaying: the outcome of the oldest request to that URL still waiting, given to it at the
-    // next poll(), where the recorded session's request finished.
+    // Replaying: the outcome of the request numbered outcome.request (or, for 0, the oldest one to
+    // that URL still waiting), given to it at the next poll(), where the recorded session's request
+    // finished.
     void answer(WebOutcome outcome);
 
     // "file://" followed by the absolute path, each segment percent-encoded.
