@@ -198,8 +198,10 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     replay = insert_before(replay, "net off", "get PlayerPrefabs[0]");
     replay = insert_before(replay, "press OnClickFuelFill", "get Fuel_Panel");
     std::ofstream(dir.path / "replay.tarpeth") << replay << "\n" << kSnapshot;
-    const RunResult again = run(std::string(kBinary) + " --headless --data-dir " + (dir.path / "replay").string() +
-                          " --script " + (dir.path / "replay.tarpeth").string());
+    // As the file's closing comment says: the player's window is the screen the UI was laid out for.
+    EXPECT_NE(last_line(recording).find(" --screen 320x180 "), std::string::npos) << last_line(recording);
+    const RunResult again = run(std::string(kBinary) + " --headless --screen 320x180 --data-dir " +
+                                (dir.path / "replay").string() + " --script " + (dir.path / "replay.tarpeth").string());
     ASSERT_EQ(again.exit_code, 0) << again.output;
 
     const auto vehicle_played = lines_starting(play.output, "get PlayerPrefabs[0]");
@@ -226,7 +228,9 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     const auto end_played = tail(play.output), end_replayed = tail(again.output);
     EXPECT_EQ(end_played, end_replayed);
     EXPECT_NE(std::find(end_played.begin(), end_played.end(), "scene 1 Menu"), end_played.end());
-    EXPECT_NE(std::find(end_played.begin(), end_played.end(), "get GaragePanel active=1"), end_played.end());
+    EXPECT_NE(std::find_if(end_played.begin(), end_played.end(),
+                           [](auto& l) { return l.rfind("get GaragePanel active=1", 0) == 0; }),
+              end_played.end());
     const auto cash = std::find_if(end_played.begin(), end_played.end(),
                                    [](auto& l) { return l.rfind("prefs Cash = ", 0) == 0; });
     ASSERT_NE(cash, end_played.end());
