@@ -22,30 +22,22 @@ public:
         engine.add_frame_hook([client = client_] { client->poll(); });
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] == "download") {
+    void add_commands(CommandTable& table) override {
+        table.add("net", [this](ScriptRunner& runner, const CommandArgs& args) {
+            if (args.size() == 2 && args[1] == "replay") return client_->set_replaying(true);
+            if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
+                return runner.error("usage: net on|off|replay");
+            const bool on = args[1] == "on";
+            device_->internet_reachable = on;
+            client_->set_online(on);
+        });
+        table.add("download", [this](ScriptRunner& runner, const CommandArgs& args) {
             auto outcome = parse_download_line(args);
             if (!outcome)
-                runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
-            else if (!client_->replaying())
-                runner.error("download answers only after net replay");
-            else
-                client_->answer(std::move(*outcome));
-            return true;
-        }
-        if (args[0] != "net") return false;
-        if (args.size() == 2 && args[1] == "replay") {
-            client_->set_replaying(true);
-            return true;
-        }
-        if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-            runner.error("usage: net on|off|replay");
-            return true;
-        }
-        const bool on = args[1] == "on";
-        device_->internet_reachable = on;
-        client_->set_online(on);
-        return true;
+                return runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
+            if (!client_->replaying()) return runner.error("download answers only after net replay");
+            client_->answer(std::move(*outcome));
+        });
     }
 
     size_t in_flight() const override { return client_ ? client_->in_flight() : 0; }

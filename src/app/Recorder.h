@@ -98,6 +98,11 @@ private:
     double seconds_ = 0.0;
 };
 
+// The runner commands a recording needs beyond the plain ones: `dt SECONDS`, `step T1 [T2 ...]`,
+// `seed N` (RecordCommands.cpp; `net replay` and `download` belong to the net module).
+class CommandTable;
+void add_replay_commands(CommandTable& table);
+
 // The runner's `download URL STATUS BODY [too_large] [error=TEXT] [request=N]` line for an outcome, and back.
 std::string download_line(const tp::WebOutcome& outcome);
 std::optional<tp::WebOutcome> parse_download_line(const std::vector<std::string>& args);
