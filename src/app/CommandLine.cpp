@@ -11,13 +11,6 @@ const char* usage_text() {
            "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n";
 }
 
-std::string replay_options(const CommandLine& cl) {
-    if (cl.options.settings_file.empty()) return {};
-    std::string quoted = "'";
-    for (char c : cl.options.settings_file.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return "--settings " + quoted + "'";
-}
-
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     CommandLine cl;
     auto fail = [](const std::string& why) -> std::optional<CommandLine> {

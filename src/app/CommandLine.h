@@ -21,7 +21,5 @@ struct CommandLine {
 // nullopt (after printing why to stderr) when the arguments are not understood.
 std::optional<CommandLine> parse_command_line(int argc, char** argv);
 const char* usage_text();
-// The options a replay of a recording needs besides --headless and --script (shell-quoted).
-std::string replay_options(const CommandLine& cl);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/Recorder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,17 @@ std::optional<std::string> percent_decode(std::string_view text) {
     return out;
 }
 
+// A path as one shell word: quoted when it holds anything beyond the plain characters.
+std::string shell_word(const std::string& text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-';
+    });
+    if (plain) return text;
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -150,18 +162,17 @@ std::optional<tp::WebOutcome> parse_download_line(const std::vector<std::string>
 
 double Recorder::rounded(double real_dt) { return static_cast<double>(std::llround(real_dt * 1e6)) / 1e6; }
 
-std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& file, GameApp& app,
-                                         std::string replay_options) {
+std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& file, GameApp& app) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         std::fprintf(stderr, "tarpeth: cannot write the recording %s\n", file.c_str());
         return nullptr;
     }
-    return std::unique_ptr<Recorder>(new Recorder(std::move(out), file, app, std::move(replay_options)));
+    return std::unique_ptr<Recorder>(new Recorder(std::move(out), file, app));
 }
 
-Recorder::Recorder(std::ofstream out, std::filesystem::path file, GameApp& app, std::string replay_options)
-    : out_(std::move(out)), file_(std::move(file)), app_(app), replay_options_(std::move(replay_options)) {
+Recorder::Recorder(std::ofstream out, std::filesystem::path file, GameApp& app)
+    : out_(std::move(out)), file_(std::move(file)), app_(app) {
     seekable_ = out_.tellp() != std::streampos(-1);
     tp::Engine& engine = app_.engine();
     ads_ = dynamic_cast<tp::SimulatedAdNetwork*>(engine.services().ads);
@@ -189,11 +200,11 @@ Recorder::~Recorder() {
 
 std::string Recorder::replay_command() const {
     std::string cmd = "tarpeth --headless --data-dir \"$(mktemp -d)\"";
-    if (!replay_options_.empty()) cmd += " " + replay_options_;
+    if (!app_.options().settings_file.empty()) cmd += " --settings " + shell_word(app_.options().settings_file.string());
     // The screen the UI was laid out for: the layout queries a reader adds then read the same.
     if (const glm::ivec2 s = app_.screen(); s != AppOptions{}.screen)
         cmd += " --screen " + std::to_string(s.x) + "x" + std::to_string(s.y);
-    return cmd + " --script " + file_.string();
+    return cmd + " --script " + shell_word(file_.string());
 }
 
 void Recorder::write_header() {

@@ -33,10 +33,8 @@ namespace app {
 
 class Recorder : public FrameObserver {
 public:
-    // Starts FILE afresh (nullopt-like null after a message on stderr when it cannot be written).
-    // `replay_options`: the options a replay needs besides --headless and --script (settings).
-    static std::unique_ptr<Recorder> open(const std::filesystem::path& file, GameApp& app,
-                                          std::string replay_options);
+    // Starts FILE afresh; null, after a message on standard error, when it cannot be written.
+    static std::unique_ptr<Recorder> open(const std::filesystem::path& file, GameApp& app);
     ~Recorder() override;  // finishes the file with how to replay it
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -51,7 +49,7 @@ public:
     static double rounded(double real_dt);
 
 private:
-    Recorder(std::ofstream out, std::filesystem::path file, GameApp& app, std::string replay_options);
+    Recorder(std::ofstream out, std::filesystem::path file, GameApp& app);
     struct AdState {
         bool shown = false;
         size_t granted = 0;  // rewards granted so far
@@ -70,7 +68,6 @@ private:
     std::ofstream out_;
     std::filesystem::path file_;
     GameApp& app_;
-    std::string replay_options_;
     tp::SimulatedAdNetwork* ads_ = nullptr;
     bool seekable_ = false;
     bool write_failed_ = false;

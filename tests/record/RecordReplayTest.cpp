@@ -304,7 +304,7 @@ TEST(RecordReplay, downloads_replay_from_the_file_with_the_server_gone_and_a_fil
         std::ostringstream out;
         app::ScriptRunner runner(game, out);
         game.start();
-        auto recorder = app::Recorder::open(file, game, "");
+        auto recorder = app::Recorder::open(file, game);
         ASSERT_TRUE(recorder);
         std::istringstream script(std::string("prefs review 5\nwait 2.5\nsettle\nframes 2\nkey G\nframes 1\n"
                                               "settle\nframes 2\n") + queries);

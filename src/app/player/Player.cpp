@@ -309,7 +309,7 @@ int PlayerLoop::run(const CommandLine& cl) {
     SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
     app_.set_screen(drawable_);
     if (!cl.record.empty()) {
-        if (!(recorder_ = Recorder::open(cl.record, app_, replay_options(cl)))) return 2;
+        if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
         pointer_.on_unnamed_click = [this](const std::string& name) {
             recorder_->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
         };
