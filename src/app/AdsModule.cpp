@@ -21,13 +21,6 @@ namespace {
 // 2026-01-01 00:00 UTC: the wall-clock moment a headless run starts at.
 constexpr std::chrono::seconds kHeadlessEpoch{1767225600};
 
-std::optional<double> parse_seconds(const std::string& text) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0)) return std::nullopt;
-    return v;
-}
-
 class AdsModule : public AppModule {
 public:
     void install(GameApp& app) override {
@@ -55,8 +48,8 @@ public:
         if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
             network_->set_fill(args[2] == "on");
         } else if (sub == "latency" && args.size() == 3) {
-            auto s = parse_seconds(args[2]);
-            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more"), true;
+            auto s = parse_number(args[2], 0, kMaxScriptSeconds);
+            if (!s) return runner.error("ads latency needs a number of seconds from 0 to 86400"), true;
             network_->set_latency(*s);
         } else if (sub == "state" && args.size() == 2) {
             state(runner);

@@ -15,19 +15,15 @@
 namespace app {
 namespace {
 
-std::optional<double> parse_number(const std::string& s) {
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::optional<int32_t> parse_int(const std::string& s) {
     int32_t v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return v;
 }
+
+// Drags and scrolls go on in floats; a million pixels is far past any screen.
+constexpr double kMaxPointerMove = 1e6;
 
 std::string color_text(const tp::Color& c) {
     using tp::format_number;
@@ -40,6 +36,13 @@ std::string vec_text(glm::vec3 v) {
 }
 
 }  // namespace
+
+std::optional<double> parse_number(const std::string& s, double lo, double hi) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !(v >= lo && v <= hi)) return std::nullopt;
+    return v;
+}
 
 std::vector<std::string> split_words(std::string_view line) {
     std::vector<std::string> words;
@@ -55,8 +58,9 @@ std::vector<std::string> split_words(std::string_view line) {
 }
 
 ScriptRunner::ScriptRunner(GameApp& app, std::ostream& out) : app_(app), out_(out) {
-    previous_sink_ = tp::set_log_sink([this](std::string_view line) { out_ << "log: " << line << '\n'; });
-    app_.on_open_url = [this](const std::string& url) { out_ << "open: " << url << '\n'; };
+    // Every line goes out through printed_line: a feed's text can never start a line of its own.
+    previous_sink_ = tp::set_log_sink([this](std::string_view line) { out_ << "log: " << tp::printed_line(line) << '\n'; });
+    app_.on_open_url = [this](const std::string& url) { out_ << "open: " << tp::printed_line(url) << '\n'; };
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -65,11 +69,11 @@ ScriptRunner::~ScriptRunner() {
     tp::set_log_sink(std::move(previous_sink_));
 }
 
-void ScriptRunner::print(std::string_view line) { out_ << line << '\n'; }
+void ScriptRunner::print(std::string_view line) { out_ << tp::printed_line(line) << '\n'; }
 
 void ScriptRunner::error(std::string_view reason) {
     failed_ = true;
-    out_ << "error: " << reason << '\n';
+    out_ << "error: " << tp::printed_line(reason) << '\n';
 }
 
 int ScriptRunner::run(std::istream& script) {
@@ -105,8 +109,8 @@ bool ScriptRunner::execute(std::string_view raw) {
 
     if (cmd == "wait") {
         if (!want(2, "wait SECONDS")) return true;
-        auto s = parse_number(args[1]);
-        if (!s || *s < 0) return error("wait needs a number of seconds"), true;
+        auto s = parse_number(args[1], 0, kMaxScriptSeconds);
+        if (!s) return error("wait needs a number of seconds from 0 to 86400"), true;
         frames(std::lround(*s / app_.options().dt));
     } else if (cmd == "frames") {
         if (!want(2, "frames N")) return true;
@@ -136,22 +140,23 @@ bool ScriptRunner::execute(std::string_view raw) {
         engine.input().queue_key_down(args[1]);
     } else if (cmd == "axis") {
         if (!want(3, "axis NAME VALUE")) return true;
-        auto v = parse_number(args[2]);
-        if (!v) return error("axis needs a number"), true;
+        auto v = parse_number(args[2], -1, 1);
+        if (!v) return error("axis needs a number from -1 to 1"), true;
         engine.input().set_axis(args[1], static_cast<float>(*v));
     } else if (cmd == "hold") {
         if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) return error("usage: hold NAME on|off"), true;
         engine.input().set_button_held(args[1], args[2] == "on");
     } else if (cmd == "drag") {
         if (!want(3, "drag DX DY")) return true;
-        auto dx = parse_number(args[1]), dy = parse_number(args[2]);
-        if (!dx || !dy) return error("drag needs two numbers"), true;
+        auto dx = parse_number(args[1], -kMaxPointerMove, kMaxPointerMove);
+        auto dy = parse_number(args[2], -kMaxPointerMove, kMaxPointerMove);
+        if (!dx || !dy) return error("drag needs two numbers from -1000000 to 1000000"), true;
         engine.input().queue_drag({static_cast<float>(*dx), static_cast<float>(*dy)});
         frames(1);
     } else if (cmd == "scroll") {
         if (!want(2, "scroll S")) return true;
-        auto s = parse_number(args[1]);
-        if (!s) return error("scroll needs a number"), true;
+        auto s = parse_number(args[1], -kMaxPointerMove, kMaxPointerMove);
+        if (!s) return error("scroll needs a number from -1000000 to 1000000"), true;
         engine.input().queue_scroll(static_cast<float>(*s));
         frames(1);
     } else if (cmd == "prefs") {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -43,5 +44,10 @@ private:
 };
 
 std::vector<std::string> split_words(std::string_view line);
+
+// Seconds a script command may ask for: a day (more overflows the frame count or the clocks).
+inline constexpr double kMaxScriptSeconds = 86400;
+// A decimal number in [lo, hi]; nullopt for anything else (NaN, inf, out of range, trailing text).
+std::optional<double> parse_number(const std::string& text, double lo, double hi);
 
 }  // namespace app
