@@ -14,6 +14,8 @@ struct RunResult {
     int code = 0;
     std::string out;
     bool has(const std::string& line) const { return ("\n" + out).find("\n" + line + "\n") != std::string::npos; }
+    // A line that starts so (a widget's `get` ends with its rectangle on the screen).
+    bool has_start(const std::string& start) const { return ("\n" + out).find("\n" + start) != std::string::npos; }
 };
 
 inline RunResult run_script(app::AppOptions options, const std::string& script) {
