@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -89,13 +90,16 @@ struct ScriptFeed {
     bool done = false;
 };
 
+constexpr double kMaxTapPixels = 1e6;
+
 std::optional<long> frames_of(const std::vector<std::string>& args, double dt) {
     if (args.size() != 2) return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(args[1].c_str(), &end);
     if (end != args[1].c_str() + args[1].size() || !std::isfinite(v) || v < 0) return std::nullopt;
-    if (args[0] == "wait") return std::lround(v / dt);
-    if (args[0] == "frames" && v == std::floor(v)) return static_cast<long>(v);
+    // Out of range: the runner's own command answers with its error.
+    if (args[0] == "wait" && v <= kMaxScriptSeconds) return std::lround(v / dt);
+    if (args[0] == "frames" && v == std::floor(v) && v <= INT32_MAX) return static_cast<long>(v);
     return std::nullopt;
 }
 
@@ -215,14 +219,12 @@ int run_player(const CommandLine& cl) {
                 run_started = SDL_GetPerformanceCounter();
             } else if (args[0] == "tap" && args.size() == 3) {
                 // A tap at window pixels on what the last frame showed; it lands in the next frame.
-                char* end_x = nullptr;
-                char* end_y = nullptr;
-                const float x = std::strtof(args[1].c_str(), &end_x),
-                            y = std::strtof(args[2].c_str(), &end_y);
-                if (*end_x || *end_y)
+                const auto x = parse_number(args[1], -kMaxTapPixels, kMaxTapPixels),
+                           y = parse_number(args[2], -kMaxTapPixels, kMaxTapPixels);
+                if (!x || !y)
                     runner->error("usage: tap X Y");
                 else
-                    pointer.tap({x, y}, ui);
+                    pointer.tap({static_cast<float>(*x), static_cast<float>(*y)}, ui);
                 pointer.run_clicks();
             } else if (args[0] == "screenshot" && args.size() == 2) {
                 render(false);
