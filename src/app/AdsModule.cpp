@@ -2,7 +2,6 @@
 // the runner's `ads` commands: fill on|off, latency SECONDS, state, reward, close. Headless runs
 // give the app-open manager a UTC clock that follows the virtual real clock, so its 4-hour rule
 // runs the same on every run.
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -42,14 +41,18 @@ public:
         if (network_) network_->shutdown();
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "ads") return false;
+    void add_commands(CommandTable& table) override {
+        table.add("ads", [this](ScriptRunner& runner, const CommandArgs& args) { command(runner, args); });
+    }
+
+private:
+    void command(ScriptRunner& runner, const CommandArgs& args) {
         const std::string sub = args.size() > 1 ? args[1] : "";
         if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
             network_->set_fill(args[2] == "on");
         } else if (sub == "latency" && args.size() == 3) {
             auto s = parse_number(args[2], 0, kMaxScriptSeconds);
-            if (!s) return runner.error("ads latency needs a number of seconds from 0 to 86400"), true;
+            if (!s) return runner.error("ads latency needs a number of seconds from 0 to 86400");
             network_->set_latency(*s);
         } else if (sub == "state" && args.size() == 2) {
             state(runner);
@@ -60,10 +63,8 @@ public:
         } else {
             runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close");
         }
-        return true;
     }
 
-private:
     template <class Handle>
     std::string slot_line(const std::string& name, const std::shared_ptr<Handle>& ad) const {
         if (!ad) return "ads " + name + " empty";
