@@ -26,6 +26,7 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
         device_ = std::make_unique<tp::DesktopDevice>();
     }
     device_->data_dir = options_.data_dir;
+    device_->steady_frames = options_.headless;
     device_->system_memory_mb = tp::read_system_memory_mb();
     device_->on_quit = [this] { quit_ = true; };
 
@@ -49,7 +50,11 @@ void GameApp::start() { engine_.scenes().load_now(0); }
 
 void GameApp::step() { step(options_.dt); }
 
-void GameApp::step(double real_dt) { engine_.step(real_dt); }
+void GameApp::step(double real_dt) {
+    if (frame_observer_) real_dt = frame_observer_->before_frame(real_dt);
+    engine_.step(real_dt);
+    if (frame_observer_) frame_observer_->after_frame(real_dt);
+}
 
 void GameApp::run_seconds(double real_seconds) {
     const auto frames = static_cast<long>(std::llround(real_seconds / options_.dt));

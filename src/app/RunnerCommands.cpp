@@ -4,7 +4,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -57,6 +59,8 @@ std::optional<long> frame_count(ScriptRunner& runner, const CommandArgs& args, d
     if (wait) {
         auto s = parse_number(args[1], 0, kMaxScriptSeconds);
         if (!s) return runner.error("wait needs a number of seconds from 0 to 86400"), std::nullopt;
+        // A tiny frame time (`dt`) could still make a day of frames overflow the count.
+        if (!(*s / dt <= INT32_MAX)) return runner.error("wait runs too many frames at this frame time"), std::nullopt;
         return std::lround(*s / dt);
     }
     auto n = parse_int(args[1]);
@@ -111,7 +115,13 @@ void press(ScriptRunner& r, const CommandArgs& args) {
 }
 
 void key(ScriptRunner& r, const CommandArgs& args) {
-    if (want(r, args, 2, "key NAME")) r.app().engine().input().queue_key_down(args[1]);
+    tp::Input& in = r.app().engine().input();
+    if (args.size() == 3 && (args[2] == "down" || args[2] == "up")) {
+        // Held from now on (a driving key), or let go.
+        if (args[2] == "down") in.queue_key_down(args[1]);
+        return in.set_key_held(args[1], args[2] == "down");
+    }
+    if (want(r, args, 2, "key NAME [down|up]")) in.queue_key_down(args[1]);
 }
 
 void axis(ScriptRunner& r, const CommandArgs& args) {
@@ -126,21 +136,27 @@ void hold(ScriptRunner& r, const CommandArgs& args) {
     r.app().engine().input().set_button_held(args[1], args[2] == "on");
 }
 
+// A trailing `queue` leaves the frame to the next command that runs one (a drag and a scroll in
+// one frame, as a recording writes them).
+bool queued(const CommandArgs& args, size_t n) { return args.size() == n + 1 && args[n] == "queue"; }
+
 void drag(ScriptRunner& r, const CommandArgs& args) {
-    if (!want(r, args, 3, "drag DX DY")) return;
+    const bool later = queued(args, 3);
+    if (!later && !want(r, args, 3, "drag DX DY [queue]")) return;
     auto dx = parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels);
     auto dy = parse_number(args[2], -kMaxPointerPixels, kMaxPointerPixels);
     if (!dx || !dy) return r.error("drag needs two numbers from -1000000 to 1000000");
     r.app().engine().input().queue_drag({static_cast<float>(*dx), static_cast<float>(*dy)});
-    r.run_frames(1);
+    if (!later) r.run_frames(1);
 }
 
 void scroll(ScriptRunner& r, const CommandArgs& args) {
-    if (!want(r, args, 2, "scroll S")) return;
+    const bool later = queued(args, 2);
+    if (!later && !want(r, args, 2, "scroll S [queue]")) return;
     auto s = parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels);
     if (!s) return r.error("scroll needs a number from -1000000 to 1000000");
     r.app().engine().input().queue_scroll(static_cast<float>(*s));
-    r.run_frames(1);
+    if (!later) r.run_frames(1);
 }
 
 void prefs(ScriptRunner& r, const CommandArgs& args) {
@@ -248,6 +264,7 @@ void add_runner_commands(CommandTable& t) {
             r.app().engine().set_application_paused(args[0] == "pause");
         });
     t.add("quit", [](ScriptRunner& r, const CommandArgs&) { r.quit(); });
+    add_replay_commands(t);
     // Modules replace these when they are installed.
     for (const char* name : {"ads", "net", "analytics"})
         t.add(name, [](ScriptRunner& r, const CommandArgs&) { r.error("not available yet"); });

@@ -239,7 +239,10 @@ tp::Routine IAS_Manager::load_images(bool main) {
             tp::TexturePtr texture;
             if (error.empty()) {
                 // Decoded on the worker; the frames go on meanwhile.
-                if (!decoder_) decoder_ = std::make_unique<tp::ImageDecodeQueue>(engine().main_thread());
+                if (!decoder_) {
+                    const tp::Device* d = device(*this);
+                    decoder_ = std::make_unique<tp::ImageDecodeQueue>(engine().main_thread(), !(d && d->steady_frames));
+                }
                 decoded = decoder_->decode(body);
                 co_await tp::wait_until([&decoded] { return decoded->done; });
                 texture = decoded->texture;

@@ -83,6 +83,13 @@ TEST(ScriptRanges, out_of_range_numbers_are_errors_and_nothing_runs) {
     EXPECT_NE(r.out.find("time game=0 real=0 "), std::string::npos) << "no frame ran\n" << r.out;
 }
 
+TEST(ScriptRanges, a_tiny_frame_time_cannot_overflow_the_frame_count_of_a_wait) {
+    const RunResult r = run_script("dt 1e-300\nwait 1\ntime\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.has("error: wait runs too many frames at this frame time")) << r.out;
+    EXPECT_NE(r.out.find("time game=0 real=0 "), std::string::npos) << r.out;
+}
+
 TEST(ScriptRanges, settings_latency_of_1e308_and_a_huge_script_latency_print_sane_state) {
     const RunResult r = run_script("ads latency 86400\nads state\n", R"({"ad_network": {"latency_seconds": 1e308}})");
     EXPECT_EQ(r.code, 0) << r.out;

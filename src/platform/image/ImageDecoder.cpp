@@ -152,6 +152,11 @@ ImageDecodeQueue::~ImageDecodeQueue() {
 
 std::shared_ptr<const ImageDecodeQueue::Result> ImageDecodeQueue::decode(std::string bytes) {
     auto result = std::make_shared<Result>();
+    if (!on_worker_) {
+        ++g_decoding;
+        finish(result, bytes);
+        return result;
+    }
     {
         std::lock_guard lock(mutex_);
         jobs_.emplace_back(result, std::move(bytes));
@@ -176,16 +181,20 @@ void ImageDecodeQueue::work() {
             bytes = std::move(jobs_.front().second);
             jobs_.pop_front();
         }
-        std::string line;
-        TexturePtr texture = decode_bytes(bytes, line);
-        // The log and the game are the main thread's: the texture and its line land there.
-        main_thread_.post([result, texture = std::move(texture), line = std::move(line)]() mutable {
-            if (!line.empty()) log(line);
-            result->texture = std::move(texture);
-            result->done = true;
-            --g_decoding;
-        });
+        finish(std::move(result), bytes);
     }
+}
+
+void ImageDecodeQueue::finish(std::shared_ptr<Result> result, const std::string& bytes) {
+    std::string line;
+    TexturePtr texture = decode_bytes(bytes, line);
+    // The log and the game are the main thread's: the texture and its line land there.
+    main_thread_.post([result = std::move(result), texture = std::move(texture), line = std::move(line)]() mutable {
+        if (!line.empty()) log(line);
+        result->texture = std::move(texture);
+        result->done = true;
+        --g_decoding;
+    });
 }
 
 }  // namespace tp

@@ -39,7 +39,10 @@ public:
         TexturePtr texture;
     };
 
-    explicit ImageDecodeQueue(MainThreadQueue& main_thread) : main_thread_(main_thread) {}
+    // on_worker false: each image is decoded at once on the calling thread, its result landing in
+    // the next frame all the same, so a run on a script's clock lands it in the same frame each time.
+    explicit ImageDecodeQueue(MainThreadQueue& main_thread, bool on_worker = true)
+        : main_thread_(main_thread), on_worker_(on_worker) {}
     // Waits for the image being decoded; images still queued are dropped, never done.
     ~ImageDecodeQueue();
     ImageDecodeQueue(const ImageDecodeQueue&) = delete;
@@ -52,8 +55,10 @@ public:
 
 private:
     void work();
+    void finish(std::shared_ptr<Result> result, const std::string& bytes);
 
     MainThreadQueue& main_thread_;
+    const bool on_worker_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<std::shared_ptr<Result>, std::string>> jobs_;
