@@ -374,6 +374,19 @@ TEST(RecordReplay, answers_and_switches_given_between_two_frames_are_written_whe
     EXPECT_TRUE(lines_starting(replayed_out, "error:").empty()) << replayed_out;
 }
 
+TEST(RecordReplay, recording_over_the_script_being_run_is_refused_and_the_script_kept) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
+    Dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path script = dir.path / "s.tarpeth";
+    std::ofstream(script) << "frames 1\n";
+    const RunResult r = run(std::string(kBinary) + " --headless --data-dir " + (dir.path / "d").string() +
+                            " --script " + script.string() + " --record " + (dir.path / "." / "s.tarpeth").string());
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("is the script itself"), std::string::npos) << r.output;
+    EXPECT_EQ(read(script), "frames 1\n");
+}
+
 TEST(RecordReplay, download_lines_carry_any_body_and_error_text_there_and_back) {
     const std::string binary("\x00\xff\x10 \n=", 6);
     for (const tp::WebOutcome& o : {tp::WebOutcome{"http://h/a b%", 200, "", "", false},
