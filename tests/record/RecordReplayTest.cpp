@@ -110,13 +110,14 @@ const char* kSnapshot =
     "get CarNoText\n"
     "ads state\n";
 
-// Consent, garage, a drive through coins, a flight, the fuel window, a rewarded video, the garage.
+// Consent (a tap, as a finger gives it), garage, a drive through coins, a flight, the fuel window,
+// a rewarded video, the garage.
 // Frames of 0.05 s (and a stretch of 0.1 s) keep the drawn frames few; `step` gives frames of
 // varying length, as a real session has.
 const char* kSession = R"(prefs Tutorial 1
 dt 0.05
 frames 2
-press Continue
+tap 215 137
 frames 1
 wait 3
 press MainMenuToGarage
@@ -186,7 +187,8 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     ASSERT_EQ(play.exit_code, 0) << play.output;
 
     const std::string recording = read(dir.path / "session.tarpeth");
-    ASSERT_NE(recording.find("press Continue"), std::string::npos) << recording;
+    // The tap on the consent's Continue, pressed by the name of the button it reached.
+    ASSERT_NE(recording.find("\npress Continue\n"), std::string::npos) << recording;
     EXPECT_EQ(last_line(recording).rfind("# Replay it: tarpeth --headless", 0), 0u) << last_line(recording);
     for (const char* input : {"step 0.04 0.06 0.033 0.071", "key W down", "axis Horizontal 0.15",
                               "drag 12 -4 queue", "scroll 0.3 queue", "net off", "net on", "pause", "resume",
