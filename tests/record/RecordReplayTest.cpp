@@ -177,10 +177,11 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     Dir dir;
     ASSERT_FALSE(dir.path.empty());
     std::ofstream(dir.path / "play.tarpeth") << kSession << kSnapshot << "quit\n";
-    // A small window on one drawing thread keeps software drawing cheap for the tests beside it.
+    // A small window, drawn on one software thread at the lowest priority: the tests that run beside
+    // it and time their own frames keep the processor.
     const RunResult play = run(
         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 TARPETH_WINDOW=320x180 "
-        "LP_NUM_THREADS=1 " +
+        "LP_NUM_THREADS=1 nice -n 19 " +
         std::string(kBinary) + " --data-dir " + (dir.path / "play").string() + " --record " +
         (dir.path / "session.tarpeth").string() + " --script " + (dir.path / "play.tarpeth").string());
     if (play.exit_code == 2 && play.output.find("built without the desktop player") != std::string::npos)
