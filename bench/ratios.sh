@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks that have a baseline, pinned to two cores (a phone-class machine), with their
 # repetitions interleaved in random order so that both sides of a ratio see the same machine noise,
-# and prints the median of each and the ratios. Usage: bench/ratios.sh [BUILD_DIR] [REPETITIONS]
+# and prints the median of each (CPU time: on a shared machine the wall time of a pinned run also
+# holds other processes' turns) and the ratios. Usage: bench/ratios.sh [BUILD_DIR] [REPETITIONS]
 set -euo pipefail
 build="${1:-build}"
 reps="${2:-9}"
@@ -28,7 +29,7 @@ for path in glob.glob(sys.argv[1] + "/*.json"):
             continue
         runs.setdefault(b["run_name"], []).append(b)
     for name, bs in runs.items():
-        median[name] = statistics.median(b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]] for b in bs)
+        median[name] = statistics.median(b["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]] for b in bs)
         if "s_per_resume" in bs[0]:
             per[name] = statistics.median(b["s_per_resume"] for b in bs) * 1e9
 

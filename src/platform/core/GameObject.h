@@ -49,10 +49,11 @@ public:
         attach(Owned<Component>(made));
         return *made;
     }
+    // The first component that is a T (a dynamic_cast, answered once per component type).
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
@@ -65,10 +66,23 @@ public:
     template <class T>
     void get_components_in_children(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (auto& ch : children_) ch->get_components_in_children<T>(out);
     }
     const std::vector<Owned<Component>>& components() const { return components_; }
+
+    // dynamic_cast<T*>(c), without its cost after the first answer for c's type.
+    template <class T>
+    static T* component_cast(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            Pool* pool = c->pool_slot()->pool;
+            return static_cast<T*>(pool->cast(c, &type_tag<T>, [](void* from) -> void* {
+                return dynamic_cast<T*>(static_cast<Component*>(from));
+            }));
+        }
+    }
 
     void set_active(bool active);
     bool active_self() const { return active_self_; }

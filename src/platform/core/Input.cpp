@@ -2,27 +2,44 @@
 
 namespace tp {
 
-void Input::set_key_held(std::string_view key, bool held) {
-    if (held)
-        held_.emplace(key);
-    else if (auto it = held_.find(key); it != held_.end())
-        held_.erase(it);
+InputId Input::id(std::string_view name) {
+    if (auto it = ids_.find(name); it != ids_.end()) return InputId{it->second};
+    const auto index = static_cast<uint32_t>(states_.size());
+    ids_.emplace(std::string(name), index);
+    states_.emplace_back();
+    return InputId{index};
+}
+
+InputId Input::find(std::string_view name) const {
+    auto it = ids_.find(name);
+    return it == ids_.end() ? InputId{} : InputId{it->second};
 }
 
 void Input::set_button_held(std::string_view button, bool held) {
-    if (held) {
-        if (buttons_held_.emplace(button).second) buttons_down_queued_.emplace(button);
-    } else if (auto it = buttons_held_.find(button); it != buttons_held_.end()) {
-        buttons_held_.erase(it);
+    const InputId b = id(button);
+    State& s = at(b);
+    if (held && !s.button_held && !s.button_down_queued) {
+        s.button_down_queued = true;
+        buttons_down_queued_.push_back(b);
     }
+    s.button_held = held;
 }
 
 std::vector<std::string> Input::begin_frame() {
+    for (InputId k : down_) at(k).key_down = false;
     down_.clear();
-    for (auto& k : queued_down_) down_.insert(std::move(k));
+    for (InputId k : queued_down_) {
+        if (!at(k).key_down) down_.push_back(k);
+        at(k).key_down = true;
+    }
     queued_down_.clear();
+    for (InputId b : buttons_down_) at(b).button_down = false;
     buttons_down_.swap(buttons_down_queued_);
     buttons_down_queued_.clear();
+    for (InputId b : buttons_down_) {
+        at(b).button_down_queued = false;
+        at(b).button_down = true;
+    }
     drag_ = queued_drag_;
     queued_drag_ = glm::vec2(0.0f);
     scroll_ = queued_scroll_;
@@ -31,16 +48,5 @@ std::vector<std::string> Input::begin_frame() {
     presses.swap(queued_presses_);
     return presses;
 }
-
-bool Input::key_down(std::string_view key) const { return down_.find(key) != down_.end(); }
-bool Input::key_held(std::string_view key) const { return held_.find(key) != held_.end() || key_down(key); }
-
-float Input::axis(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
-}
-
-bool Input::button_held(std::string_view button) const { return buttons_held_.find(button) != buttons_held_.end(); }
-bool Input::button_down(std::string_view button) const { return buttons_down_.find(button) != buttons_down_.end(); }
 
 }  // namespace tp

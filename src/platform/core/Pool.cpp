@@ -68,4 +68,13 @@ void Pool::release(PoolSlot* slot) {
     --live_;
 }
 
+void* Pool::cast(void* from, const void* to_type, void* (*probe)(void* from)) {
+    auto* bytes = static_cast<std::byte*>(from);
+    for (const Cast& c : casts_)
+        if (c.to_type == to_type) return c.offset == kNotA ? nullptr : bytes + c.offset;
+    void* to = probe(from);
+    casts_.push_back({to_type, to ? static_cast<std::byte*>(to) - bytes : kNotA});
+    return to;
+}
+
 }  // namespace tp

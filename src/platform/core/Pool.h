@@ -74,6 +74,11 @@ public:
 
     size_t live() const { return live_; }
 
+    // dynamic_cast from one of this pool's objects (seen as `from`, a pointer to one base) to the
+    // type tagged to_type: every object of a pool has the same type, so the answer and its pointer
+    // offset are worked out once (by probe) and kept.
+    void* cast(void* from, const void* to_type, void* (*probe)(void* from));
+
 private:
     PoolSlot* acquire();
     void grow();
@@ -88,7 +93,17 @@ private:
     std::vector<Chunk> chunks_;
     PoolSlot* free_ = nullptr;
     size_t live_ = 0;
+    struct Cast {
+        const void* to_type;
+        std::ptrdiff_t offset;  // kNotA: not that type
+    };
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    std::vector<Cast> casts_;
 };
+
+// One address per type, to key cast answers.
+template <class T>
+inline constexpr char type_tag = 0;
 
 template <class T>
 Pool& pool_for() {
