@@ -2,6 +2,8 @@
 //   process_feed:  a feed of 1,000 slots over 9 screens: parse, reverse, the main set's two passes
 //                  and the backscreen pass, beside parsing the same bytes with the JSON library alone
 //                  (json_parse_only); the counter ratio_vs_json is their ratio, measured in the run.
+//                  process_feed_10000 and json_parse_only_10000: the same with 10,000 slots. Every
+//                  slot has an app id of its own.
 //   reset_main_unchanged_feed: ResetMainBanners until the set is ready again (after one round of
 //                  the rotation, so each slot's image has been seen once), with counters of the
 //                  network requests and file accesses it caused (both should be 0).
@@ -42,12 +44,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string big_feed() {
+std::string big_feed(int slots) {
     // Working order is the feed reversed: screen 1's slots come last.
     std::string out = "{\"slots\":[";
     int written = 0;
+    const int each = slots / 9;
     for (int screen = 9; screen >= 1; --screen) {
-        const int per = screen == 1 ? 1000 - 8 * 111 : 111;
+        const int per = screen == 1 ? slots - 8 * each : each;
         for (int k = 0; k < per; ++k) {
             const std::string n = std::to_string(screen) + "_" + std::to_string(k);
             out += std::string(written++ ? "," : "") + "{\"slotid\":\"s" + std::to_string(screen) +
@@ -80,8 +83,8 @@ size_t process(const std::string& text, const std::vector<std::string>& installe
     return choice.urls.size() + urls.size();
 }
 
-void process_feed(benchmark::State& state) {
-    const std::string text = big_feed();
+void process_feed_of(benchmark::State& state, int slots) {
+    const std::string text = big_feed(slots);
     const auto installed = installed_apps();
     std::map<int, int32_t> rotation;
     // The baseline in the same run: the JSON library alone on the same bytes.
@@ -99,13 +102,19 @@ void process_feed(benchmark::State& state) {
     state.counters["ratio_vs_json"] = ours_us / json_us;
     state.counters["bytes"] = static_cast<double>(text.size());
 }
+void process_feed(benchmark::State& state) { process_feed_of(state, 1000); }
+void process_feed_10000(benchmark::State& state) { process_feed_of(state, 10000); }
 BENCHMARK(process_feed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(process_feed_10000)->Unit(benchmark::kMicrosecond);
 
-void json_parse_only(benchmark::State& state) {
-    const std::string text = big_feed();
+void json_parse_only_of(benchmark::State& state, int slots) {
+    const std::string text = big_feed(slots);
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
 }
+void json_parse_only(benchmark::State& state) { json_parse_only_of(state, 1000); }
+void json_parse_only_10000(benchmark::State& state) { json_parse_only_of(state, 10000); }
 BENCHMARK(json_parse_only)->Unit(benchmark::kMicrosecond);
+BENCHMARK(json_parse_only_10000)->Unit(benchmark::kMicrosecond);
 
 // A tiny HTTP/1.0 server: one thread, one request per connection, fixed bodies by path.
 class MiniServer {
