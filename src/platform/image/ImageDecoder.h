@@ -1,5 +1,6 @@
-// decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on SDL2_image.
-// Depends on: core (Texture, Log), SDL2_image. Limits: decodes on the calling thread; bytes that
+// decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on libpng and libjpeg
+// (no SDL: the headless runner maps no SDL library). Depends on: core (Texture, Log), libpng,
+// libjpeg. Limits: decodes on the calling thread (safe on any thread); bytes that
 // are not an image give a small placeholder texture (placeholder = true) and one log line, so a
 // caller always gets something it can show.
 #pragma once
