@@ -71,15 +71,17 @@ size_t process(const std::string& text, const std::vector<std::string>& installe
     std::string error;
     auto feed = game::parse_promo_feed(text, error);
     if (!feed) return 0;
-    game::PromoFeed working = game::reversed_feed(*feed);  // a copy: the backscreen pass reads the feed too
+    // The backscreen pass first, on the feed as parsed; then the main set's working order, made by
+    // moving the slots as the manager does (no copy).
+    std::vector<std::string> urls, images;
+    game::select_backscreen_slots(*feed, installed, false, urls, images, [](int) {});
+    game::PromoFeed working = game::reversed_feed(std::move(*feed));
     if (!game::check_main_screens(working, error)) return 0;
     const std::vector<bool> skip;
     const game::MainSelectionInput in{working, "com.Quillon.Tarpeth", installed, skip};
     auto groupings = game::group_main_slots(in);
     auto choice = game::choose_main_slots(
         in, groupings, [&](int k) { return rotation[k]; }, [&](int k, int32_t v) { rotation[k] = v; });
-    std::vector<std::string> urls, images;
-    game::select_backscreen_slots(*feed, installed, false, urls, images, [](int) {});
     return choice.urls.size() + urls.size();
 }
 
@@ -87,15 +89,18 @@ void process_feed_of(benchmark::State& state, int slots) {
     const std::string text = big_feed(slots);
     const auto installed = installed_apps();
     std::map<int, int32_t> rotation;
-    // The baseline in the same run: the JSON library alone on the same bytes.
-    auto time_of = [&](auto&& fn) {
-        const int reps = 50;
+    // The baseline in the same run: the JSON library alone on the same bytes, the two alternating.
+    double json_us = 0, ours_us = 0;
+    const int reps = slots >= 10000 ? 10 : 50;
+    auto time_of = [](auto&& fn) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i) fn();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / reps;
+        fn();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     };
-    const double json_us = time_of([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
-    const double ours_us = time_of([&] { benchmark::DoNotOptimize(process(text, installed, rotation)); });
+    for (int i = 0; i < reps; ++i) {
+        json_us += time_of([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); }) / reps;
+        ours_us += time_of([&] { benchmark::DoNotOptimize(process(text, installed, rotation)); }) / reps;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(process(text, installed, rotation));
     state.counters["json_only_us"] = json_us;
     state.counters["process_us"] = ours_us;

@@ -22,6 +22,7 @@ python3 - "$out" <<'EOF'
 import glob, json, statistics, sys
 median = {}
 per = {}
+side = {}
 for path in glob.glob(sys.argv[1] + "/*.json"):
     runs = {}
     for b in json.load(open(path))["benchmarks"]:
@@ -30,6 +31,8 @@ for path in glob.glob(sys.argv[1] + "/*.json"):
         runs.setdefault(b["run_name"], []).append(b)
     for name, bs in runs.items():
         median[name] = statistics.median(b["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]] for b in bs)
+        if "ratio_vs_json" in bs[0]:
+            side[name] = statistics.median(b["ratio_vs_json"] for b in bs)
         if "s_per_resume" in bs[0]:
             per[name] = statistics.median(b["s_per_resume"] for b in bs) * 1e9
 
@@ -50,6 +53,8 @@ if all(f"BM_frame_{n}_components" in median for n in ("1000", "100000")):
 show("BM_gameplay_frame_while_driving", "BM_bullet_world_alone_same_frames", 1.3)
 show("process_feed", "json_parse_only", 1.5)
 show("process_feed_10000", "json_parse_only_10000", 1.5)
+for name, r in sorted(side.items()):
+    print(f"{name:42s} ratio_vs_json {r:5.2f}x (the two alternating inside the benchmark)")
 for name, ns in sorted(per.items()):
     print(f"{name:42s} {ns:7.1f} ns per resume (goal <= 200 ns at 100,000)")
 EOF

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -38,8 +39,11 @@ public:
         while ((size_t{1} << log2) < expected * 16) ++log2;  // small enough to stay in cache
         bitmap_.assign((size_t{1} << log2) / 64, 0);
         shift_ = 64 - log2;
+        long_.reserve(expected);
     }
 
+    // The pattern's text must outlive the set (insert_copy keeps its own).
+    void insert_copy(std::string_view pattern) { insert(owned_.emplace_back(pattern)); }
     void insert(std::string_view pattern) {
         if (pattern.empty()) {
             has_empty_ = true;  // "".find gives 0: it occurs in everything
@@ -49,7 +53,7 @@ public:
             const uint64_t anchor = load(pattern.data() + pattern.size() - kAnchor);
             for (auto [it, end] = long_.equal_range(anchor); it != end; ++it)
                 if (it->second == pattern) return;
-            long_.emplace(anchor, std::string(pattern));
+            long_.emplace(anchor, pattern);
             const size_t b = slot(anchor);
             bitmap_[b / 64] |= uint64_t{1} << (b % 64);
         }
@@ -81,14 +85,15 @@ private:
 
     std::vector<uint64_t> bitmap_;
     int shift_ = 54;  // keeps a mixed anchor's top bits: the bitmap's index
-    std::unordered_multimap<uint64_t, std::string> long_;
+    std::unordered_multimap<uint64_t, std::string_view> long_;
     std::vector<std::string> short_;
+    std::deque<std::string> owned_;  // copies of patterns whose text does not stay
     bool has_empty_ = false;
 };
 
 SubstringSet installed_set(const std::vector<std::string>& installed) {
     SubstringSet set(installed.size());
-    for (const auto& name : installed) set.insert(name);
+    for (const auto& name : installed) set.insert(name);  // the list outlives the set
     return set;
 }
 
@@ -250,15 +255,15 @@ void select_backscreen_slots(const PromoFeed& feed, const std::vector<std::strin
     // A slot is a duplicate when the app id of a link already listed occurs in its link; a link
     // without an id part (or with an empty one) matches nothing.
     SubstringSet listed_ids(urls.size() + feed.slots.size());
-    for (const auto& listed : urls)
-        if (const std::string_view id = link_app_id(listed); !id.empty()) listed_ids.insert(id);
+    for (const auto& listed : urls)  // urls grows below: keep copies of these
+        if (const std::string_view id = link_app_id(listed); !id.empty()) listed_ids.insert_copy(id);
     for (const PromoSlot& slot : feed.slots) {
         on_slot(slot.screen);
         if (!skip_installed_check && installed_apps.any_in(slot.adurl)) continue;
         if (listed_ids.any_in(slot.adurl)) continue;
         urls.push_back(slot.adurl);
         image_urls.push_back(slot.imgurl);
-        if (const std::string_view id = link_app_id(slot.adurl); !id.empty()) listed_ids.insert(id);
+        if (const std::string_view id = link_app_id(slot.adurl); !id.empty()) listed_ids.insert(id);  // in the feed
     }
 }
 
