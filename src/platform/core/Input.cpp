@@ -6,6 +6,7 @@ InputId Input::id(std::string_view name) {
     if (auto it = ids_.find(name); it != ids_.end()) return InputId{it->second};
     const auto index = static_cast<uint32_t>(states_.size());
     ids_.emplace(std::string(name), index);
+    names_.emplace_back(name);
     states_.emplace_back();
     return InputId{index};
 }
@@ -47,6 +48,39 @@ std::vector<std::string> Input::begin_frame() {
     std::vector<std::string> presses;
     presses.swap(queued_presses_);
     return presses;
+}
+
+std::vector<std::string> Input::queued_keys_down() const {
+    std::vector<std::string> out;
+    for (InputId k : queued_down_) out.push_back(names_[k.index]);
+    return out;
+}
+
+std::set<std::string, std::less<>> Input::held_keys() const {
+    std::set<std::string, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].key_held) out.insert(names_[i]);
+    return out;
+}
+
+std::map<std::string, float, std::less<>> Input::axes() const {
+    std::map<std::string, float, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].axis_set) out.emplace(names_[i], states_[i].axis);
+    return out;
+}
+
+std::set<std::string, std::less<>> Input::held_buttons() const {
+    std::set<std::string, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].button_held) out.insert(names_[i]);
+    return out;
+}
+
+std::set<std::string, std::less<>> Input::queued_buttons_down() const {
+    std::set<std::string, std::less<>> out;
+    for (InputId b : buttons_down_queued_) out.insert(names_[b.index]);
+    return out;
 }
 
 }  // namespace tp

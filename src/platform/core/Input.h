@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +35,10 @@ public:
     void set_key_held(std::string_view key, bool held) { at(id(key)).key_held = held; }
     void queue_press(std::string_view button_name) { queued_presses_.emplace_back(button_name); }
     void set_axis(std::string_view axis, float value) { set_axis(id(axis), value); }
-    void set_axis(InputId axis, float value) { at(axis).axis = value; }
+    void set_axis(InputId axis, float value) {
+        at(axis).axis = value;
+        at(axis).axis_set = true;
+    }
     void set_button_held(std::string_view button, bool held);
     void queue_drag(glm::vec2 delta) { queued_drag_ += delta; }
     void queue_scroll(float s) { queued_scroll_ += s; }
@@ -55,19 +60,21 @@ public:
     glm::vec2 drag() const { return drag_; }  // pixels moved this frame by a one-finger drag
     float scroll() const { return scroll_; }
 
-    // What the host has fed since the last frame and what it holds, for a recorder of the session.
-    const std::vector<std::string>& queued_keys_down() const { return queued_down_; }
+    // What the host has fed since the last frame and what it holds, by name, for a recorder of the
+    // session (made on each call: not for the frame's path).
+    std::vector<std::string> queued_keys_down() const;
     const std::vector<std::string>& queued_presses() const { return queued_presses_; }
-    const std::set<std::string, std::less<>>& held_keys() const { return held_; }
-    const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
-    const std::set<std::string, std::less<>>& held_buttons() const { return buttons_held_; }
-    const std::set<std::string, std::less<>>& queued_buttons_down() const { return buttons_down_queued_; }
+    std::set<std::string, std::less<>> held_keys() const;
+    std::map<std::string, float, std::less<>> axes() const;  // every axis ever set
+    std::set<std::string, std::less<>> held_buttons() const;
+    std::set<std::string, std::less<>> queued_buttons_down() const;
     glm::vec2 queued_drag() const { return queued_drag_; }
     float queued_scroll() const { return queued_scroll_; }
 
 private:
     struct State {
         float axis = 0.0f;
+        bool axis_set = false;
         bool key_down = false;
         bool key_held = false;
         bool button_held = false;
@@ -83,6 +90,7 @@ private:
 
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> ids_;
     std::vector<State> states_ = std::vector<State>(1);  // [0] stands for every unknown name
+    std::vector<std::string> names_ = std::vector<std::string>(1);  // by id
     std::vector<InputId> queued_down_;
     std::vector<InputId> down_;  // keys down this frame
     std::vector<InputId> buttons_down_queued_;
