@@ -30,4 +30,14 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1
 m=$(median "${runner[@]}") e=$(median "${empty[@]}")
 echo "startup to first frame of scene 0 (and exit): median ${m} us over $runs runs; peak RSS ${peak} KiB"
 echo "empty main() on the same libraries:           median ${e} us; peak RSS ${empty_peak} KiB"
+# CPU time (task clock) of the same runs, steadier than wall time on a busy machine.
+if command -v perf >/dev/null; then
+  cpu() { taskset -c 0,1 perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {print int($1 * 1000)}'; }
+  rc=() ec=()
+  for _ in $(seq "$runs"); do
+    rc+=("$(cpu "$bin" --headless --data-dir "$data" --script - <<<$'frames 1\nquit')")
+    ec+=("$(cpu "$baseline")")
+  done
+  echo "CPU time: runner median $(median "${rc[@]}") us, empty main() median $(median "${ec[@]}") us"
+fi
 echo "shared libraries mapped: $(ldd "$bin" | wc -l)$(ldd "$bin" | grep -qiE 'SDL|libGL|libEGL|asound|pulse' && echo ' (SDL, GL or sound among them)')"
