@@ -2,6 +2,8 @@
 //   process_feed:  a feed of 1,000 slots over 9 screens: parse, reverse, the main set's two passes
 //                  and the backscreen pass, beside parsing the same bytes with the JSON library alone
 //                  (json_parse_only); the counter ratio_vs_json is their ratio, measured in the run.
+//                  process_feed_10000 and json_parse_only_10000: the same with 10,000 slots. Every
+//                  slot has an app id of its own.
 //   reset_main_unchanged_feed: ResetMainBanners until the set is ready again (after one round of
 //                  the rotation, so each slot's image has been seen once), with counters of the
 //                  network requests and file accesses it caused (both should be 0).
@@ -42,12 +44,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string big_feed() {
+std::string big_feed(int slots) {
     // Working order is the feed reversed: screen 1's slots come last.
     std::string out = "{\"slots\":[";
     int written = 0;
+    const int each = slots / 9;
     for (int screen = 9; screen >= 1; --screen) {
-        const int per = screen == 1 ? 1000 - 8 * 111 : 111;
+        const int per = screen == 1 ? slots - 8 * each : each;
         for (int k = 0; k < per; ++k) {
             const std::string n = std::to_string(screen) + "_" + std::to_string(k);
             out += std::string(written++ ? "," : "") + "{\"slotid\":\"s" + std::to_string(screen) +
@@ -68,44 +71,55 @@ size_t process(const std::string& text, const std::vector<std::string>& installe
     std::string error;
     auto feed = game::parse_promo_feed(text, error);
     if (!feed) return 0;
-    game::PromoFeed working = game::reversed_feed(*feed);  // a copy: the backscreen pass reads the feed too
+    // The backscreen pass first, on the feed as parsed; then the main set's working order, made by
+    // moving the slots as the manager does (no copy).
+    std::vector<std::string> urls, images;
+    game::select_backscreen_slots(*feed, installed, false, urls, images, [](int) {});
+    game::PromoFeed working = game::reversed_feed(std::move(*feed));
     if (!game::check_main_screens(working, error)) return 0;
     const std::vector<bool> skip;
     const game::MainSelectionInput in{working, "com.Quillon.Tarpeth", installed, skip};
     auto groupings = game::group_main_slots(in);
     auto choice = game::choose_main_slots(
         in, groupings, [&](int k) { return rotation[k]; }, [&](int k, int32_t v) { rotation[k] = v; });
-    std::vector<std::string> urls, images;
-    game::select_backscreen_slots(*feed, installed, false, urls, images, [](int) {});
     return choice.urls.size() + urls.size();
 }
 
-void process_feed(benchmark::State& state) {
-    const std::string text = big_feed();
+void process_feed_of(benchmark::State& state, int slots) {
+    const std::string text = big_feed(slots);
     const auto installed = installed_apps();
     std::map<int, int32_t> rotation;
-    // The baseline in the same run: the JSON library alone on the same bytes.
-    auto time_of = [&](auto&& fn) {
-        const int reps = 50;
+    // The baseline in the same run: the JSON library alone on the same bytes, the two alternating.
+    double json_us = 0, ours_us = 0;
+    const int reps = slots >= 10000 ? 10 : 50;
+    auto time_of = [](auto&& fn) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i) fn();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / reps;
+        fn();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     };
-    const double json_us = time_of([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
-    const double ours_us = time_of([&] { benchmark::DoNotOptimize(process(text, installed, rotation)); });
+    for (int i = 0; i < reps; ++i) {
+        json_us += time_of([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); }) / reps;
+        ours_us += time_of([&] { benchmark::DoNotOptimize(process(text, installed, rotation)); }) / reps;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(process(text, installed, rotation));
     state.counters["json_only_us"] = json_us;
     state.counters["process_us"] = ours_us;
     state.counters["ratio_vs_json"] = ours_us / json_us;
     state.counters["bytes"] = static_cast<double>(text.size());
 }
+void process_feed(benchmark::State& state) { process_feed_of(state, 1000); }
+void process_feed_10000(benchmark::State& state) { process_feed_of(state, 10000); }
 BENCHMARK(process_feed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(process_feed_10000)->Unit(benchmark::kMicrosecond);
 
-void json_parse_only(benchmark::State& state) {
-    const std::string text = big_feed();
+void json_parse_only_of(benchmark::State& state, int slots) {
+    const std::string text = big_feed(slots);
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
 }
+void json_parse_only(benchmark::State& state) { json_parse_only_of(state, 1000); }
+void json_parse_only_10000(benchmark::State& state) { json_parse_only_of(state, 10000); }
 BENCHMARK(json_parse_only)->Unit(benchmark::kMicrosecond);
+BENCHMARK(json_parse_only_10000)->Unit(benchmark::kMicrosecond);
 
 // A tiny HTTP/1.0 server: one thread, one request per connection, fixed bodies by path.
 class MiniServer {

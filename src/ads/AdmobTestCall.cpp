@@ -21,7 +21,8 @@ void AdmobTestCall::awake() {
 
 void AdmobTestCall::update() {
     if (duplicate_ || !panel) return;
-    if (engine().input().key_down(kDeveloperKey)) panel->set_active(!panel->active_self());
+    if (!developer_key_) developer_key_ = engine().input().id(kDeveloperKey);
+    if (engine().input().key_down(developer_key_)) panel->set_active(!panel->active_self());
 }
 
 void AdmobTestCall::on_destroy() {

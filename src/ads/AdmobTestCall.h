@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 
 namespace tp {
 class GameObject;
@@ -38,6 +39,7 @@ public:
     void SceneLoad();
 
 private:
+    tp::InputId developer_key_;  // the key's id, found on first use
     bool duplicate_ = false;
 };
 

@@ -67,7 +67,8 @@ void MainMenu::start() {
 }
 
 void MainMenu::update() {
-    if (engine().input().key_down("Escape")) {
+    if (!escape_) escape_ = engine().input().id("Escape");
+    if (engine().input().key_down(escape_)) {
         if (shown(MainMenuPanel))
             Quit();
         else if (shown(GaragePanel))

@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Inspect.h"
 
 namespace tp {
@@ -118,6 +119,7 @@ public:
     int shown_cash() const { return shown_cash_; }
 
 private:
+    tp::InputId escape_;  // the key's id, found on first use
     void play(const tp::AudioClipPtr& clip);
     void start_gameplay_load();
     void reset_main_banners();

@@ -232,7 +232,8 @@ void carSelection::RewardedFuel() {
 }
 
 void carSelection::update() {
-    if (engine().input().key_down("Escape")) {
+    if (!escape_) escape_ = engine().input().id("Escape");
+    if (engine().input().key_down(escape_)) {
         if (shown(QuitPanel))
             Quit("No");
         else if ((shown(Gameplay) || shown(MainMenuPanel)) && !shown(CarStatPanel))

@@ -19,6 +19,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Inspect.h"
 
 namespace tp {
@@ -188,6 +189,7 @@ public:
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
+    tp::InputId escape_;  // the key's id, found on first use
     static inline int coins_owed_ = 0;
 
     tp::Routine coin_reward_routine();

@@ -60,7 +60,8 @@ void IAS_Manager::start() {
 }
 
 void IAS_Manager::update() {
-    if (engine().input().key_down("G")) ResetMainBanners();
+    if (!reset_key_) reset_key_ = engine().input().id("G");
+    if (engine().input().key_down(reset_key_)) ResetMainBanners();
 }
 
 void IAS_Manager::DebugLog(std::string_view Message) {

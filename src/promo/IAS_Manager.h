@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Texture.h"
@@ -107,6 +108,7 @@ public:
     static constexpr int kBlankSize = 100;
 
 private:
+    tp::InputId reset_key_;  // "G"'s id, found on first use
     tp::Routine process_request(std::string url);
     // Loads the images of one set and marks it ready; false if the routine had to stop early.
     tp::Routine load_images(bool main);

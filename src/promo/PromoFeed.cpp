@@ -1,6 +1,9 @@
 #include "promo/PromoFeed.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +24,77 @@ std::string* member_text(json& slot, const char* key) {
     auto it = slot.find(key);
     if (it == slot.end() || !it->is_string()) return nullptr;
     return it->get_ptr<std::string*>();
+}
+
+// Whether any of a set of texts occurs in a given text, as text.find(pattern) for each would say, in
+// time that does not grow with the number of patterns. A pattern of 8 bytes or more is filed under
+// its last 8 bytes (app ids share their beginnings, not their ends): each 8-byte window of the text
+// is looked up in a bitmap of those (which turns almost every window away, and stays in cache),
+// and the patterns filed under a window that passes are compared in full, ending there. Shorter
+// patterns (rare: app ids and package names are longer) are searched one by one.
+class SubstringSet {
+public:
+    explicit SubstringSet(size_t expected) {
+        int log2 = 10;
+        while ((size_t{1} << log2) < expected * 16) ++log2;  // small enough to stay in cache
+        bitmap_.assign((size_t{1} << log2) / 64, 0);
+        shift_ = 64 - log2;
+        long_.reserve(expected);
+    }
+
+    // The pattern's text must outlive the set (insert_copy keeps its own).
+    void insert_copy(std::string_view pattern) { insert(owned_.emplace_back(pattern)); }
+    void insert(std::string_view pattern) {
+        if (pattern.empty()) {
+            has_empty_ = true;  // "".find gives 0: it occurs in everything
+        } else if (pattern.size() < kAnchor) {
+            if (std::find(short_.begin(), short_.end(), pattern) == short_.end()) short_.emplace_back(pattern);
+        } else {
+            const uint64_t anchor = load(pattern.data() + pattern.size() - kAnchor);
+            for (auto [it, end] = long_.equal_range(anchor); it != end; ++it)
+                if (it->second == pattern) return;
+            long_.emplace(anchor, pattern);
+            const size_t b = slot(anchor);
+            bitmap_[b / 64] |= uint64_t{1} << (b % 64);
+        }
+    }
+
+    bool any_in(std::string_view text) const {
+        if (has_empty_) return true;
+        for (const auto& p : short_)
+            if (text.find(p) != std::string_view::npos) return true;
+        if (long_.empty() || text.size() < kAnchor) return false;
+        for (size_t end = kAnchor; end <= text.size(); ++end) {
+            const uint64_t anchor = load(text.data() + end - kAnchor);
+            const size_t b = slot(anchor);
+            if (!((bitmap_[b / 64] >> (b % 64)) & 1u)) continue;
+            for (auto [it, last] = long_.equal_range(anchor); it != last; ++it)
+                if (text.substr(0, end).ends_with(it->second)) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kAnchor = 8;
+    static uint64_t load(const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    size_t slot(uint64_t anchor) const { return static_cast<size_t>((anchor * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+    std::vector<uint64_t> bitmap_;
+    int shift_ = 54;  // keeps a mixed anchor's top bits: the bitmap's index
+    std::unordered_multimap<uint64_t, std::string_view> long_;
+    std::vector<std::string> short_;
+    std::deque<std::string> owned_;  // copies of patterns whose text does not stay
+    bool has_empty_ = false;
+};
+
+SubstringSet installed_set(const std::vector<std::string>& installed) {
+    SubstringSet set(installed.size());
+    for (const auto& name : installed) set.insert(name);  // the list outlives the set
+    return set;
 }
 
 }  // namespace
@@ -46,32 +120,33 @@ std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& er
     feed.slots.reserve(slots->size());
     size_t index = 0;
     for (json& slot : *slots) {
-        const std::string where = "slot " + std::to_string(index++);
+        const size_t at = index++;
+        auto where = [at] { return "slot " + std::to_string(at); };
         if (!slot.is_object()) {
-            error = where + " is not an object";
+            error = where() + " is not an object";
             return std::nullopt;
         }
         std::string* ids[3] = {member_text(slot, "slotid"), member_text(slot, "adurl"), member_text(slot, "imgurl")};
         static const char* kNames[3] = {"slotid", "adurl", "imgurl"};
         for (int m = 0; m < 3; ++m)
             if (!ids[m]) {
-                error = where + " has no text \"" + kNames[m] + "\"";
+                error = where() + " has no text \"" + kNames[m] + "\"";
                 return std::nullopt;
             }
         const std::string& slotid = *ids[0];
         if (slotid.empty()) {
-            error = where + " has a \"slotid\" shorter than two characters";
+            error = where() + " has a \"slotid\" shorter than two characters";
             return std::nullopt;
         }
         const size_t last = last_char_start(slotid, slotid.size());
         if (last == 0) {
-            error = where + " has a \"slotid\" shorter than two characters";
+            error = where() + " has a \"slotid\" shorter than two characters";
             return std::nullopt;
         }
         const size_t screen_at = last_char_start(slotid, last);
         const char c = slotid[screen_at];
         if (last - screen_at != 1 || c < '0' || c > '9') {
-            error = where + " has a \"slotid\" whose screen character is not a digit";
+            error = where() + " has a \"slotid\" whose screen character is not a digit";
             return std::nullopt;
         }
         feed.slots.push_back({std::move(*ids[0]), std::move(*ids[1]), std::move(*ids[2]), c - '0'});
@@ -110,15 +185,16 @@ bool is_installed(std::string_view adurl, const std::vector<std::string>& instal
 }
 
 namespace {
-bool main_eligible(const PromoSlot& slot, const MainSelectionInput& in) {
+bool main_eligible(const PromoSlot& slot, const MainSelectionInput& in, const SubstringSet& installed) {
     if (slot.adurl.find(in.bundle_id) != std::string::npos) return false;
     const size_t k = static_cast<size_t>(slot.screen - 1);
     if (!in.skip.empty() && k < in.skip.size() && in.skip[k]) return true;
-    return !is_installed(slot.adurl, in.installed);
+    return !installed.any_in(slot.adurl);
 }
 }  // namespace
 
 std::vector<IAS_Grouping> group_main_slots(const MainSelectionInput& in) {
+    const SubstringSet installed = installed_set(in.installed);
     std::vector<IAS_Grouping> groupings;
     int last = 0;
     for (const PromoSlot& slot : in.working.slots) {
@@ -127,7 +203,7 @@ std::vector<IAS_Grouping> group_main_slots(const MainSelectionInput& in) {
             groupings[static_cast<size_t>(slot.screen - 1)].ScreenID = slot.screen;
             last = slot.screen;
         }
-        if (!main_eligible(slot, in)) continue;
+        if (!main_eligible(slot, in, installed)) continue;
         const size_t c = last_char_start(slot.slotid, slot.slotid.size());
         groupings[static_cast<size_t>(slot.screen - 1)].SlotIDs.push_back(slot.slotid.substr(c));
     }
@@ -137,6 +213,7 @@ std::vector<IAS_Grouping> group_main_slots(const MainSelectionInput& in) {
 MainChoice choose_main_slots(const MainSelectionInput& in, const std::vector<IAS_Grouping>& groupings,
                              const std::function<int32_t(int k)>& read_rotation,
                              const std::function<void(int k, int32_t value)>& store_rotation) {
+    const SubstringSet installed = installed_set(in.installed);
     MainChoice out;
     out.urls.resize(groupings.size());
     out.image_urls.resize(groupings.size());
@@ -144,7 +221,7 @@ MainChoice choose_main_slots(const MainSelectionInput& in, const std::vector<IAS
     int last = 0;
     int32_t counter = 0;
     for (const PromoSlot& slot : in.working.slots) {
-        if (!main_eligible(slot, in)) continue;
+        if (!main_eligible(slot, in, installed)) continue;
         const size_t k = static_cast<size_t>(slot.screen - 1);
         if (slot.screen == last) {
             ++counter;
@@ -174,21 +251,19 @@ std::string_view link_app_id(std::string_view link) {
 void select_backscreen_slots(const PromoFeed& feed, const std::vector<std::string>& installed,
                              bool skip_installed_check, std::vector<std::string>& urls,
                              std::vector<std::string>& image_urls, const std::function<void(int screen)>& on_slot) {
+    const SubstringSet installed_apps = installed_set(installed);
+    // A slot is a duplicate when the app id of a link already listed occurs in its link; a link
+    // without an id part (or with an empty one) matches nothing.
+    SubstringSet listed_ids(urls.size() + feed.slots.size());
+    for (const auto& listed : urls)  // urls grows below: keep copies of these
+        if (const std::string_view id = link_app_id(listed); !id.empty()) listed_ids.insert_copy(id);
     for (const PromoSlot& slot : feed.slots) {
         on_slot(slot.screen);
-        if (!skip_installed_check && is_installed(slot.adurl, installed)) continue;
-        bool duplicate = false;
-        for (const auto& listed : urls) {
-            const std::string_view id = link_app_id(listed);
-            // A link without an id part (or with an empty one) matches nothing.
-            if (!id.empty() && slot.adurl.find(id) != std::string::npos) {
-                duplicate = true;
-                break;
-            }
-        }
-        if (duplicate) continue;
+        if (!skip_installed_check && installed_apps.any_in(slot.adurl)) continue;
+        if (listed_ids.any_in(slot.adurl)) continue;
         urls.push_back(slot.adurl);
         image_urls.push_back(slot.imgurl);
+        if (const std::string_view id = link_app_id(slot.adurl); !id.empty()) listed_ids.insert(id);  // in the feed
     }
 }
 

@@ -121,7 +121,8 @@ float ControlsSwitcher::speed() const {
 
 void ControlsSwitcher::update() {
     const Control read = currentControl;
-    if (engine().input().key_down(switchControlsKey)) IsFly = read == Control::Car;
+    if (!switch_key_) switch_key_ = engine().input().id(switchControlsKey);
+    if (engine().input().key_down(switch_key_)) IsFly = read == Control::Car;
     if (IsFly) {
         const float v = speed();
         if (v > kTakeOffSpeed) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Inspect.h"
 
 namespace tp {
@@ -107,6 +108,7 @@ public:
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
+    tp::InputId switch_key_;  // switchControlsKey's id, found on first use
     template <class T>
     static void enable(T* component, bool on);
 

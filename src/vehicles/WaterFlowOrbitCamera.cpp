@@ -60,7 +60,8 @@ void WaterFlowOrbitCamera::late_update() {
 }
 
 void WaterFlowOrbitCamera::HandlePlayerInput() {
-    const tp::Input& input = engine().input();
+    tp::Input& input = engine().input();
+    if (!scroll_axis_) scroll_axis_ = input.id("Mouse ScrollWheel");
     const glm::vec2 drag = input.drag();
     if (drag.x != 0.0f || drag.y != 0.0f) {
         mouseX += drag.x * TouchSensitivity * kDragScale;
@@ -72,7 +73,7 @@ void WaterFlowOrbitCamera::HandlePlayerInput() {
     while (mouseY < -360.0f || mouseY > 360.0f) mouseY += mouseY < -360.0f ? 360.0f : -360.0f;
     mouseY = std::clamp(mouseY, Y_MinLimit, Y_MaxLimit);
 
-    const float s = input.scroll() + input.axis("Mouse ScrollWheel");
+    const float s = input.scroll() + input.axis(scroll_axis_);
     if (s < -kScrollDeadZone || s > kScrollDeadZone)
         desiredDistance = std::clamp(Distance - s * MouseWheelSensitivity, DistanceMin, DistanceMax);
 }

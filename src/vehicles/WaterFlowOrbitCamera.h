@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 #include "platform/core/Inspect.h"
 
 namespace tp {
@@ -49,6 +50,7 @@ public:
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
+    tp::InputId scroll_axis_;  // the axis's id, found on first use
     void HandlePlayerInput();
     void CalculateDesiredPosition();
     void UpdatePosition();

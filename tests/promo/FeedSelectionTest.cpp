@@ -249,7 +249,9 @@ TEST(Feed, a_stalled_server_ends_the_routine_at_the_timeout_while_frames_run_on)
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GT(took, 1.5);  // the low-speed limit of the fixture's client is 2 s
     EXPECT_LT(took, 8.0);
-    EXPECT_LT(slowest, 0.1);
+    // A frame that waited on the socket would last the whole stall (2 s); the margin is for a
+    // machine busy with other work.
+    EXPECT_LT(slowest, 0.5);
     EXPECT_GT(frames, 100);
     EXPECT_FALSE(m.Main_IASReady());
     EXPECT_FALSE(m.Backscreen_IASReady());

@@ -44,8 +44,11 @@ void Component::stop_all_routines() { engine_->routines().stop_owner(this); }
 
 void Component::destroy() {
     if (destroyed_) return;
-    destroyed_ = true;
-    object_->scene().note_destroyed();
+    Scene& s = object_->scene();
+    s.mark_destroyed(*this);
+    s.note_destroyed();
 }
+
+void Component::drop_frame_call(uint8_t call) { object_->scene().drop_frame_call(*this, call); }
 
 }  // namespace tp

@@ -9,12 +9,16 @@
 //   on_disable    when it stops being active and enabled
 //   on_destroy    at the end of the frame in which it (or its object, or its scene) was destroyed
 // Scheduled calls and timed routines belong to the component and die with it.
+// Components live in per-type pools (GameObject::add_component); reach one that may be destroyed
+// through a Handle<T> (platform/core/Handle.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
+#include "platform/core/Pool.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 
@@ -25,7 +29,7 @@ class GameObject;
 class Scene;
 class Transform;
 
-class Component {
+class Component : public Pooled {
 public:
     Component() = default;
     virtual ~Component() = default;
@@ -35,11 +39,12 @@ public:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    // The empty base versions take the component off their frame list the first time they run, so
-    // a scene walks only components that do work there. Overrides must not call them.
-    virtual void update() { frame_calls_ &= static_cast<uint8_t>(~kCallsUpdate); }
-    virtual void late_update() { frame_calls_ &= static_cast<uint8_t>(~kCallsLateUpdate); }
-    virtual void fixed_update() { frame_calls_ &= static_cast<uint8_t>(~kCallsFixedUpdate); }
+    // A type that does not override one of these is never put on that frame list (add_component
+    // sees it at compile time); should one still be reached, the empty base version takes the
+    // component off the list. Overrides must not call them.
+    virtual void update() { drop_frame_call(kCallsUpdate); }
+    virtual void late_update() { drop_frame_call(kCallsLateUpdate); }
+    virtual void fixed_update() { drop_frame_call(kCallsFixedUpdate); }
     virtual void on_trigger_enter(GameObject& /*other*/) {}
     virtual void on_trigger_exit(GameObject& /*other*/) {}
     virtual void on_application_pause(bool /*paused*/) {}
@@ -72,19 +77,36 @@ public:
 
     static constexpr uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsFixedUpdate = 4;
 
+    // The frame calls type T overrides (conservative: a name it hides in any other way counts).
+    template <class T>
+    static constexpr uint8_t frame_calls_of() {
+        using Base = void (Component::*)();
+        uint8_t calls = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::update), Base>; }) calls |= kCallsUpdate;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::late_update), Base>; })
+            calls |= kCallsLateUpdate;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::fixed_update), Base>; })
+            calls |= kCallsFixedUpdate;
+        return calls;
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
-    // Frame calls are due: started, enabled on an active object, not destroyed.
+    // Frame calls are due: started, enabled on an active object, not destroyed. Exactly the
+    // components for which this holds are on their scene's frame lists.
     bool runs() const { return started_ && live_enabled_ && !destroyed_; }
+    void drop_frame_call(uint8_t call);
 
     GameObject* object_ = nullptr;
     Engine* engine_ = nullptr;
+    uint32_t order_ = 0;  // creation order within its scene: the frame lists' sort key
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_enabled_ = false;  // on_enable delivered and on_disable not yet
     bool destroyed_ = false;
+    bool listed_ = false;  // on the frame lists of its phases
     uint8_t frame_calls_ = kCallsUpdate | kCallsLateUpdate | kCallsFixedUpdate;
 };
 

@@ -28,7 +28,7 @@ GameObject& GameObject::add_child(std::string child_name) {
 
 void GameObject::set_parent(GameObject* new_parent) {
     if (new_parent == parent_) return;
-    std::unique_ptr<GameObject> self;
+    Owned<GameObject> self;
     if (parent_) {
         auto& siblings = parent_->children_;
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
@@ -48,7 +48,7 @@ void GameObject::set_parent(GameObject* new_parent) {
     refresh_active(new_parent ? new_parent->active_in_hierarchy_ : true);
 }
 
-void GameObject::attach(std::unique_ptr<Component> component) {
+void GameObject::attach(Owned<Component> component) {
     Component& c = *component;
     c.object_ = this;
     c.engine_ = &scene_->engine();
@@ -91,7 +91,8 @@ void GameObject::destroy() {
 
 void GameObject::mark_destroyed() {
     destroyed_ = true;
-    for (auto& c : components_) c->destroyed_ = true;
+    mark_dead();
+    for (auto& c : components_) scene_->mark_destroyed(*c);
     for (auto& ch : children_) ch->mark_destroyed();
 }
 

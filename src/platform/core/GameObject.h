@@ -1,6 +1,8 @@
 // GameObject: a named node of a scene's tree. It owns its components and children; everything else
 // holds plain pointers that stay valid while the scene is loaded. "Show" and "hide" are
 // set_active(true/false): a hidden object and everything under it get no frame calls.
+// Objects and components live in pools (stable addresses); Handle<GameObject> is the checked
+// reference for one that may be destroyed.
 #pragma once
 
 #include <memory>
@@ -16,7 +18,7 @@ namespace tp {
 
 class Scene;
 
-class GameObject {
+class GameObject : public Pooled {
 public:
     GameObject(Scene& scene, std::string name, GameObject* parent);
     ~GameObject();
@@ -31,7 +33,7 @@ public:
     const Transform& transform() const { return transform_; }
     Scene& scene() const { return *scene_; }
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const std::vector<Owned<GameObject>>& children() const { return children_; }
     GameObject* child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
     GameObject* find_child(std::string_view name) const;  // depth-first, first match
 
@@ -42,15 +44,16 @@ public:
     template <class T, class... Args>
     T& add_component(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *owned;
-        attach(std::move(owned));
-        return ref;
+        T* made = pool_for<T>().template create<T>(std::forward<Args>(args)...);
+        static_cast<Component*>(made)->frame_calls_ = Component::frame_calls_of<T>();
+        attach(Owned<Component>(made));
+        return *made;
     }
+    // The first component that is a T (a dynamic_cast, answered once per component type).
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
@@ -63,10 +66,23 @@ public:
     template <class T>
     void get_components_in_children(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (auto& ch : children_) ch->get_components_in_children<T>(out);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<Owned<Component>>& components() const { return components_; }
+
+    // dynamic_cast<T*>(c), without its cost after the first answer for c's type.
+    template <class T>
+    static T* component_cast(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            Pool* pool = c->pool_slot()->pool;
+            return static_cast<T*>(pool->cast(c, &type_tag<T>, [](void* from) -> void* {
+                return dynamic_cast<T*>(static_cast<Component*>(from));
+            }));
+        }
+    }
 
     void set_active(bool active);
     bool active_self() const { return active_self_; }
@@ -80,15 +96,15 @@ public:
 private:
     friend class Scene;
     friend class Component;
-    void attach(std::unique_ptr<Component> component);
+    void attach(Owned<Component> component);
     void refresh_active(bool parent_active);  // recomputes active_in_hierarchy_ down the tree
     void mark_destroyed();
 
     Scene* scene_;
     GameObject* parent_;
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<Owned<Component>> components_;
+    std::vector<Owned<GameObject>> children_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroyed_ = false;

@@ -2,27 +2,45 @@
 
 namespace tp {
 
-void Input::set_key_held(std::string_view key, bool held) {
-    if (held)
-        held_.emplace(key);
-    else if (auto it = held_.find(key); it != held_.end())
-        held_.erase(it);
+InputId Input::id(std::string_view name) {
+    if (auto it = ids_.find(name); it != ids_.end()) return InputId{it->second};
+    const auto index = static_cast<uint32_t>(states_.size());
+    ids_.emplace(std::string(name), index);
+    names_.emplace_back(name);
+    states_.emplace_back();
+    return InputId{index};
+}
+
+InputId Input::find(std::string_view name) const {
+    auto it = ids_.find(name);
+    return it == ids_.end() ? InputId{} : InputId{it->second};
 }
 
 void Input::set_button_held(std::string_view button, bool held) {
-    if (held) {
-        if (buttons_held_.emplace(button).second) buttons_down_queued_.emplace(button);
-    } else if (auto it = buttons_held_.find(button); it != buttons_held_.end()) {
-        buttons_held_.erase(it);
+    const InputId b = id(button);
+    State& s = at(b);
+    if (held && !s.button_held && !s.button_down_queued) {
+        s.button_down_queued = true;
+        buttons_down_queued_.push_back(b);
     }
+    s.button_held = held;
 }
 
 std::vector<std::string> Input::begin_frame() {
+    for (InputId k : down_) at(k).key_down = false;
     down_.clear();
-    for (auto& k : queued_down_) down_.insert(std::move(k));
+    for (InputId k : queued_down_) {
+        if (!at(k).key_down) down_.push_back(k);
+        at(k).key_down = true;
+    }
     queued_down_.clear();
+    for (InputId b : buttons_down_) at(b).button_down = false;
     buttons_down_.swap(buttons_down_queued_);
     buttons_down_queued_.clear();
+    for (InputId b : buttons_down_) {
+        at(b).button_down_queued = false;
+        at(b).button_down = true;
+    }
     drag_ = queued_drag_;
     queued_drag_ = glm::vec2(0.0f);
     scroll_ = queued_scroll_;
@@ -32,15 +50,37 @@ std::vector<std::string> Input::begin_frame() {
     return presses;
 }
 
-bool Input::key_down(std::string_view key) const { return down_.find(key) != down_.end(); }
-bool Input::key_held(std::string_view key) const { return held_.find(key) != held_.end() || key_down(key); }
-
-float Input::axis(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
+std::vector<std::string> Input::queued_keys_down() const {
+    std::vector<std::string> out;
+    for (InputId k : queued_down_) out.push_back(names_[k.index]);
+    return out;
 }
 
-bool Input::button_held(std::string_view button) const { return buttons_held_.find(button) != buttons_held_.end(); }
-bool Input::button_down(std::string_view button) const { return buttons_down_.find(button) != buttons_down_.end(); }
+std::set<std::string, std::less<>> Input::held_keys() const {
+    std::set<std::string, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].key_held) out.insert(names_[i]);
+    return out;
+}
+
+std::map<std::string, float, std::less<>> Input::axes() const {
+    std::map<std::string, float, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].axis_set) out.emplace(names_[i], states_[i].axis);
+    return out;
+}
+
+std::set<std::string, std::less<>> Input::held_buttons() const {
+    std::set<std::string, std::less<>> out;
+    for (size_t i = 1; i < states_.size(); ++i)
+        if (states_[i].button_held) out.insert(names_[i]);
+    return out;
+}
+
+std::set<std::string, std::less<>> Input::queued_buttons_down() const {
+    std::set<std::string, std::less<>> out;
+    for (InputId b : buttons_down_queued_) out.insert(names_[b.index]);
+    return out;
+}
 
 }  // namespace tp

@@ -3,25 +3,42 @@
 // Virtual axes ("Horizontal", "Vertical") and buttons come from the HUD's touch controls, the
 // keyboard, or the runner's axis/hold commands. Presses queued by name reach buttons at the start
 // of the next frame.
+// A name is looked up once: id(name) gives an InputId that the frame's reads use (an index, no
+// string compare). Keys, axes and buttons share the names but not their state: the key "Left" and
+// the HUD button "Left" are held apart. The queries by name remain for rare reads and for tests.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 namespace tp {
 
+struct InputId {
+    uint32_t index = 0;  // 0: no name (reads as nothing held, axis 0)
+    explicit operator bool() const { return index != 0; }
+};
+
 class Input {
 public:
+    InputId id(std::string_view name);          // the name's id, made on first use
+    InputId find(std::string_view name) const;  // empty when never used
+
     // Host side, between frames.
-    void queue_key_down(std::string_view key) { queued_down_.emplace_back(key); }
-    void set_key_held(std::string_view key, bool held);
+    void queue_key_down(std::string_view key) { queued_down_.push_back(id(key)); }
+    void set_key_held(std::string_view key, bool held) { at(id(key)).key_held = held; }
     void queue_press(std::string_view button_name) { queued_presses_.emplace_back(button_name); }
-    void set_axis(std::string_view axis, float value) { axes_[std::string(axis)] = value; }
+    void set_axis(std::string_view axis, float value) { set_axis(id(axis), value); }
+    void set_axis(InputId axis, float value) {
+        at(axis).axis = value;
+        at(axis).axis_set = true;
+    }
     void set_button_held(std::string_view button, bool held);
     void queue_drag(glm::vec2 delta) { queued_drag_ += delta; }
     void queue_scroll(float s) { queued_scroll_ += s; }
@@ -30,33 +47,55 @@ public:
     std::vector<std::string> begin_frame();
 
     // Component side, during a frame.
-    bool key_down(std::string_view key) const;  // went down this frame
-    bool key_held(std::string_view key) const;
-    float axis(std::string_view axis) const;
-    bool button_held(std::string_view button) const;
-    bool button_down(std::string_view button) const;  // went down this frame
-    glm::vec2 drag() const { return drag_; }           // pixels moved this frame by a one-finger drag
+    bool key_down(InputId key) const { return get(key).key_down; }  // went down this frame
+    bool key_held(InputId key) const { return get(key).key_held || get(key).key_down; }
+    float axis(InputId axis) const { return get(axis).axis; }
+    bool button_held(InputId button) const { return get(button).button_held; }
+    bool button_down(InputId button) const { return get(button).button_down; }  // went down this frame
+    bool key_down(std::string_view key) const { return key_down(find(key)); }
+    bool key_held(std::string_view key) const { return key_held(find(key)); }
+    float axis(std::string_view name) const { return axis(find(name)); }
+    bool button_held(std::string_view button) const { return button_held(find(button)); }
+    bool button_down(std::string_view button) const { return button_down(find(button)); }
+    glm::vec2 drag() const { return drag_; }  // pixels moved this frame by a one-finger drag
     float scroll() const { return scroll_; }
 
-    // What the host has fed since the last frame and what it holds, for a recorder of the session.
-    const std::vector<std::string>& queued_keys_down() const { return queued_down_; }
+    // What the host has fed since the last frame and what it holds, by name, for a recorder of the
+    // session (made on each call: not for the frame's path).
+    std::vector<std::string> queued_keys_down() const;
     const std::vector<std::string>& queued_presses() const { return queued_presses_; }
-    const std::set<std::string, std::less<>>& held_keys() const { return held_; }
-    const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
-    const std::set<std::string, std::less<>>& held_buttons() const { return buttons_held_; }
-    const std::set<std::string, std::less<>>& queued_buttons_down() const { return buttons_down_queued_; }
+    std::set<std::string, std::less<>> held_keys() const;
+    std::map<std::string, float, std::less<>> axes() const;  // every axis ever set
+    std::set<std::string, std::less<>> held_buttons() const;
+    std::set<std::string, std::less<>> queued_buttons_down() const;
     glm::vec2 queued_drag() const { return queued_drag_; }
     float queued_scroll() const { return queued_scroll_; }
 
 private:
-    std::vector<std::string> queued_down_;
+    struct State {
+        float axis = 0.0f;
+        bool axis_set = false;
+        bool key_down = false;
+        bool key_held = false;
+        bool button_held = false;
+        bool button_down = false;
+        bool button_down_queued = false;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    State& at(InputId id) { return states_[id.index]; }
+    const State& get(InputId id) const { return states_[id.index]; }
+
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> ids_;
+    std::vector<State> states_ = std::vector<State>(1);  // [0] stands for every unknown name
+    std::vector<std::string> names_ = std::vector<std::string>(1);  // by id
+    std::vector<InputId> queued_down_;
+    std::vector<InputId> down_;  // keys down this frame
+    std::vector<InputId> buttons_down_queued_;
+    std::vector<InputId> buttons_down_;
     std::vector<std::string> queued_presses_;
-    std::set<std::string, std::less<>> down_;
-    std::set<std::string, std::less<>> held_;
-    std::map<std::string, float, std::less<>> axes_;
-    std::set<std::string, std::less<>> buttons_held_;
-    std::set<std::string, std::less<>> buttons_down_queued_;
-    std::set<std::string, std::less<>> buttons_down_;
     glm::vec2 queued_drag_{0.0f};
     glm::vec2 drag_{0.0f};
     float queued_scroll_ = 0.0f;

@@ -14,7 +14,7 @@ Scene::Scene(Engine& engine, int build_index, std::string name)
 Scene::~Scene() { destroy_all(); }
 
 GameObject& Scene::create_object(std::string name, GameObject* parent) {
-    auto owned = std::make_unique<GameObject>(*this, std::move(name), parent);
+    Owned<GameObject> owned(pool_for<GameObject>().create<GameObject>(*this, std::move(name), parent));
     GameObject& ref = *owned;
     if (parent)
         parent->children_.push_back(std::move(owned));
@@ -40,31 +40,56 @@ GameObject* Scene::find(std::string_view name, bool active_only) const {
 }
 
 void Scene::register_component(Component& c) {
+    c.order_ = next_order_++;
     components_.push_back(&c);
-    if (c.frame_calls_ & Component::kCallsUpdate) updaters_.push_back(&c);
-    if (c.frame_calls_ & Component::kCallsLateUpdate) late_updaters_.push_back(&c);
-    if (c.frame_calls_ & Component::kCallsFixedUpdate) fixed_updaters_.push_back(&c);
+    sync_lists(c);
+}
+
+void Scene::sync_lists(Component& c) {
+    const bool runs = c.runs();
+    if (runs == c.listed_) return;
+    if (!runs) {
+        unlist(c);
+        return;
+    }
+    c.listed_ = true;
+    if (c.frame_calls_ & Component::kCallsUpdate) updaters_.insert(&c, c.order_);
+    if (c.frame_calls_ & Component::kCallsLateUpdate) late_updaters_.insert(&c, c.order_);
+    if (c.frame_calls_ & Component::kCallsFixedUpdate) fixed_updaters_.insert(&c, c.order_);
+}
+
+void Scene::unlist(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    if (c.frame_calls_ & Component::kCallsUpdate) updaters_.remove(c.order_);
+    if (c.frame_calls_ & Component::kCallsLateUpdate) late_updaters_.remove(c.order_);
+    if (c.frame_calls_ & Component::kCallsFixedUpdate) fixed_updaters_.remove(c.order_);
+}
+
+void Scene::drop_frame_call(Component& c, uint8_t call) {
+    if (!(c.frame_calls_ & call)) return;
+    c.frame_calls_ &= static_cast<uint8_t>(~call);
+    if (!c.listed_) return;
+    FrameList& list = call == Component::kCallsUpdate ? updaters_
+                      : call == Component::kCallsLateUpdate ? late_updaters_ : fixed_updaters_;
+    list.remove(c.order_);
+}
+
+void Scene::mark_destroyed(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    c.mark_dead();
+    unlist(c);
 }
 
 void Scene::forget(const std::function<bool(Component*)>& gone) {
     std::erase_if(components_, gone);
-    std::erase_if(updaters_, gone);
-    std::erase_if(late_updaters_, gone);
-    std::erase_if(fixed_updaters_, gone);
     std::erase_if(start_pending_, gone);
 }
 
-template <uint8_t kFlag, void (Component::*kCall)()>
-void Scene::run_list(std::vector<Component*>& list) {
-    const size_t n = list.size();  // what is added during the frame starts next frame
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!(c->frame_calls_ & kFlag)) continue;
-        if (c->runs()) {
-            (c->*kCall)();
-            if (!(c->frame_calls_ & kFlag)) lists_dirty_ = true;
-        }
-    }
+template <void (Component::*kCall)()>
+void Scene::run_list(FrameList& list) {
+    list.walk(next_order_, [](Component* c) { (c->*kCall)(); });
 }
 
 void Scene::activate_component(Component& c) {
@@ -78,12 +103,14 @@ void Scene::activate_component(Component& c) {
         c.live_enabled_ = true;
         c.on_enable();
         if (!c.started_) owner.start_pending_.push_back(&c);
+        owner.sync_lists(c);
     }
 }
 
 void Scene::deactivate_component(Component& c) {
     if (!c.live_enabled_ || c.is_active_and_enabled()) return;
     c.live_enabled_ = false;
+    c.object_->scene().sync_lists(c);
     c.on_disable();
     // As on the phones' engine: routines stop with their object, not with a disabled component.
     if (!c.object_->active_in_hierarchy() || c.destroyed_) engine_.routines().stop_owner(&c);
@@ -112,15 +139,16 @@ void Scene::run_start() {
         if (c->started_ || !c->is_active_and_enabled()) continue;
         c->started_ = true;
         c->start();
+        c->object_->scene().sync_lists(*c);
     }
 }
 
-void Scene::run_update() { run_list<Component::kCallsUpdate, &Component::update>(updaters_); }
+void Scene::run_update() { run_list<&Component::update>(updaters_); }
 
-void Scene::run_late_update() { run_list<Component::kCallsLateUpdate, &Component::late_update>(late_updaters_); }
+void Scene::run_late_update() { run_list<&Component::late_update>(late_updaters_); }
 
 void Scene::run_fixed_step(float dt) {
-    run_list<Component::kCallsFixedUpdate, &Component::fixed_update>(fixed_updaters_);
+    run_list<&Component::fixed_update>(fixed_updaters_);
     for (auto& s : systems_) s->fixed_step(dt);
 }
 
@@ -138,18 +166,15 @@ void retire(Engine& engine, Component& c) {
     engine.routines().stop_owner(&c);
 }
 
-void prune(std::vector<std::unique_ptr<GameObject>>& list) {
-    std::erase_if(list, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+void prune(std::vector<Owned<GameObject>>& list) {
+    std::erase_if(list, [](const Owned<GameObject>& o) { return o->destroyed(); });
 }
 }  // namespace
 
 void Scene::flush_destroyed() {
-    if (lists_dirty_) {
-        lists_dirty_ = false;
-        std::erase_if(updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsUpdate); });
-        std::erase_if(late_updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsLateUpdate); });
-        std::erase_if(fixed_updaters_, [](Component* c) { return !(c->frame_calls_ & Component::kCallsFixedUpdate); });
-    }
+    updaters_.compact();
+    late_updaters_.compact();
+    fixed_updaters_.compact();
     if (!pending_destroy_) return;
     pending_destroy_ = false;
     // Callbacks first, for every component going away, then free the memory.
@@ -171,7 +196,7 @@ void Scene::flush_destroyed() {
         GameObject* o = walk.back();
         walk.pop_back();
         if (o->destroyed()) continue;
-        std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+        std::erase_if(o->components_, [](const Owned<Component>& c) { return c->destroyed_; });
         prune(o->children_);
         for (auto& ch : o->children_) walk.push_back(ch.get());
     }
@@ -185,18 +210,21 @@ void Scene::destroy_all() {
             c->live_enabled_ = false;
             c->on_disable();
         }
-        c->destroyed_ = true;
+        mark_destroyed(*c);
     }
     for (size_t i = 0; i < components_.size(); ++i) {
         components_[i]->on_destroy();
         retire(engine_, *components_[i]);
     }
     forget([](Component*) { return true; });
+    updaters_.clear();
+    late_updaters_.clear();
+    fixed_updaters_.clear();
     roots_.clear();
     systems_.clear();
 }
 
-void Scene::adopt_root(std::unique_ptr<GameObject> object) {
+void Scene::adopt_root(Owned<GameObject> object) {
     std::vector<GameObject*> walk{object.get()};
     while (!walk.empty()) {
         GameObject* o = walk.back();
@@ -220,21 +248,24 @@ void Scene::adopt_root(std::unique_ptr<GameObject> object) {
     }
 }
 
-std::unique_ptr<GameObject> Scene::release_root(GameObject& object) {
+Owned<GameObject> Scene::release_root(GameObject& object) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &object; });
     if (it == roots_.end()) return nullptr;
-    std::unique_ptr<GameObject> owned = std::move(*it);
+    Owned<GameObject> owned = std::move(*it);
     roots_.erase(it);
     std::vector<const Component*> moving;
     std::vector<GameObject*> walk{owned.get()};
     while (!walk.empty()) {
         GameObject* o = walk.back();
         walk.pop_back();
-        for (auto& c : o->components_) moving.push_back(c.get());
+        for (auto& c : o->components_) {
+            unlist(*c);
+            moving.push_back(c.get());
+        }
         for (auto& ch : o->children_) walk.push_back(ch.get());
     }
-    auto is_moving = [&](Component* c) { return std::find(moving.begin(), moving.end(), c) != moving.end(); };
-    forget(is_moving);
+    std::sort(moving.begin(), moving.end());
+    forget([&](Component* c) { return std::binary_search(moving.begin(), moving.end(), c); });
     return owned;
 }
 

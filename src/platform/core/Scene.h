@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/FrameList.h"
+#include "platform/core/Pool.h"
+
 namespace tp {
 
 class Component;
@@ -37,7 +40,7 @@ public:
     bool live() const { return live_; }
 
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const std::vector<Owned<GameObject>>& roots() const { return roots_; }
 
     // First object of that name in tree order (depth-first), active or not unless asked.
     GameObject* find(std::string_view name, bool active_only = false) const;
@@ -70,10 +73,14 @@ public:
     void register_component(Component& c);
     void activate_component(Component& c);    // delivers awake/on_enable when due
     void deactivate_component(Component& c);  // delivers on_disable when due
+    void mark_destroyed(Component& c);        // no more frame calls; handles to it turn invalid
+    void drop_frame_call(Component& c, uint8_t call);  // c has nothing to do in that phase
     void note_destroyed() { pending_destroy_ = true; }
-    void adopt_root(std::unique_ptr<GameObject> object);
-    std::unique_ptr<GameObject> release_root(GameObject& object);
+    void adopt_root(Owned<GameObject> object);
+    Owned<GameObject> release_root(GameObject& object);
     size_t component_count() const { return components_.size(); }
+    // Components on the update list (running ones with an update of their own).
+    size_t updating_count() const { return updaters_.size(); }
 
 private:
     friend class GameObject;
@@ -82,16 +89,18 @@ private:
     std::string name_;
     bool live_ = false;
     bool pending_destroy_ = false;
-    std::vector<std::unique_ptr<GameObject>> roots_;
-    template <uint8_t kFlag, void (Component::*kCall)()>
-    void run_list(std::vector<Component*>& list);
+    std::vector<Owned<GameObject>> roots_;
+    template <void (Component::*kCall)()>
+    void run_list(FrameList& list);
+    void sync_lists(Component& c);  // puts c on or takes it off its phases' lists as c.runs() says
+    void unlist(Component& c);
     void forget(const std::function<bool(Component*)>& gone);
 
-    std::vector<Component*> components_;     // creation order: parents before children
-    std::vector<Component*> updaters_;       // those still on each frame list, same order
-    std::vector<Component*> late_updaters_;
-    std::vector<Component*> fixed_updaters_;
-    bool lists_dirty_ = false;
+    std::vector<Component*> components_;  // creation order: parents before children
+    uint32_t next_order_ = 0;
+    FrameList updaters_;  // running components with work in each phase, same order
+    FrameList late_updaters_;
+    FrameList fixed_updaters_;
     std::vector<Component*> start_pending_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
 };

@@ -1,7 +1,10 @@
 #include "platform/image/ImageDecoder.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <stb_image.h>
 
 #include <atomic>
@@ -42,7 +45,7 @@ TexturePtr placeholder() {
 
 enum class Format { other, png, jpeg };
 
-// The feed serves PNG and JPEG; every other format SDL_image knows stays undecoded.
+// The feed serves PNG and JPEG; every other format stays undecoded.
 Format format_of(std::string_view b) {
     if (b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Format::png;
     if (b.substr(0, 3) == std::string_view("\xFF\xD8\xFF", 3)) return Format::jpeg;
@@ -52,6 +55,92 @@ Format format_of(std::string_view b) {
 TexturePtr refused(std::string& line, std::string text) {
     line = std::move(text);
     return placeholder();
+}
+
+// Decoded pixels, or why not.
+struct Decoded {
+    std::shared_ptr<Texture> texture;
+    std::string error;
+};
+
+Decoded decode_png(std::string_view bytes) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {nullptr, image.message};
+    image.format = PNG_FORMAT_RGBA;
+    auto t = std::make_shared<Texture>();
+    t->width = static_cast<int>(image.width);
+    t->height = static_cast<int>(image.height);
+    t->rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, t->rgba.data(), 0, nullptr)) {
+        std::string why = image.message;
+        png_image_free(&image);
+        return {nullptr, why};
+    }
+    return {t, {}};
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void jpeg_fail(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    cinfo->err->format_message(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr, int) {}  // warnings (a truncated file is filled in) are not errors
+
+Decoded decode_jpeg(std::string_view bytes) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.emit_message = jpeg_quiet;
+    auto t = std::make_shared<Texture>();
+    std::vector<uint8_t> row;
+    // Nothing with a destructor is made between here and the decoder's end: longjmp skips them.
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return {nullptr, err.message};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t w = cinfo.output_width, h = cinfo.output_height, in_px = cmyk ? 4 : 3;
+    t->width = static_cast<int>(w);
+    t->height = static_cast<int>(h);
+    t->rgba.resize(w * h * 4);
+    row.resize(w * in_px);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const size_t y = cinfo.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        uint8_t* out = &t->rgba[y * w * 4];
+        for (size_t x = 0; x < w; ++x, out += 4) {
+            const uint8_t* p = &row[x * in_px];
+            if (cmyk) {  // Adobe's inverted CMYK, as decoders write it
+                out[0] = static_cast<uint8_t>(p[0] * p[3] / 255);
+                out[1] = static_cast<uint8_t>(p[1] * p[3] / 255);
+                out[2] = static_cast<uint8_t>(p[2] * p[3] / 255);
+            } else {
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
+            out[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return {t, {}};
 }
 
 // The decode itself, on any thread: what it has to say goes to `line`, for the caller to log on
@@ -82,41 +171,11 @@ TexturePtr decode_bytes(std::string_view bytes, std::string& line) {
         return refused(line, "Image: refusing a " + size + " image (more than " + std::to_string(kMaxImagePixels) +
                                  " pixels); using a placeholder");
 
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* raw = nullptr;
-    if (rw) {
-        raw = format == Format::png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-        SDL_RWclose(rw);
-    }
-    if (!raw) {
-        const char* why = IMG_GetError();
-        return refuse(why && *why ? why : "the decoder failed");
-    }
-    if (raw->w != w || raw->h != h) {
-        SDL_FreeSurface(raw);
-        return refuse("the decoded size differs from the header's");
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba)
-        return refused(line, std::string("Image: could not convert the decoded image (") + SDL_GetError() +
-                                 "); using a placeholder");
-    auto t = std::make_shared<Texture>();
-    t->width = rgba->w;
-    t->height = rgba->h;
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    t->rgba.resize(row * static_cast<size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&t->rgba[row * static_cast<size_t>(y)],
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                    row);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    t->version = next_version();
-    return t;
+    Decoded d = format == Format::png ? decode_png(bytes) : decode_jpeg(bytes);
+    if (!d.texture) return refuse(d.error.empty() ? "the decoder failed" : d.error);
+    if (d.texture->width != w || d.texture->height != h) return refuse("the decoded size differs from the header's");
+    d.texture->version = next_version();
+    return d.texture;
 }
 
 std::atomic<size_t> g_decoding{0};

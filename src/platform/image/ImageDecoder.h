@@ -1,9 +1,9 @@
-// decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on SDL2_image's PNG and
-// JPEG loaders only. The size comes first from stb_image's header reader, and anything larger than
+// decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on libpng and libjpeg (no
+// SDL: the headless runner maps no SDL library). The size comes first from stb_image's header reader, and anything larger than
 // kMaxImageSide a side or kMaxImagePixels in all is refused before a pixel is allocated.
 // ImageDecodeQueue decodes on a worker thread and hands each texture back through the
 // main-thread queue, so a large banner never holds up a frame.
-// Depends on: core (Texture, Log, MainThreadQueue), SDL2_image, stb_image. Limits: bytes that
+// Depends on: core (Texture, Log, MainThreadQueue), libpng, libjpeg, stb_image. Limits: bytes that
 // are not a PNG or JPEG, or that declare too large an image, give a small placeholder texture
 // (placeholder = true) and one log line, so a caller always gets something it can show.
 #pragma once

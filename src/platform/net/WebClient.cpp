@@ -167,11 +167,10 @@ detail::WaitAwaitable WebRequest::operator co_await() const {
     return wait_until([s = state_] { return !s || s->done; });
 }
 
+// curl (and the TLS library under it) is set up on the first request: a run that downloads
+// nothing, or not yet, does not pay for it at start-up.
 WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     core_->options = options;
-    core_->multi = curl_multi_init();
 }
 
 WebClient::~WebClient() {
@@ -187,7 +186,7 @@ WebClient::~WebClient() {
         state->done = true;
     }
     core_->waiting.clear();
-    curl_multi_cleanup(core_->multi);
+    if (core_->multi) curl_multi_cleanup(core_->multi);
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
@@ -209,7 +208,12 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
         return WebRequest(std::move(state), core_);
     }
 
-    CURL* easy = curl_easy_init();
+    if (!core_->multi) {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        core_->multi = curl_multi_init();
+    }
+    CURL* easy = core_->multi ? curl_easy_init() : nullptr;
     if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
     auto state = std::make_shared<detail::WebRequestState>();
     state->url = std::move(url);

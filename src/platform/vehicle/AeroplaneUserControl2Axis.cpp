@@ -11,13 +11,17 @@ namespace tp {
 void AeroplaneUserControl2Axis::fixed_update() {
     AeroplaneController* plane = game_object().get_component<AeroplaneController>();
     if (!plane) return;
-    const Input& in = engine().input();
-    const VehicleControls c = read_vehicle_controls(in, names);
+    Input& in = engine().input();
+    if (!ids_) {
+        ids_ = vehicle_input_ids(in, names);
+        pitch_ = in.id(pitch_axis);
+    }
+    const VehicleControls c = read_vehicle_controls(in, *ids_);
     const float gas = std::max(0.0f, c.throttle);
     const float brake = std::max(0.0f, -c.throttle);
     const float wanted_pitch = climb_angle * gas;
     const float pitch =
-        std::clamp((wanted_pitch - plane->pitch_angle()) * pitch_gain + in.axis(pitch_axis), -1.0f, 1.0f);
+        std::clamp((wanted_pitch - plane->pitch_angle()) * pitch_gain + in.axis(pitch_), -1.0f, 1.0f);
     plane->move(c.steer, pitch, c.steer * yaw_share, gas, brake > 0.5f);
 }
 

@@ -7,6 +7,8 @@
 // Depends on AeroplaneController, VehicleInput.
 #pragma once
 
+#include <optional>
+
 #include <string>
 
 #include "platform/core/Component.h"
@@ -27,6 +29,8 @@ public:
     void fixed_update() override;
 
 private:
+    std::optional<VehicleInputIds> ids_;  // the names' ids, found on the first step
+    InputId pitch_;
 };
 
 }  // namespace tp

@@ -9,7 +9,8 @@
 namespace tp {
 
 void CarUserControl::fixed_update() {
-    last_ = read_vehicle_controls(engine().input(), names);
+    if (!ids_) ids_ = vehicle_input_ids(engine().input(), names);
+    last_ = read_vehicle_controls(engine().input(), *ids_);
     CarController* car = game_object().get_component<CarController>();
     if (!car) return;
     car->move(last_.steer, std::max(0.0f, last_.throttle), std::min(0.0f, last_.throttle), last_.handbrake);

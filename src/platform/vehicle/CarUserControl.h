@@ -3,6 +3,8 @@
 // to the CarController on the same object. Depends on CarController, VehicleInput.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/Component.h"
 #include "platform/vehicle/VehicleInput.h"
 
@@ -20,6 +22,7 @@ public:
 
 private:
     VehicleControls last_;
+    std::optional<VehicleInputIds> ids_;  // the names' ids, found on the first step
 };
 
 }  // namespace tp

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
 
 namespace tp {
 
@@ -27,7 +28,10 @@ public:
     void on_disable() override;  // lets go of the axis
 
 private:
+    void find_ids();
     float value_ = 0.0f;
+    bool have_ids_ = false;  // the names' ids, found on the first frame
+    InputId axis_, positive_, negative_;
 };
 
 class VirtualJoystick : public Component {
@@ -46,7 +50,10 @@ public:
     void on_disable() override;
 
 private:
+    void find_ids();
     glm::vec2 position_{0.0f};
+    bool have_ids_ = false;
+    InputId horizontal_, vertical_;
     glm::vec2 written_{0.0f};  // what this stick last wrote into the axes
 };
 

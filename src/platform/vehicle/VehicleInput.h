@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace tp {
+#include "platform/core/Input.h"
 
-class Input;
+namespace tp {
 
 struct VehicleInputNames {
     std::string horizontal_axis = "Horizontal";
@@ -26,6 +26,14 @@ struct VehicleControls {
     float handbrake = 0.0f;  // 0..1
 };
 
-VehicleControls read_vehicle_controls(const Input& input, const VehicleInputNames& names);
+// The names' ids, and the desktop keys', looked up once (reading by id costs no string compare).
+struct VehicleInputIds {
+    InputId horizontal_axis, vertical_axis, gas_button, brake_button, left_button, right_button, handbrake_button;
+    InputId left, a, right, d, up, w, down, s, space;
+};
+VehicleInputIds vehicle_input_ids(Input& input, const VehicleInputNames& names);
+
+VehicleControls read_vehicle_controls(const Input& input, const VehicleInputIds& ids);
+VehicleControls read_vehicle_controls(Input& input, const VehicleInputNames& names);
 
 }  // namespace tp
