@@ -22,7 +22,8 @@ public:
 
     void add_commands(CommandTable& table) override {
         table.add("net", [this](ScriptRunner& runner, const CommandArgs& args) {
-            if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) return runner.error("usage: net on|off");
+            if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
+                return runner.error("usage: net on|off");
             const bool on = args[1] == "on";
             device_->internet_reachable = on;
             client_->set_online(on);
@@ -38,6 +39,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AppModule> make_net_module() { return std::make_unique<NetModule>(); }
+std::unique_ptr<AppModule> make_net_module() {
+    return std::make_unique<NetModule>();
+}
 
 }  // namespace app

@@ -30,7 +30,9 @@ ScriptRunner::~ScriptRunner() {
     tp::set_log_sink(std::move(previous_sink_));
 }
 
-void ScriptRunner::print(std::string_view line) { out_ << line << '\n'; }
+void ScriptRunner::print(std::string_view line) {
+    out_ << line << '\n';
+}
 
 void ScriptRunner::error(std::string_view reason) {
     failed_ = true;
