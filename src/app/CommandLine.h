@@ -1,6 +1,6 @@
 // The command line of the tarpeth binary: --headless, --script FILE|-, --data-dir DIR,
-// --settings FILE, --dt SECONDS, --seed N, --screen WxH (the runner's screen for the UI layout).
-// Bad options give a message and exit code 2.
+// --settings FILE, --dt SECONDS, --seed N, --screen WxH (the runner's screen for the UI layout),
+// --version, --help. Bad options give a message and exit code 2.
 #pragma once
 
 #include <optional>
@@ -15,10 +15,15 @@ struct CommandLine {
     bool headless = false;
     std::string script;  // "-" for standard input; empty: none
     bool help = false;
+    bool version = false;
 };
 
 // nullopt (after printing why to stderr) when the arguments are not understood.
 std::optional<CommandLine> parse_command_line(int argc, char** argv);
 const char* usage_text();
+// --help: every option and every environment variable the game reads.
+const char* help_text();
+// --version: "tarpeth VERSION".
+std::string version_text();
 
 }  // namespace app
