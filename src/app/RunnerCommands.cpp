@@ -15,7 +15,9 @@
 
 namespace app {
 
-void CommandTable::add(std::string name, CommandFn fn) { commands_[std::move(name)] = std::move(fn); }
+void CommandTable::add(std::string name, CommandFn fn) {
+    commands_[std::move(name)] = std::move(fn);
+}
 
 const CommandFn* CommandTable::find(std::string_view name) const {
     auto it = commands_.find(name);
@@ -62,7 +64,8 @@ namespace {
 
 std::string color_text(const tp::Color& c) {
     using tp::format_number;
-    return format_number(c.r) + "," + format_number(c.g) + "," + format_number(c.b) + "," + format_number(c.a);
+    return format_number(c.r) + "," + format_number(c.g) + "," + format_number(c.b) + "," +
+           format_number(c.a);
 }
 
 std::string vec_text(glm::vec3 v) {
@@ -241,11 +244,18 @@ void add_runner_commands(CommandTable& t) {
             r.app().engine().set_application_paused(args[0] == "pause");
         });
     t.add("quit", [](ScriptRunner& r, const CommandArgs&) { r.quit(); });
+    // A line for whoever reads the output (the demo narrates itself with these).
+    t.add("echo", [](ScriptRunner& r, const CommandArgs& args) {
+        std::string line = "echo";
+        for (size_t i = 1; i < args.size(); ++i) line += " " + args[i];
+        r.print(line);
+    });
     // Modules replace these when they are installed.
     for (const char* name : {"ads", "net", "analytics"})
         t.add(name, [](ScriptRunner& r, const CommandArgs&) { r.error("not available yet"); });
     // The desktop player replaces this one.
-    t.add("screenshot", [](ScriptRunner& r, const CommandArgs&) { r.error("screenshot needs the desktop player"); });
+    t.add("screenshot",
+          [](ScriptRunner& r, const CommandArgs&) { r.error("screenshot needs the desktop player"); });
 }
 
 }  // namespace app
