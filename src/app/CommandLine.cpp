@@ -10,7 +10,8 @@ namespace app {
 
 const char* usage_text() {
     return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
-           "               [--dt SECONDS] [--seed N] [--screen WxH] [--version] [--help]\n";
+           "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n"
+           "               [--version] [--help]\n";
 }
 
 const char* help_text() {
@@ -29,6 +30,8 @@ const char* help_text() {
            "  --dt SECONDS      frame time of one scripted frame, above 0 and at most 1 (default 0.0166667)\n"
            "  --seed N          seed of every random choice the game makes\n"
            "  --screen WxH      the screen the headless runner lays the UI out for (default 1280x720)\n"
+           "  --record FILE     write the session as it goes as a runner script that replays it\n"
+           "                    (docs/recording.md)\n"
            "  --version         print the version and exit\n"
            "  -h, --help        print this help and exit\n"
            "\n"
@@ -65,12 +68,14 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             cl.help = true;
         } else if (a == "--version") {
             cl.version = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" ||
-                   a == "--seed" || a == "--screen") {
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
+                   a == "--screen" || a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {
                 cl.script = v;
+            } else if (a == "--record") {
+                cl.record = v;
             } else if (a == "--data-dir") {
                 cl.options.data_dir = v;
             } else if (a == "--settings") {
