@@ -68,8 +68,8 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             cl.help = true;
         } else if (a == "--version") {
             cl.version = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
-                   a == "--screen" || a == "--record") {
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" ||
+                   a == "--seed" || a == "--screen" || a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {

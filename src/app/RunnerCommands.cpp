@@ -132,7 +132,9 @@ void hold(ScriptRunner& r, const CommandArgs& args) {
 
 // A trailing `queue` leaves the frame to the next command that runs one (a drag and a scroll in
 // one frame, as a recording writes them).
-bool queued(const CommandArgs& args, size_t n) { return args.size() == n + 1 && args[n] == "queue"; }
+bool queued(const CommandArgs& args, size_t n) {
+    return args.size() == n + 1 && args[n] == "queue";
+}
 
 void drag(ScriptRunner& r, const CommandArgs& args) {
     const bool later = queued(args, 3);

@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
         }
     }
     std::unique_ptr<app::Recorder> recorder;
-    if (!cl->record.empty() && !(recorder = app::Recorder::open(cl->record, game)))
-        return 2;
+    if (!cl->record.empty() && !(recorder = app::Recorder::open(cl->record, game))) return 2;
     return runner.run(cl->script == "-" ? std::cin : file);
 }

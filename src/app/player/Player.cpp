@@ -369,7 +369,8 @@ int PlayerLoop::run(const CommandLine& cl) {
     if (!cl.record.empty()) {
         if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
         pointer_.on_unnamed_click = [this](const std::string& name) {
-            recorder_->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+            recorder_->note("a tap clicked " + name +
+                            ", which an earlier object of that name hides from `press`");
         };
     }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -14,8 +14,8 @@
 
 #include <SDL.h>
 
-#include <glm/glm.hpp>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
