@@ -55,7 +55,6 @@ bool TextCache::init() {
             const auto bold = dir / "DejaVuSans-Bold.ttf";
             bold_path_ =
                 std::filesystem::is_regular_file(bold, ec) ? bold.lexically_normal().string() : regular_path_;
-            log("Text: font " + regular_path_);
             return true;
         }
         tried += (tried.empty() ? "" : ", ") + dir.lexically_normal().string();
