@@ -244,7 +244,9 @@ TEST(Feed, a_stalled_server_ends_the_routine_at_the_timeout_while_frames_run_on)
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GT(took, 1.5);  // the low-speed limit of the fixture's client is 2 s
     EXPECT_LT(took, 8.0);
-    EXPECT_LT(slowest, 0.1);
+    // No frame waits for the stalled download (that would take its 2 s); the bound leaves room for
+    // a loaded machine, where a plain frame may take a tenth of a second.
+    EXPECT_LT(slowest, 0.5);
     EXPECT_GT(frames, 100);
     EXPECT_FALSE(m.Main_IASReady());
     EXPECT_FALSE(m.Backscreen_IASReady());
