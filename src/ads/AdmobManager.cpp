@@ -6,6 +6,7 @@
 #include "ads/LoadedScene.h"
 #include "ads/RunSingleton.h"
 #include "flow/GameServices.h"
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
@@ -28,7 +29,9 @@ int next_slot(int slot) {
 // The field of slot 0, 1 or 2; nullptr for another index.
 template <class T>
 T* pick(int slot, T& slot0, T& slot1, T& slot2) {
-    return slot == 0 ? &slot0 : slot == 1 ? &slot1 : slot == 2 ? &slot2 : nullptr;
+    if (!TP_ASSERT(valid_slot(slot), "advert slot " + std::to_string(slot) + " is not 0, 1 or 2"))
+        return nullptr;
+    return slot == 0 ? &slot0 : slot == 1 ? &slot1 : &slot2;
 }
 
 // A handler that calls `method` on the manager, and does nothing once the manager has gone.

@@ -66,8 +66,9 @@ private:
         } else if (sub == "close" && args.size() == 2) {
             if (!network_->close_shown()) runner.error("no advert is on screen");
         } else {
-            runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close | "
-                         "ads reward_seconds SECONDS");
+            runner.error(
+                "usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close | "
+                "ads reward_seconds SECONDS");
         }
     }
 

@@ -5,13 +5,54 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/Version.h"
 #include "platform/core/Log.h"
 
 namespace app {
 
 const char* usage_text() {
     return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
-           "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n";
+           "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n"
+           "               [--version] [--help]\n";
+}
+
+const char* help_text() {
+    return "tarpeth: a police-car game to drive and fly through a city.\n"
+           "\n"
+           "usage: tarpeth [OPTION]...\n"
+           "\n"
+           "Without --headless the game opens a window (the desktop player).\n"
+           "\n"
+           "options:\n"
+           "  --headless        run without a window or sound, on virtual clocks (needs --script)\n"
+           "  --script FILE|-   run an automation script (docs/automation.md); - reads standard input\n"
+           "  --data-dir DIR    where the saved game, the banner cache and analytics live\n"
+           "                    (default: $XDG_DATA_HOME/tarpeth, else ~/.local/share/tarpeth)\n"
+           "  --settings FILE   JSON settings: advert units, store pages, promotion feed (docs/settings.md)\n"
+           "  --dt SECONDS      frame time of one scripted frame, above 0 and at most 1 (default 0.0166667)\n"
+           "  --seed N          seed of every random choice the game makes\n"
+           "  --screen WxH      the screen the headless runner lays the UI out for (default 1280x720)\n"
+           "  --record FILE     write the session as it goes as a runner script that replays it\n"
+           "                    (docs/recording.md)\n"
+           "  --version         print the version and exit\n"
+           "  -h, --help        print this help and exit\n"
+           "\n"
+           "keys: arrows or WASD drive, F flies, Escape goes back, F11 or Alt+Enter toggles fullscreen,\n"
+           "      F9 opens the advert developer panel; a game controller works too.\n"
+           "\n"
+           "environment:\n"
+           "  XDG_DATA_HOME, HOME     the default data directory\n"
+           "  TARPETH_WINDOW=WxH      the window size (default 1280x720; 720x1280 for a phone's shape)\n"
+           "  TARPETH_FPS=N           the frame limit when vsync does not hold (default 60; 0: none)\n"
+           "  TARPETH_FONT_DIR=DIR    where the UI font files are (default: the installed data)\n"
+           "  TARPETH_DRAW_UI_ONLY=1  draw only the UI (the render benchmark's baseline)\n"
+           "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
+           "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
+           "  SDL_AUDIODRIVER         dummy: no sound device\n";
+}
+
+std::string version_text() {
+    return std::string("tarpeth ") + kVersion;
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
@@ -27,8 +68,10 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             cl.headless = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
-                   a == "--screen" || a == "--record") {
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" ||
+                   a == "--seed" || a == "--screen" || a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {
@@ -44,12 +87,14 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             } else if (a == "--dt") {
                 double dt = 0;
                 auto [p, ec] = std::from_chars(v, v + std::strlen(v), dt);
-                if (ec != std::errc() || *p || !(dt > 0 && dt <= 1)) return fail("--dt takes seconds between 0 and 1");
+                if (ec != std::errc() || *p || !(dt > 0 && dt <= 1))
+                    return fail("--dt takes seconds between 0 and 1");
                 cl.options.dt = dt;
             } else if (a == "--screen") {
                 int w = 0, h = 0;
                 char tail = 0;
-                if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 160 || h < 160 || w > 8192 || h > 8192)
+                if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 160 || h < 160 || w > 8192 ||
+                    h > 8192)
                     return fail("--screen takes WIDTHxHEIGHT in pixels, 160 to 8192 each");
                 cl.options.screen = {w, h};
             } else {

@@ -1,6 +1,6 @@
 // The command line of the tarpeth binary: --headless, --script FILE|-, --data-dir DIR,
 // --settings FILE, --dt SECONDS, --seed N, --screen WxH (the runner's screen for the UI layout),
-// --record FILE. Bad options give a message and exit code 2.
+// --record FILE, --version, --help. Bad options give a message and exit code 2.
 #pragma once
 
 #include <optional>
@@ -16,10 +16,15 @@ struct CommandLine {
     std::string script;  // "-" for standard input; empty: none
     std::string record;  // --record FILE: the session is written there as a runner script
     bool help = false;
+    bool version = false;
 };
 
 // nullopt (after printing why to stderr) when the arguments are not understood.
 std::optional<CommandLine> parse_command_line(int argc, char** argv);
 const char* usage_text();
+// --help: every option and every environment variable the game reads.
+const char* help_text();
+// --version: "tarpeth VERSION".
+std::string version_text();
 
 }  // namespace app

@@ -34,7 +34,8 @@ public:
         table.add("download", [this](ScriptRunner& runner, const CommandArgs& args) {
             auto outcome = parse_download_line(args);
             if (!outcome)
-                return runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
+                return runner.error(
+                    "usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
             if (!client_->replaying()) return runner.error("download answers only after net replay");
             client_->answer(std::move(*outcome));
         });
@@ -49,6 +50,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AppModule> make_net_module() { return std::make_unique<NetModule>(); }
+std::unique_ptr<AppModule> make_net_module() {
+    return std::make_unique<NetModule>();
+}
 
 }  // namespace app

@@ -17,7 +17,9 @@
 
 namespace app {
 
-void CommandTable::add(std::string name, CommandFn fn) { commands_[std::move(name)] = std::move(fn); }
+void CommandTable::add(std::string name, CommandFn fn) {
+    commands_[std::move(name)] = std::move(fn);
+}
 
 const CommandFn* CommandTable::find(std::string_view name) const {
     auto it = commands_.find(name);
@@ -60,7 +62,8 @@ std::optional<long> frame_count(ScriptRunner& runner, const CommandArgs& args, d
         auto s = parse_number(args[1], 0, kMaxScriptSeconds);
         if (!s) return runner.error("wait needs a number of seconds from 0 to 86400"), std::nullopt;
         // A tiny frame time (`dt`) could still make a day of frames overflow the count.
-        if (!(*s / dt <= INT32_MAX)) return runner.error("wait runs too many frames at this frame time"), std::nullopt;
+        if (!(*s / dt <= INT32_MAX))
+            return runner.error("wait runs too many frames at this frame time"), std::nullopt;
         return std::lround(*s / dt);
     }
     auto n = parse_int(args[1]);
@@ -72,7 +75,8 @@ namespace {
 
 std::string color_text(const tp::Color& c) {
     using tp::format_number;
-    return format_number(c.r) + "," + format_number(c.g) + "," + format_number(c.b) + "," + format_number(c.a);
+    return format_number(c.r) + "," + format_number(c.g) + "," + format_number(c.b) + "," +
+           format_number(c.a);
 }
 
 std::string vec_text(glm::vec3 v) {
@@ -138,7 +142,9 @@ void hold(ScriptRunner& r, const CommandArgs& args) {
 
 // A trailing `queue` leaves the frame to the next command that runs one (a drag and a scroll in
 // one frame, as a recording writes them).
-bool queued(const CommandArgs& args, size_t n) { return args.size() == n + 1 && args[n] == "queue"; }
+bool queued(const CommandArgs& args, size_t n) {
+    return args.size() == n + 1 && args[n] == "queue";
+}
 
 void drag(ScriptRunner& r, const CommandArgs& args) {
     const bool later = queued(args, 3);
@@ -264,12 +270,19 @@ void add_runner_commands(CommandTable& t) {
             r.app().engine().set_application_paused(args[0] == "pause");
         });
     t.add("quit", [](ScriptRunner& r, const CommandArgs&) { r.quit(); });
+    // A line for whoever reads the output (the demo narrates itself with these).
+    t.add("echo", [](ScriptRunner& r, const CommandArgs& args) {
+        std::string line = "echo";
+        for (size_t i = 1; i < args.size(); ++i) line += " " + args[i];
+        r.print(line);
+    });
     add_replay_commands(t);
     // Modules replace these when they are installed.
     for (const char* name : {"ads", "net", "analytics"})
         t.add(name, [](ScriptRunner& r, const CommandArgs&) { r.error("not available yet"); });
     // The desktop player replaces this one.
-    t.add("screenshot", [](ScriptRunner& r, const CommandArgs&) { r.error("screenshot needs the desktop player"); });
+    t.add("screenshot",
+          [](ScriptRunner& r, const CommandArgs&) { r.error("screenshot needs the desktop player"); });
 }
 
 }  // namespace app

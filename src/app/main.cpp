@@ -44,7 +44,11 @@ int main(int argc, char** argv) {
     auto cl = app::parse_command_line(argc, argv);
     if (!cl) return 2;
     if (cl->help) {
-        std::fputs(app::usage_text(), stdout);
+        std::fputs(app::help_text(), stdout);
+        return 0;
+    }
+    if (cl->version) {
+        std::puts(app::version_text().c_str());
         return 0;
     }
 #ifdef TARPETH_HAVE_PLAYER
@@ -68,7 +72,6 @@ int main(int argc, char** argv) {
         }
     }
     std::unique_ptr<app::Recorder> recorder;
-    if (!cl->record.empty() && !(recorder = app::Recorder::open(cl->record, game)))
-        return 2;
+    if (!cl->record.empty() && !(recorder = app::Recorder::open(cl->record, game))) return 2;
     return runner.run(cl->script == "-" ? std::cin : file);
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-app::AppOptions options() { return app::AppOptions{.in_memory_prefs = true}; }
+app::AppOptions options() {
+    return app::AppOptions{.in_memory_prefs = true};
+}
 
 std::string run_lines(app::GameApp& game, const std::string& script, int* code = nullptr) {
     std::ostringstream out;
@@ -45,6 +47,8 @@ TEST(RunnerCommands, wait_and_frames_read_their_argument_once_for_every_host) {
         {"wait 0", ""},
         {"nosuch 1", "error: unknown command nosuch\n"},
         {"# a comment", ""},
+        {"echo  The garage   opens", "echo The garage opens\n"},
+        {"echo", "echo\n"},
         {"   ", ""},
     };
     app::GameApp game(options());

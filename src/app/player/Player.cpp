@@ -57,7 +57,7 @@ glm::ivec2 window_size() {
 }
 
 bool open_window(SdlSession& s) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tarpeth: cannot start the video system: %s\n", SDL_GetError());
         return false;
     }
@@ -83,6 +83,22 @@ bool open_window(SdlSession& s) {
     return true;
 }
 
+// The frames per second the loop keeps to when vsync does not hold it back (a driver without vsync,
+// a hidden window): TARPETH_FPS, else the display's refresh rate, else 60. 0: no limit.
+int frame_limit(SDL_Window* window) {
+    if (const char* v = std::getenv("TARPETH_FPS")) {
+        char* end = nullptr;
+        const long fps = std::strtol(v, &end, 10);
+        if (end != v && !*end && fps >= 0 && fps <= 1000) return static_cast<int>(fps);
+        std::fprintf(
+            stderr,
+            "tarpeth: TARPETH_FPS=%s is not a whole number from 0 to 1000; using the display's rate\n", v);
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
 // The script a scripted player reads, from a file or standard input.
 struct ScriptFeed {
     std::istream* in = nullptr;
@@ -104,7 +120,8 @@ struct ScriptFeed {
 // goes round its phases once a frame: events, taps, script lines, one step, drawing.
 class PlayerLoop {
 public:
-    PlayerLoop(SdlSession& sdl, const CommandLine& cl) : sdl_(sdl), scripted_(!cl.script.empty()), app_(options_of(cl)) {
+    PlayerLoop(SdlSession& sdl, const CommandLine& cl)
+        : sdl_(sdl), scripted_(!cl.script.empty()), app_(options_of(cl)) {
         app_.device().steady_frames = scripted_;  // a scripted run repeats frame for frame
     }
 
@@ -125,6 +142,9 @@ private:
     void render(bool advance);
     void present();
     double frame_seconds();
+    void toggle_fullscreen();
+    void window_event(const SDL_WindowEvent& e);
+    void limit_frame_rate();
 
     SdlSession& sdl_;
     const bool scripted_;
@@ -150,6 +170,8 @@ private:
     bool stepped_by_script_ = false;
     Uint64 last_ = 0;
     double frequency_ = 1;
+    int fps_limit_ = 0;
+    Uint64 frame_started_ = 0;
 };
 
 bool env_is_one(const char* name) {
@@ -181,8 +203,10 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
     table.add("frames", wait);
     table.add("tap", [this](ScriptRunner& r, const CommandArgs& args) {
         // A tap at window pixels on what the last frame showed; it lands in the next frame.
-        auto x = args.size() == 3 ? parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
-        auto y = args.size() == 3 ? parse_number(args[2], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
+        auto x =
+            args.size() == 3 ? parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
+        auto y =
+            args.size() == 3 ? parse_number(args[2], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
         if (!x || !y) return r.error("usage: tap X Y");
         pointer_.tap({static_cast<float>(*x), static_cast<float>(*y)}, ui_);
         pointer_.run_clicks();
@@ -233,15 +257,44 @@ bool PlayerLoop::poll_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) running = false;
-        if (e.type == SDL_WINDOWEVENT && !scripted_) {
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                engine.set_application_paused(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
-                engine.set_application_paused(false);
+        if (e.type == SDL_WINDOWEVENT && !scripted_) window_event(e.window);
+        // Going to the background and back on a phone.
+        if (!scripted_ && e.type == SDL_APP_WILLENTERBACKGROUND) engine.set_application_paused(true);
+        if (!scripted_ && e.type == SDL_APP_DIDENTERFOREGROUND) engine.set_application_paused(false);
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+             (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            toggle_fullscreen();
+            continue;  // not a key of the game
         }
         pointer_.handle(e, ui_, glm::vec2(drawable_), pixel_scale);
     }
     return running;
+}
+
+// The app is paused while minimised (or hidden), not while another window has the focus, so
+// coming back from a minimised window is a return to the app.
+void PlayerLoop::window_event(const SDL_WindowEvent& e) {
+    tp::Engine& engine = app_.engine();
+    if (e.event == SDL_WINDOWEVENT_MINIMIZED || e.event == SDL_WINDOWEVENT_HIDDEN)
+        engine.set_application_paused(true);
+    if (e.event == SDL_WINDOWEVENT_RESTORED || e.event == SDL_WINDOWEVENT_SHOWN)
+        engine.set_application_paused(false);
+}
+
+void PlayerLoop::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(sdl_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        tp::log(std::string("Player: no fullscreen: ") + SDL_GetError());
+}
+
+// Sleeps off what is left of this frame's share of a second when the swap did not wait for vsync.
+void PlayerLoop::limit_frame_rate() {
+    if (fps_limit_ <= 0) return;
+    const double budget = 1.0 / fps_limit_;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_started_) / frequency_;
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    frame_started_ = SDL_GetPerformanceCounter();
 }
 
 // Script lines run between frames until one asks for frames (the loop steps those one by one).
@@ -256,7 +309,8 @@ void PlayerLoop::read_script() {
         const auto args = split_words(line);
         if (args.empty() || args[0][0] == '#') continue;
         // The player's own commands work on the last layout; any other may step the engine.
-        const bool own = args[0] == "wait" || args[0] == "frames" || args[0] == "tap" || args[0] == "screenshot";
+        const bool own =
+            args[0] == "wait" || args[0] == "frames" || args[0] == "tap" || args[0] == "screenshot";
         if (!own) pointer_.forget_layout();
         if (!runner_->execute(line)) feed_.done = true;
         if (!own) {
@@ -268,7 +322,8 @@ void PlayerLoop::read_script() {
 
 double PlayerLoop::frame_seconds() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double real_dt = std::clamp(static_cast<double>(now - last_) / frequency_, 0.0005, kMaxFrameSeconds);
+    const double real_dt =
+        std::clamp(static_cast<double>(now - last_) / frequency_, 0.0005, kMaxFrameSeconds);
     last_ = now;
     return real_dt;
 }
@@ -304,7 +359,12 @@ void PlayerLoop::present() {
 }
 
 int PlayerLoop::run(const CommandLine& cl) {
-    SDL_GL_SetSwapInterval(scripted_ ? 0 : 1);
+    // Scripts run as fast as they can; play keeps to vsync, or to the frame limit where vsync fails.
+    if (scripted_)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(1) != 0)
+        tp::log("Player: no vsync; the frame limiter keeps the pace");
+    if (!scripted_) fps_limit_ = frame_limit(sdl_.window);
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
     app_.start();
@@ -313,11 +373,12 @@ int PlayerLoop::run(const CommandLine& cl) {
     if (!cl.record.empty()) {
         if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
         pointer_.on_unnamed_click = [this](const std::string& name) {
-            recorder_->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+            recorder_->note("a tap clicked " + name +
+                            ", which an earlier object of that name hides from `press`");
         };
     }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
-    last_ = SDL_GetPerformanceCounter();
+    last_ = frame_started_ = SDL_GetPerformanceCounter();
     int exit_code = 0;
     while (poll_events()) {
         // Taps reach their buttons before anything steps the engine on (the layout they were hit
@@ -338,6 +399,7 @@ int PlayerLoop::run(const CommandLine& cl) {
             break;
         }
         present();
+        limit_frame_rate();
     }
     audio_.close();
     return exit_code;

@@ -1,9 +1,11 @@
 #include "app/player/PointerInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr long kMouse = -1;
 constexpr float kScrollPerNotch = 0.1f;  // one wheel notch, as the scroll axis counts it
+constexpr float kStickDeadZone = 0.15f;  // a resting stick is not quite centred
 
 bool held(const char* a, const char* b) {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -95,13 +98,31 @@ void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 d
         case SDL_KEYUP:
             key(e.key, false);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            controller_added(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            controller_removed(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            controller_button(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            controller_axis(e.caxis);
+            break;
         default:
             break;
     }
 }
 
+PointerInput::~PointerInput() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
 void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
-    std::string name = SDL_GetKeyName(e.keysym.sym);
+    // By position: the scancode's name, whatever the layout prints on the key.
+    std::string name = SDL_GetScancodeName(e.keysym.scancode);
     if (name.empty()) return;
     if (name == "AC Back") name = "Escape";  // the phone's back key
     if (down && !e.repeat) engine_.input().queue_key_down(name);
@@ -122,11 +143,82 @@ void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
     }
 }
 
+void PointerInput::controller_added(int device_index) {
+    if (!SDL_IsGameController(device_index)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    if (!pad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.count(id)) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    pads_[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    tp::log(std::string("Player: game controller ") + (name ? name : "(unnamed)"));
+}
+
+void PointerInput::controller_removed(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    pad_axes_ = {0, 0};
+    pad_gas_ = pad_brake_ = 0;
+    update_axes();
+}
+
+void PointerInput::controller_button(const SDL_ControllerButtonEvent& e, bool down) {
+    // Keys for what has a key; the HUD's own buttons, by name, for the rest (only while shown).
+    auto as_key = [&](const char* name) {
+        if (down) engine_.input().queue_key_down(name);
+        engine_.input().set_key_held(name, down);
+    };
+    auto as_button = [&](const char* name) {
+        if (down && engine_.scenes().find(name, /*active_only=*/true)) engine_.input().queue_press(name);
+    };
+    switch (e.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            as_key("F");
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            as_key("Escape");
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            as_button("Booster");
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            as_button("NextCamera");
+            break;
+        default:
+            break;
+    }
+}
+
+void PointerInput::controller_axis(const SDL_ControllerAxisEvent& e) {
+    const float v = std::clamp(static_cast<float>(e.value) / 32767.0f, -1.0f, 1.0f);
+    switch (e.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            pad_axes_.x = std::abs(v) < kStickDeadZone ? 0.0f : v;
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            pad_gas_ = std::max(0.0f, v);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            pad_brake_ = std::max(0.0f, v);
+            break;
+        default:
+            return;
+    }
+    pad_axes_.y = pad_gas_ - pad_brake_;
+    update_axes();
+}
+
 void PointerInput::update_axes() {
-    const float h = (held("D", "Right") ? 1.0f : 0.0f) - (held("A", "Left") ? 1.0f : 0.0f);
-    const float v = (held("W", "Up") ? 1.0f : 0.0f) - (held("S", "Down") ? 1.0f : 0.0f);
-    engine_.input().set_axis("Horizontal", h);
-    engine_.input().set_axis("Vertical", v);
+    const float h = (held("D", "Right") ? 1.0f : 0.0f) - (held("A", "Left") ? 1.0f : 0.0f) + pad_axes_.x;
+    const float v = (held("W", "Up") ? 1.0f : 0.0f) - (held("S", "Down") ? 1.0f : 0.0f) + pad_axes_.y;
+    engine_.input().set_axis("Horizontal", std::clamp(h, -1.0f, 1.0f));
+    engine_.input().set_axis("Vertical", std::clamp(v, -1.0f, 1.0f));
 }
 
 void PointerInput::tap(glm::vec2 point, const tp::UiFrame& ui) {

@@ -1,23 +1,27 @@
 // PointerInput: turns the window's SDL events into the game's input. Taps (mouse or touch) hit the
 // topmost widget under the pointer; a tap released on the button it went down on clicks it, run by
-// run_clicks() just before the next frame (as a press by name, delivered in that frame). The widget under a held finger is also reported as a
-// held virtual button by name (the HUD's gas, brake and steering buttons). One-finger drags and the
-// scroll wheel feed Input's drag and scroll; keys are named as SDL names them ("Escape", "F",
-// "Up"), and WASD or the arrows also drive the "Horizontal" and "Vertical" axes.
+// run_clicks() just before the next frame (as a press by name, delivered in that frame). The widget
+// under a held finger is also reported as a held virtual button by name (the HUD's gas, brake and
+// steering buttons). One-finger drags and the
+// scroll wheel feed Input's drag and scroll. Keys are named by their position, as SDL names the
+// scancode on a US layout ("Escape", "F", "Up"), so W A S D drive on any layout (Z Q S D on AZERTY);
+// WASD or the arrows drive the "Horizontal" and "Vertical" axes. A game controller's left stick
+// steers, its right trigger gives gas and its left one brakes; A flies (F), X boosts, Y changes the
+// camera and B is the back key (Escape).
 // Depends on SDL2 events, core Input and the player's UI layout. Limits: hit tests use the layout
 // last drawn, which is what the player saw.
 #pragma once
 
 #include <SDL.h>
 
-#include <glm/glm.hpp>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/ui/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
+#include "platform/ui/UiLayout.h"
 
 namespace tp {
 class Engine;
@@ -51,6 +55,10 @@ private:
     void pointer_down(long id, glm::vec2 p, const tp::UiFrame& ui);
     void pointer_up(long id, glm::vec2 p, const tp::UiFrame& ui);
     void key(const SDL_KeyboardEvent& e, bool down);
+    void controller_button(const SDL_ControllerButtonEvent& e, bool down);
+    void controller_axis(const SDL_ControllerAxisEvent& e);
+    void controller_added(int device_index);
+    void controller_removed(SDL_JoystickID id);
     void update_axes();
 
     tp::Engine& engine_;
@@ -60,6 +68,15 @@ private:
     const tp::Button* pressed_ = nullptr;
     std::map<SDL_FingerID, glm::vec2> touches_;
     bool mouse_down_ = false;
+    // Open game controllers by joystick id, and the pad's share of the two axes.
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    glm::vec2 pad_axes_{0, 0};
+    float pad_gas_ = 0, pad_brake_ = 0;
+
+public:
+    ~PointerInput();
+    PointerInput(const PointerInput&) = delete;
+    PointerInput& operator=(const PointerInput&) = delete;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "platform/core/SceneManager.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -28,20 +29,17 @@ void SceneManager::register_scene(SceneDefinition definition) {
 bool SceneManager::has_scene(int build_index) const { return definitions_.count(build_index) > 0; }
 
 void SceneManager::load_scene(int build_index) {
-    if (!has_scene(build_index)) {
-        log("Scene " + std::to_string(build_index) + " is not registered; load ignored");
+    if (!TP_ASSERT(has_scene(build_index), "Scene " + std::to_string(build_index) + " is not registered; load ignored"))
         return;
-    }
     pending_index_ = build_index;
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::load_scene_async(int build_index) {
     auto handle = std::make_shared<AsyncLoad>();
     auto it = definitions_.find(build_index);
-    if (it == definitions_.end()) {
-        log("Scene " + std::to_string(build_index) + " is not registered; load ignored");
+    if (!TP_ASSERT(it != definitions_.end(),
+                   "Scene " + std::to_string(build_index) + " is not registered; load ignored"))
         return handle;
-    }
     background_ = std::make_unique<Background>();
     background_->def = &it->second;
     background_->scene = std::make_unique<Scene>(engine_, build_index, it->second.name);

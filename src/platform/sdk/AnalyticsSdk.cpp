@@ -29,8 +29,14 @@ bool is_name_char(char c) {
     return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
+// Appended piece by piece: GCC 12's -Wrestrict misfires on "\"" + std::string(s) in Release builds.
 std::string in_quotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
 }
 
 }  // namespace

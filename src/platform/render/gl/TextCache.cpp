@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
@@ -12,7 +14,22 @@ namespace tp {
 namespace {
 
 constexpr long kKeepFrames = 180;
-constexpr const char* kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"};
+
+// The game ships its font: TARPETH_FONT_DIR if set, else the installed data beside the binary
+// (bin/../share/tarpeth/fonts), else the source tree's assets/fonts for a binary run from its
+// build folder.
+std::vector<std::filesystem::path> font_dirs() {
+    std::vector<std::filesystem::path> dirs;
+    if (const char* env = std::getenv("TARPETH_FONT_DIR"); env && *env) dirs.emplace_back(env);
+    if (char* base = SDL_GetBasePath()) {
+        dirs.push_back(std::filesystem::path(base) / ".." / "share" / "tarpeth" / "fonts");
+        SDL_free(base);
+    }
+#ifdef TARPETH_SOURCE_FONT_DIR
+    dirs.emplace_back(TARPETH_SOURCE_FONT_DIR);
+#endif
+    return dirs;
+}
 
 }  // namespace
 
@@ -29,16 +46,21 @@ bool TextCache::init() {
         return false;
     }
     ready_ = true;
-    for (const char* dir : kFontDirs) {
-        const std::string regular = std::string(dir) + "DejaVuSans.ttf";
-        if (std::filesystem::exists(regular)) {
-            regular_path_ = regular;
-            const std::string bold = std::string(dir) + "DejaVuSans-Bold.ttf";
-            bold_path_ = std::filesystem::exists(bold) ? bold : regular;
+    std::string tried;
+    for (const auto& dir : font_dirs()) {
+        const auto regular = dir / "DejaVuSans.ttf";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(regular, ec)) {
+            regular_path_ = regular.lexically_normal().string();
+            const auto bold = dir / "DejaVuSans-Bold.ttf";
+            bold_path_ =
+                std::filesystem::is_regular_file(bold, ec) ? bold.lexically_normal().string() : regular_path_;
             return true;
         }
+        tried += (tried.empty() ? "" : ", ") + dir.lexically_normal().string();
     }
-    log("Text: no DejaVu font found (install fonts-dejavu-core); texts are not drawn");
+    log("Text: no DejaVuSans.ttf in " + (tried.empty() ? std::string("any font folder") : tried) +
+        " (set TARPETH_FONT_DIR); texts are not drawn");
     return false;
 }
 

@@ -1,4 +1,4 @@
-// TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold from fonts-dejavu-core) into
+// TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold, shipped in assets/fonts) into
 // GL textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
 // change is rendered once. Entries unused for a while are dropped (counters change every frame).
 // Depends on SDL2_ttf and a current GL context. Limits: one line set per entry, white glyphs that

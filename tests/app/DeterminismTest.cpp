@@ -1,0 +1,77 @@
+// The same script, seed and data (an empty data directory, no network: the promotion feeds point
+// at a file that is not there) give the same output byte for byte: run after run in one process,
+// and as two processes side by side.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
+#include "prefs/ScratchDir.h"
+
+namespace {
+
+const std::string kBinary = std::string(TARPETH_BINARY_DIR) + "/src/app/tarpeth";
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string demo_script() {
+    return read_file(std::string(TARPETH_SOURCE_DIR) + "/scripts/demo.tarpeth");
+}
+
+// Nothing is fetched from a server that may or may not run on this machine.
+const char* kNoNetwork = R"({"promo_feed_url": "file:///nonexistent/tarpeth/feed.json",
+                              "promo_backscreen_feed_url": "file:///nonexistent/tarpeth/feed.json"})";
+
+std::string run_in_process(uint32_t seed) {
+    tp::test::ScratchDir dir;
+    app::GameApp game(app::AppOptions{.data_dir = dir.path(), .settings_json = kNoNetwork, .seed = seed});
+    std::ostringstream out;
+    {
+        app::ScriptRunner runner(game, out);
+        game.start();
+        std::istringstream in(demo_script());
+        EXPECT_EQ(runner.run(in), 0) << out.str();
+    }
+    return out.str();
+}
+
+TEST(Determinism, the_demo_twice_in_one_process_prints_the_same_bytes) {
+    const std::string first = run_in_process(7);
+    const std::string second = run_in_process(7);
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_EQ(first, second);
+}
+
+TEST(Determinism, two_processes_side_by_side_print_what_one_prints_alone) {
+    tp::test::ScratchDir dir;
+    const auto script = dir.path() / "demo.tarpeth";
+    std::ofstream(script) << demo_script();
+    std::ofstream(dir.path() / "settings.json") << kNoNetwork;
+    auto command = [&](const std::string& name) {
+        std::filesystem::create_directories(dir.path() / name);
+        return kBinary + " --headless --seed 7 --data-dir " + (dir.path() / name).string() + " --settings " +
+               (dir.path() / "settings.json").string() + " --script " + script.string() + " > " +
+               (dir.path() / (name + ".out")).string() + " 2>&1";
+    };
+    ASSERT_EQ(std::system(command("alone").c_str()), 0) << read_file(dir.path() / "alone.out");
+    // Both at once, from one shell: they share the machine, the clock and the temp folder.
+    const std::string both =
+        "(" + command("a") + ") & a=$!; (" + command("b") + "); b=$?; wait $a && [ $b -eq 0 ]";
+    ASSERT_EQ(std::system(both.c_str()), 0)
+        << read_file(dir.path() / "a.out") << read_file(dir.path() / "b.out");
+    const std::string alone = read_file(dir.path() / "alone.out");
+    EXPECT_GT(alone.size(), 1000u);
+    EXPECT_EQ(read_file(dir.path() / "a.out"), alone);
+    EXPECT_EQ(read_file(dir.path() / "b.out"), alone);
+}
+
+}  // namespace
