@@ -186,10 +186,13 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     (void)car_input;
     auto& car_audio = car.add_component<tp::CarAudio>();
     car_audio.camera = build.follow_camera;
-    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f);
-    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 110.0f);
-    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 50.0f);
-    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 100.0f);
+    // One note in four tones, so the blend never beats; the pitch runs from a 120 Hz idle up.
+    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f, 0.75f);
+    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 55.0f, 0.95f);
+    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 55.0f, 0.35f);
+    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 55.0f, 0.55f);
+    car_audio.lowest_pitch = 0.3f;
+    car_audio.highest_pitch = 4.9f;
     car_audio.volume = 0.6f;
 
     // The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.

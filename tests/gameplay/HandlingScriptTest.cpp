@@ -98,7 +98,7 @@ TEST(Handling, from_a_standstill_100_kmh_comes_in_4_to_6_s_and_25_well_before_th
 TEST(Handling, full_brakes_from_30_take_at_least_2_s_to_stop_about_1_g) {
     Runner r;
     r.say("axis Vertical 1");
-    for (int i = 0; i < 120 && r.car().speed < 30.5f; ++i) r.say("frames 3");
+    for (int i = 0; i < 200 && r.car().speed < 30.5f; ++i) r.say("frames 3");
     ASSERT_GE(r.car().speed, 30.0f);
     r.say("axis Vertical -1");
     double t = 0, t30 = -1, stop = -1;

@@ -45,7 +45,7 @@ float CarController::current_speed() const {
 // Gears spread so the low ones are short: the top speed of gear g.
 float CarController::gear_top(int gear) const {
     const int n = std::max(1, gears);
-    return top_speed * std::pow(static_cast<float>(gear + 1) / static_cast<float>(n), 0.75f);
+    return top_speed * std::pow(static_cast<float>(gear + 1) / static_cast<float>(n), 0.85f);
 }
 
 float CarController::torque_curve(float revs) const {
@@ -117,7 +117,8 @@ void CarController::apply_drive(float accel, float footbrake, float handbrake, f
     const float driven = (front ? 2.0f : 0.0f) + (rear ? 2.0f : 0.0f);
     auto is_driven = [&](size_t i) { return i < 2 ? front : rear; };
 
-    const float gear_share = gear_top(0) / std::max(0.1f, gear_top(gear_));
+    // Less drive in the tall gears, though not quite constant power: the car still pulls near the top.
+    const float gear_share = std::pow(gear_top(0) / std::max(0.1f, gear_top(gear_)), 0.8f);
     const float limit = max_speed();
     const float limiter = std::clamp((limit - forward_speed) / (0.03f * std::max(limit, 1.0f)), 0.0f, 1.0f);
     float motor = accel * full_torque * torque_curve(revs_) * gear_share * limiter *

@@ -60,7 +60,7 @@ public:
     float boost_torque_share = 1.4f;    // drive with the boost on, times the normal drive
     int gears = 5;
     float shift_time = 0.15f;           // seconds of no drive at each shift
-    float idle_revs = 0.25f;            // revs at a standstill, 0..1
+    float idle_revs = 0.4f;             // revs at a standstill, 0..1
     float scrape_loss = 0.6f;           // share of the speed along a wall lost per second of scrape
     float bounce = 0.3f;                // share of a hit's closing speed given back
     float roll_per_g = 5.0f;            // degrees of body roll per g of sideways acceleration
