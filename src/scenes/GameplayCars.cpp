@@ -29,6 +29,7 @@
 #include "platform/vehicle/CarUserControl.h"
 #include "scenes/GameplayBuild.h"
 #include "vehicles/ControlsSwitcher.h"
+#include "vehicles/VehicleEffects.h"
 #include "vehicles/policeSirens.h"
 #include "vehicles/turbines.h"
 
@@ -251,15 +252,18 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     boost.add_component<tp::ParticleSystem>().start_color = {1.0f, 0.6f, 0.15f, 0.9f};
     boost.set_active(false);
 
-    // Two views of its own for the camera button: behind and above, and the driver's seat.
+    // Two views of its own for the camera button: behind and above, and a low, cinematic one
+    // ahead of the front wheel looking back along the car's flank.
     std::vector<GameObject*> cams;
-    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {0, body_y + look.body_size.y, look.cabin_z + 0.3f}};
+    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 1.6f, 0.75f, look.body_size.z * 0.5f + 1.2f}};
+    const vec3 cam_angles[2] = {{12, 0, 0}, {4, -150, 0}};
     for (int c = 0; c < 2; ++c) {
         GameObject& cam = car.add_child("Cams[" + std::to_string(c) + "]");
         cam.transform().local_position = cam_spots[c];
-        if (c == 0) cam.transform().set_local_euler_angles({12, 0, 0});
+        cam.transform().set_local_euler_angles(cam_angles[c]);
         auto& camera = cam.add_component<tp::Camera>();
         camera.depth = 2;
+        if (c == 1) camera.field_of_view = 55.0f;
         camera.set_enabled(false);
         cam.set_active(false);
         cams.push_back(&cam);
@@ -280,6 +284,11 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     cs.anim = &anim;
     cs.Cams = cams;
     cs.policeSirens = &sirens;
+
+    auto& effects = car.add_component<VehicleEffects>();
+    effects.water_level = CityPlan::kWaterLevel;
+    effects.squeal_clip = tp::clips::squeal("tyre_squeal");
+    effects.thump_clip = tp::clips::thump("crash_thump");
 
     car.set_active(false);
     return car;
