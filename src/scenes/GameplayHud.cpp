@@ -15,6 +15,7 @@
 #include "scenes/GameplayBuild.h"
 #include "scenes/SceneUi.h"
 #include "vehicles/CameraSwitch.h"
+#include "vehicles/Speedometer.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/green.h"
 #include "vehicles/policeSirens.h"
@@ -162,6 +163,10 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
                show(cs.CarSelection, true);
            });
     button(hud, "Home", "HOME", kTopRight, {-358, 28}, kSmall, kGrey, [&cs] { cs.Home(); });
+
+    // The speed read-out, bottom centre between the thumbs' controls.
+    text(hud, "Speedometer", "0 km/h", kBottom, {0, -28}, {220, 64}, 40, Color::white(), true)
+        .game_object().add_component<Speedometer>();
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {28, 28}, {420, 96});
