@@ -255,8 +255,8 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     // Two views of its own for the camera button: behind and above, and a low, cinematic one
     // ahead of the front wheel looking back along the car's flank.
     std::vector<GameObject*> cams;
-    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 1.6f, 0.75f, look.body_size.z * 0.5f + 1.2f}};
-    const vec3 cam_angles[2] = {{12, 0, 0}, {4, -150, 0}};
+    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 3.2f, 1.1f, look.body_size.z * 0.5f + 4.5f}};
+    const vec3 cam_angles[2] = {{12, 0, 0}, {6, -152, 0}};
     for (int c = 0; c < 2; ++c) {
         GameObject& cam = car.add_child("Cams[" + std::to_string(c) + "]");
         cam.transform().local_position = cam_spots[c];

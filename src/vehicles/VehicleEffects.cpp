@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Mesh.h"
@@ -21,6 +22,14 @@ using tp::ParticleSystem;
 
 namespace {
 constexpr float kMarkSpacing = 0.6f;  // metres between two marks of one wheel
+constexpr float kSplashLead = 0.25f;  // seconds before the car reaches the water
+
+// Nothing solid between the car and the water below it: no road, bridge or bank to land on.
+bool over_water(glm::vec3 at, float water_level, const tp::Rigidbody* body) {
+    if (!body || !body->world()) return true;
+    const auto hit = body->world()->raycast(at, {0, -1, 0}, 400.0f, body);
+    return !hit || hit->point.y < water_level;
+}
 }
 
 ParticleSystem& VehicleEffects::particles(GameObject& parent, const char* name, glm::vec3 at, Color color) {
@@ -48,34 +57,34 @@ void VehicleEffects::start() {
         smoke_[side] = &s;
     }
     sparks_ = &particles(self, "Sparks", {0, 0.5f, 0}, {1.0f, 0.8f, 0.25f, 1.0f});
-    sparks_->speed = 7.0f;
-    sparks_->lifetime = 0.3f;
-    sparks_->start_size = 0.12f;
-    sparks_->emission_rate = 160.0f;
+    sparks_->speed = 6.0f;
+    sparks_->lifetime = 0.35f;
+    sparks_->start_size = 0.28f;
+    sparks_->emission_rate = 320.0f;
 
     // The splash, the sparkle and the marks stay where they happened: they hang off the scene.
     GameObject& splash = scene().create_object(self.name + "Splash");
     splash.transform().set_euler_angles({90, 0, 0});  // its -Z (where particles fly) points up
     splash_ = &particles(splash, "Splash", {0, 0, 0}, {0.85f, 0.92f, 1.0f, 0.85f});
-    splash_->speed = 9.0f;
-    splash_->lifetime = 0.9f;
-    splash_->start_size = 0.8f;
-    splash_->emission_rate = 400.0f;
-    splash_->max_particles = 300;
+    splash_->speed = 12.0f;
+    splash_->lifetime = 1.2f;
+    splash_->start_size = 1.5f;
+    splash_->emission_rate = 500.0f;
+    splash_->max_particles = 400;
     GameObject& sparkle = scene().create_object(self.name + "Sparkle");
     sparkle.transform().set_euler_angles({90, 0, 0});
     sparkle_ = &particles(sparkle, "Sparkle", {0, 0, 0}, {1.0f, 0.9f, 0.35f, 1.0f});
     sparkle_->speed = 3.0f;
-    sparkle_->lifetime = 0.6f;
-    sparkle_->start_size = 0.25f;
-    sparkle_->emission_rate = 200.0f;
+    sparkle_->lifetime = 0.8f;
+    sparkle_->start_size = 0.55f;
+    sparkle_->emission_rate = 300.0f;
 
     // Speed lines: fine streaks from ahead of the car flying back past it.
-    lines_ = &particles(self, "SpeedLines", {0, 1.2f, 6.0f}, {1.0f, 1.0f, 1.0f, 0.5f});
-    lines_->speed = 45.0f;
-    lines_->lifetime = 0.35f;
-    lines_->start_size = 0.08f;
-    lines_->emission_rate = 90.0f;
+    lines_ = &particles(self, "SpeedLines", {0, 1.6f, 9.0f}, {1.0f, 1.0f, 1.0f, 0.7f});
+    lines_->speed = 60.0f;
+    lines_->lifetime = 0.4f;
+    lines_->start_size = 0.22f;
+    lines_->emission_rate = 160.0f;
 
     marks_root_ = &scene().create_object(self.name + "SkidMarks");
     const auto mesh = tp::Mesh::plane({0.28f, kMarkSpacing + 0.05f});
@@ -108,7 +117,7 @@ void VehicleEffects::start() {
 
 void VehicleEffects::burst(ParticleSystem* ps, float& timer, float seconds) {
     if (!ps) return;
-    timer = seconds;
+    timer = std::max(timer, seconds);  // a short burst never cuts a longer one short
     ps->play();
 }
 
@@ -171,22 +180,27 @@ void VehicleEffects::update() {
         ++thumps_;
         if (thump_ && thump_clip) thump_->play_one_shot(thump_clip, std::clamp(car_->impact() / 20.0f, 0.2f, 1.0f));
         if (sparks_) sparks_->transform().set_position(car_->contact_point());
-        burst(sparks_, spark_timer_, 0.25f);
+        burst(sparks_, spark_timer_, 0.4f);
     }
     if (driving && car_->scraping() && speed > 3.0f) {
         sparks_->transform().set_position(car_->contact_point());
         burst(sparks_, spark_timer_, 0.1f);
     }
 
-    // Falling into the water: the splash rises where the car meets the surface.
+    // Falling into the water: the splash rises where the car will meet the surface, a moment
+    // before it does (the respawn's black screen comes as it goes under).
     const glm::vec3 p = transform().position();
     const float vy = body ? body->velocity().y : 0.0f;
-    if (above_water_ && p.y < water_level + 0.8f && vy < -1.0f) {
+    const float above = p.y - water_level;
+    if (above_water_ && vy < -1.0f && above < -vy * kSplashLead && over_water(p, water_level, body)) {
         above_water_ = false;
-        splash_->game_object().parent()->transform().set_position({p.x, water_level + 0.1f, p.z});
+        const glm::vec3 v = body->velocity();
+        const float t = std::max(0.0f, above / -vy);
+        splash_->game_object().parent()->transform().set_position(
+            {p.x + v.x * t, water_level + 0.1f, p.z + v.z * t});
         burst(splash_, splash_timer_, 0.35f);
     }
-    if (p.y > water_level + 2.0f) above_water_ = true;
+    if (above > 2.0f && vy >= 0.0f) above_water_ = true;
 
     for (auto [ps, timer] : {std::pair{sparks_, &spark_timer_}, std::pair{splash_, &splash_timer_},
                              std::pair{sparkle_, &sparkle_timer_}}) {
@@ -199,7 +213,7 @@ void VehicleEffects::update() {
 void VehicleEffects::on_trigger_enter(GameObject& other) {
     if (other.tag != "Coin" || !sparkle_) return;
     sparkle_->game_object().parent()->transform().set_position(other.transform().position());
-    burst(sparkle_, sparkle_timer_, 0.3f);
+    burst(sparkle_, sparkle_timer_, 0.4f);
 }
 
 void VehicleEffects::on_disable() {

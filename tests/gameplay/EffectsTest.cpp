@@ -55,6 +55,17 @@ TEST_F(Effects, falling_into_the_water_splashes_before_the_black_screen) {
     EXPECT_TRUE(splashed_first);
 }
 
+TEST_F(Effects, a_hard_landing_on_the_road_makes_no_splash) {
+    body().transform().set_position(cs().PosForCity->transform().position() + glm::vec3{0, 8, 0});
+    bool splashed = false;
+    for (int i = 0; i < 90; ++i) {
+        app_->step();
+        splashed = splashed || fx().splashing();
+    }
+    EXPECT_FALSE(splashed);
+    EXPECT_FALSE(shown("BlackScreen"));
+}
+
 TEST_F(Effects, a_coin_sparkles_and_the_boost_streams_speed_lines_and_widens_the_view) {
     tp::GameObject& coin = object("Coin0");
     body().transform().set_position(coin.transform().position() - glm::vec3{0, 0.3f, 0});

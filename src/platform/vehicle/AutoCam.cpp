@@ -12,6 +12,8 @@
 namespace tp {
 
 namespace {
+constexpr float kMaxTilt = 0.6f;  // sine of the steepest the rig looks up or down (about 37 degrees)
+
 float approach(float from, float to, float rate, float dt) {
     return from + (to - from) * (1.0f - std::exp(-rate * dt));
 }
@@ -38,6 +40,11 @@ void AutoCam::late_update() {
     place_camera(dt, speed);
     if (glm::length(look) < 1e-4f) return;
     look = glm::normalize(look);
+    // A steep dive or fall would point the view at the ground under the car: keep a horizon.
+    if (std::abs(look.y) > kMaxTilt && glm::length(glm::vec2(look.x, look.z)) > 1e-3f) {
+        const glm::vec2 flat = glm::normalize(glm::vec2(look.x, look.z)) * std::sqrt(1.0f - kMaxTilt * kMaxTilt);
+        look = {flat.x, look.y > 0.0f ? kMaxTilt : -kMaxTilt, flat.y};
+    }
 
     // A target spinning on the spot (a crash, a flip) would whirl the view round: hold it.
     const float yaw = glm::degrees(std::atan2(look.x, look.z));
