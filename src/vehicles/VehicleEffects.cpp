@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -57,9 +58,9 @@ void VehicleEffects::start() {
         smoke_[side] = &s;
     }
     sparks_ = &particles(self, "Sparks", {0, 0.5f, 0}, {1.0f, 0.8f, 0.25f, 1.0f});
-    sparks_->speed = 6.0f;
-    sparks_->lifetime = 0.35f;
-    sparks_->start_size = 0.28f;
+    sparks_->speed = 8.0f;
+    sparks_->lifetime = 0.4f;
+    sparks_->start_size = 0.45f;
     sparks_->emission_rate = 320.0f;
 
     // The splash, the sparkle and the marks stay where they happened: they hang off the scene.
@@ -121,6 +122,15 @@ void VehicleEffects::burst(ParticleSystem* ps, float& timer, float seconds) {
     ps->play();
 }
 
+// Sparks fly off the wall, up and out, from where the car touches it.
+void VehicleEffects::aim_sparks() {
+    if (!sparks_ || !car_) return;
+    tp::Transform& t = sparks_->transform();
+    t.set_position(car_->contact_point());
+    const glm::vec3 out = glm::normalize(car_->contact_normal() + glm::vec3(0, 0.6f, 0));
+    t.set_rotation(glm::quatLookAtLH(-out, glm::vec3(0, 1, 0)));
+}
+
 void VehicleEffects::place_mark(glm::vec3 at, glm::vec3 along) {
     if (marks_.empty()) return;
     GameObject* m = marks_[static_cast<size_t>(next_mark_)];
@@ -157,7 +167,7 @@ void VehicleEffects::update() {
     if (car_) car_->set_boost(boost);
     const tp::Rigidbody* body = game_object().get_component<tp::Rigidbody>();
     const float speed = body ? body->speed() : 0.0f;
-    if (lines_) (boost && speed > 20.0f) ? lines_->play() : lines_->stop();
+    if (lines_) (boost && speed > 15.0f) ? lines_->play() : lines_->stop();
 
     const float slip = driving ? car_->slip() : 0.0f;
     const float rear_slip = driving ? std::max(car_->wheel_slip(2), car_->wheel_slip(3)) : 0.0f;
@@ -176,14 +186,17 @@ void VehicleEffects::update() {
         squeal_->pitch = 0.9f + 0.02f * std::min(slip, 10.0f);
     }
 
-    if (driving && car_->impact() > hit_for_thump) {
+    const bool new_hit = car_ && car_->hits() != hits_seen_;
+    if (car_) hits_seen_ = car_->hits();
+    if (driving && new_hit && car_->last_hit_speed() > hit_for_thump) {
         ++thumps_;
-        if (thump_ && thump_clip) thump_->play_one_shot(thump_clip, std::clamp(car_->impact() / 20.0f, 0.2f, 1.0f));
-        if (sparks_) sparks_->transform().set_position(car_->contact_point());
+        if (thump_ && thump_clip)
+            thump_->play_one_shot(thump_clip, std::clamp(car_->last_hit_speed() / 20.0f, 0.2f, 1.0f));
+        aim_sparks();
         burst(sparks_, spark_timer_, 0.4f);
     }
     if (driving && car_->scraping() && speed > 3.0f) {
-        sparks_->transform().set_position(car_->contact_point());
+        aim_sparks();
         burst(sparks_, spark_timer_, 0.1f);
     }
 

@@ -56,6 +56,7 @@ public:
 private:
     tp::ParticleSystem& particles(tp::GameObject& parent, const char* name, glm::vec3 at, tp::Color color);
     void burst(tp::ParticleSystem* ps, float& timer, float seconds);
+    void aim_sparks();
     void lay_marks(float dt);
     void place_mark(glm::vec3 at, glm::vec3 along);
 
@@ -75,6 +76,7 @@ private:
     int next_mark_ = 0;
     int marks_laid_ = 0;
     int thumps_ = 0;
+    unsigned hits_seen_ = 0;
     float spark_timer_ = 0.0f;
     float splash_timer_ = 0.0f;
     float sparkle_timer_ = 0.0f;

@@ -94,7 +94,11 @@ TEST_F(Effects, a_coin_sparkles_and_the_boost_streams_speed_lines_and_widens_the
     EXPECT_FALSE(fx().speed_lines());
 }
 
-TEST(EffectsOnAWall, a_hit_thumps_once_and_throws_sparks_that_die_out) {
+// At 60 frames a second and at 20 (several physics steps in one frame, as on a slow phone).
+class EffectsOnAWall : public ::testing::TestWithParam<double> {};
+
+TEST_P(EffectsOnAWall, a_hit_thumps_once_and_throws_sparks_that_die_out) {
+    const double frame = GetParam();
     tp::testing::PhysicsFixture f;
     f.ground();
     auto c = f.car({0, 0.3f, 0});
@@ -107,8 +111,8 @@ TEST(EffectsOnAWall, a_hit_thumps_once_and_throws_sparks_that_die_out) {
     EXPECT_FALSE(fx.sparking());
     c.body->set_velocity({0.0f, 0.0f, 15.0f});
     bool sparked = false;
-    for (int i = 0; i < 60; ++i) {
-        f.frames(1);
+    for (double t = 0; t < 1.0; t += frame) {
+        f.engine.step(frame);
         sparked = sparked || fx.sparking();
     }
     EXPECT_EQ(fx.thumps(), 1);
@@ -116,6 +120,8 @@ TEST(EffectsOnAWall, a_hit_thumps_once_and_throws_sparks_that_die_out) {
     f.seconds(1);
     EXPECT_FALSE(fx.sparking()) << "the sparks die out";
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, EffectsOnAWall, ::testing::Values(1.0 / 60.0, 0.05));
 
 }  // namespace
 }  // namespace game::test

@@ -22,6 +22,7 @@ float approach(float from, float to, float rate, float dt) {
 void AutoCam::set_target(Transform* target) {
     target_ = target;
     have_last_yaw_ = false;
+    have_hits_ = false;  // a new car's earlier hits shake nothing
 }
 
 void AutoCam::late_update() {
@@ -82,8 +83,11 @@ void AutoCam::place_camera(float dt, float speed) {
     const bool flying = plane && plane->is_active_and_enabled();
     flying_ = approach(flying_, flying ? 1.0f : 0.0f, 1.5f, dt);
     const auto* car = target.get_component<CarController>();
-    if (car && car->is_active_and_enabled() && car->impact() > 0.0f)
-        shake_ = std::max(shake_, std::min(car->impact() * shake_per_hit, 0.6f));
+    if (car && !have_hits_) hits_seen_ = car->hits();
+    have_hits_ = car != nullptr;
+    if (car && car->hits() != hits_seen_ && car->is_active_and_enabled())
+        shake_ = std::max(shake_, std::min(car->last_hit_speed() * shake_per_hit, 0.6f));
+    hits_seen_ = car ? car->hits() : 0;
     shake_ = approach(shake_, 0.0f, 6.0f, dt);
     const float bank = flying ? plane->roll_angle() : 0.0f;
     roll_ = approach(roll_, bank * bank_roll_share, 4.0f, dt);

@@ -57,6 +57,8 @@ private:
     float roll_ = 0.0f;
     float fov_extra_ = 0.0f;
     float clock_ = 0.0f;
+    unsigned hits_seen_ = 0;
+    bool have_hits_ = false;
 };
 
 }  // namespace tp

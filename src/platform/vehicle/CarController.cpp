@@ -214,6 +214,7 @@ void CarController::apply_contacts(float dt) {
         if (std::abs(c.normal.y) > 0.6f) continue;  // the road or a ramp under the hull, not a wall
         const glm::vec3 n = glm::normalize(glm::vec3(c.normal.x, 0.0f, c.normal.z));
         contact_point_ = c.point;
+        contact_normal_ = n;
         // A hit: the closing speed before the step, a share of it given back.
         const float closing = have_last_velocity_ ? -glm::dot(last_velocity_, n) : 0.0f;
         if (closing > kHitSpeed && closing > impact_) {
@@ -231,6 +232,10 @@ void CarController::apply_contacts(float dt) {
             v = n * glm::dot(v, n) + glm::vec3(along.x * keep, along.y, along.z * keep);
             changed = true;
         }
+    }
+    if (impact_ > 0.0f) {
+        ++hits_;
+        last_hit_speed_ = impact_;
     }
     if (changed) rb->set_velocity(v);
 }

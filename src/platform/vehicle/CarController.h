@@ -86,8 +86,13 @@ public:
     float wheel_slip(size_t i) const { return i < 4 ? wheel_slip_[i] : 0.0f; }
     // Closing speed of a hit this step (units/s, 0 when none) and where; scraping tells the spot.
     float impact() const { return impact_; }
+    // Hits so far and the last one's closing speed: a frame may hold several physics steps, so
+    // what runs once a frame counts hits instead of reading impact().
+    unsigned hits() const { return hits_; }
+    float last_hit_speed() const { return last_hit_speed_; }
     bool scraping() const { return scraping_; }
     glm::vec3 contact_point() const { return contact_point_; }
+    glm::vec3 contact_normal() const { return contact_normal_; }  // horizontal, away from the wall
     float body_roll() const { return roll_; }    // degrees, shown on body_parts
     float body_pitch() const { return pitch_; }  // degrees, positive nose down
 
@@ -119,8 +124,11 @@ private:
     std::array<float, 4> wheel_slip_{};
     std::array<float, 4> sliding_{};  // 0 holding .. 1 sliding, per wheel
     float impact_ = 0.0f;
+    unsigned hits_ = 0;
+    float last_hit_speed_ = 0.0f;
     bool scraping_ = false;
     glm::vec3 contact_point_{0.0f};
+    glm::vec3 contact_normal_{0.0f, 0.0f, 1.0f};
     glm::vec3 last_velocity_{0.0f};
     bool have_last_velocity_ = false;
     glm::vec3 accel_local_{0.0f};  // smoothed, units/s² in the car's axes
