@@ -85,6 +85,7 @@ TEST_F(EngineSound, the_note_climbs_through_each_gear_drops_at_each_shift_idles_
     for (size_t s = 0; s < shifts.size(); ++s) {
         const float before = pitch_at(recording_, shifts[s] - window - gap / 2);
         const float after = pitch_at(recording_, shifts[s] + gap);
+        RecordProperty("shift_" + std::to_string(s + 1) + "_hz", std::to_string(before) + " to " + std::to_string(after));
         EXPECT_LT(after, before * 0.88f) << "shift " << s + 1 << ": " << before << " Hz to " << after << " Hz";
         if (s > 0) {
             EXPECT_GT(before, after_last * 1.1f) << "the note climbs through gear " << s + 1;
@@ -94,6 +95,8 @@ TEST_F(EngineSound, the_note_climbs_through_each_gear_drops_at_each_shift_idles_
 
     float loudest = 0.0f;
     for (float v : recording_) loudest = std::max(loudest, std::abs(v));
+    RecordProperty("idle_hz", std::to_string(idle));
+    RecordProperty("loudest_sample", std::to_string(loudest));
     EXPECT_GT(loudest, 0.05f) << "it is heard at all";
     EXPECT_LE(loudest, tp::AudioMixer::kCeiling + 1e-6f) << "no clipped samples";
 }

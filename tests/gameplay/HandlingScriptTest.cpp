@@ -89,6 +89,8 @@ TEST(Handling, from_a_standstill_100_kmh_comes_in_4_to_6_s_and_25_well_before_th
         if (metres_to_25 < 0 && c.speed > 25.0f) metres_to_25 = std::hypot(c.x - start.x, c.z - start.z);
         if (c.speed >= 100.0f / 3.6f) t100 = t + 0.1;
     }
+    RecordProperty("seconds_to_100_kmh", std::to_string(t100));
+    RecordProperty("metres_to_25", std::to_string(metres_to_25));
     EXPECT_GE(t100, 4.0);
     EXPECT_LE(t100, 6.0);
     EXPECT_GT(metres_to_25, 0.0f);
@@ -110,6 +112,7 @@ TEST(Handling, full_brakes_from_30_take_at_least_2_s_to_stop_about_1_g) {
     }
     ASSERT_GE(stop, 0.0) << "never stopped";
     const double seconds = stop - t30;
+    RecordProperty("seconds_from_30_to_stop", std::to_string(seconds));
     EXPECT_GE(seconds, 2.0);
     EXPECT_LE(seconds, 30.0 / (0.9 * 9.81)) << "brakes at least 0.9 g";
 }
@@ -118,6 +121,7 @@ TEST(Handling, full_roll_held_for_5_s_banks_no_more_than_about_60_degrees_and_ke
     Runner r;
     const CarReading up = r.take_off(6.0);
     ASSERT_GT(up.y, 20.0f);
+    RecordProperty("height_before_the_roll", std::to_string(up.y));
     r.say("axis Horizontal 1");
     float steepest = 0.0f;
     for (int i = 0; i < 50; ++i) {
@@ -125,6 +129,8 @@ TEST(Handling, full_roll_held_for_5_s_banks_no_more_than_about_60_degrees_and_ke
         steepest = std::max(steepest, std::abs(r.car().roll));
     }
     const CarReading after = r.car();
+    RecordProperty("height_after_5_s_of_roll", std::to_string(after.y));
+    RecordProperty("steepest_bank", std::to_string(steepest));
     EXPECT_TRUE(after.aeroplane);
     EXPECT_GT(after.y, 20.0f);
     EXPECT_GT(steepest, 40.0f) << "it does bank";
@@ -145,6 +151,7 @@ TEST(Handling, wings_away_at_speed_in_the_air_keep_the_momentum) {
     ASSERT_FALSE(folded.aeroplane);
     r.say("frames 12");
     const CarReading later = r.car();
+    RecordProperty("speed_lost_in_0_2_s", std::to_string(up.speed - later.speed));
     EXPECT_GT(later.y, 10.0f) << "still in the air";
     EXPECT_GT(later.speed, up.speed - 2.0f);
 }
@@ -160,6 +167,8 @@ TEST(Handling, flying_straight_out_the_aeroplane_turns_back_before_2_km_from_the
         last = std::hypot(c.x, c.z);
         farthest = std::max(farthest, last);
     }
+    RecordProperty("farthest_from_the_middle", std::to_string(farthest));
+    RecordProperty("height_at_the_end", std::to_string(r.car().y));
     EXPECT_TRUE(r.car().aeroplane);
     EXPECT_GT(farthest, 1000.0f) << "it got out over the sea";
     EXPECT_LT(farthest, 2000.0f);
