@@ -132,6 +132,8 @@ const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {
 const HudSpot kFreeCoinsSpot =
     spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
 const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
+const HudSpot kSpeedSpot =
+    spot(kBottom, {0, -kEdge}, {220, 64}, kBottom, {0, -kEdge - 170 - kGap - 90}, {220, 64});
 // The hint sits under the top rows, over the view ahead, clear of the car.
 const HudSpot kHintSpot = spot(kTop, {0, 236}, {560, 96}, kTop, {0, 348}, {640, 110});
 
@@ -198,9 +200,11 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     });
     hud_button("Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
 
-    // The speed read-out, bottom centre between the thumbs' controls.
-    text(hud, "Speedometer", "0 km/h", kBottom, {0, -28}, {220, 64}, 40, Color::white(), true)
-        .game_object().add_component<Speedometer>();
+    // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
+    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
+       kSpeedSpot)
+        .game_object()
+        .add_component<Speedometer>();
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});
