@@ -29,6 +29,7 @@
 #include "platform/vehicle/CarUserControl.h"
 #include "scenes/GameplayBuild.h"
 #include "vehicles/ControlsSwitcher.h"
+#include "vehicles/VehicleEffects.h"
 #include "vehicles/policeSirens.h"
 #include "vehicles/turbines.h"
 
@@ -52,13 +53,13 @@ struct CarLook {
 
 // Shapes and colours as in the garage: sedan, SUV, interceptor, pickup, van, muscle car, truck.
 const std::array<CarLook, carSelection::kCarCount> kLooks{{
-    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f, 38},
-    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f, 39},
-    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f, 46},
-    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f, 40},
-    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f, 38},
-    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f, 45},
-    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f, 40},
+    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f, 49},
+    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f, 47},
+    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f, 53},
+    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f, 48},
+    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f, 46},
+    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f, 52},
+    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f, 47},
 }};
 
 constexpr float kCarMass = 1200.0f;        // kg
@@ -146,10 +147,10 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     // Body: the drawn shell and its collider, low enough that the wheels carry it.
     const float body_y = 0.15f + look.body_size.y * 0.5f;
-    part(car, "Body", {0, body_y, 0}, tp::Mesh::box(look.body_size), look.body);
-    part(car, "Cabin", {0, body_y + look.body_size.y * 0.5f + look.cabin_size.y * 0.5f, look.cabin_z},
+    GameObject& shell = part(car, "Body", {0, body_y, 0}, tp::Mesh::box(look.body_size), look.body);
+    GameObject& cabin = part(car, "Cabin", {0, body_y + look.body_size.y * 0.5f + look.cabin_size.y * 0.5f, look.cabin_z},
          tp::Mesh::box(look.cabin_size), look.trim);
-    part(car, "Stripe", {0, body_y + look.body_size.y * 0.5f + 0.01f, look.body_size.z * 0.3f},
+    GameObject& stripe = part(car, "Stripe", {0, body_y + look.body_size.y * 0.5f + 0.01f, look.body_size.z * 0.3f},
          tp::Mesh::box({look.body_size.x * 0.9f, 0.02f, look.body_size.z * 0.25f}), look.trim);
     auto& rb = car.add_component<tp::Rigidbody>();
     rb.set_mass(kCarMass);
@@ -162,8 +163,9 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     // Wheels: colliders at the top of their travel, meshes posed from them by the controller.
     auto& controller = car.add_component<tp::CarController>();
     controller.top_speed = look.top_speed;
-    controller.full_torque = 7000.0f;
+    controller.full_torque = 4600.0f;
     controller.downforce = 0.15f;
+    controller.body_parts = {&shell, &cabin, &stripe};
     auto& switcher_wheels = controller.wheel_colliders;
     const float wx = look.body_size.x * 0.5f - 0.1f;
     const float wz = look.body_size.z * 0.5f - look.wheel_radius - 0.2f;
@@ -185,15 +187,21 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     (void)car_input;
     auto& car_audio = car.add_component<tp::CarAudio>();
     car_audio.camera = build.follow_camera;
-    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f);
-    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 110.0f);
-    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 50.0f);
-    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 100.0f);
+    // One note in four tones, so the blend never beats; the pitch runs from a 120 Hz idle up.
+    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f, 0.75f);
+    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 55.0f, 0.95f);
+    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 55.0f, 0.35f);
+    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 55.0f, 0.55f);
+    car_audio.lowest_pitch = 0.3f;
+    car_audio.highest_pitch = 4.9f;
     car_audio.volume = 0.6f;
 
     // The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.
     auto& plane = car.add_component<tp::AeroplaneController>();
     plane.max_engine_power = kCruisePower;
+    // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
+    plane.edge_radius = CityPlan::kSeaHalf - 150.0f;
+    plane.ceiling = 320.0f;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
     plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
@@ -244,15 +252,18 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     boost.add_component<tp::ParticleSystem>().start_color = {1.0f, 0.6f, 0.15f, 0.9f};
     boost.set_active(false);
 
-    // Two views of its own for the camera button: behind and above, and the driver's seat.
+    // Two views of its own for the camera button: behind and above, and a low, cinematic one
+    // ahead of the front wheel looking back along the car's flank.
     std::vector<GameObject*> cams;
-    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {0, body_y + look.body_size.y, look.cabin_z + 0.3f}};
+    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 3.2f, 1.1f, look.body_size.z * 0.5f + 4.5f}};
+    const vec3 cam_angles[2] = {{12, 0, 0}, {6, -152, 0}};
     for (int c = 0; c < 2; ++c) {
         GameObject& cam = car.add_child("Cams[" + std::to_string(c) + "]");
         cam.transform().local_position = cam_spots[c];
-        if (c == 0) cam.transform().set_local_euler_angles({12, 0, 0});
+        cam.transform().set_local_euler_angles(cam_angles[c]);
         auto& camera = cam.add_component<tp::Camera>();
         camera.depth = 2;
+        if (c == 1) camera.field_of_view = 55.0f;
         camera.set_enabled(false);
         cam.set_active(false);
         cams.push_back(&cam);
@@ -264,7 +275,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     auto& cs = car.add_component<ControlsSwitcher>();
     cs.wheelColliders = std::vector<tp::WheelCollider*>(switcher_wheels.begin(), switcher_wheels.end());
-    cs.carRigidbodySettings = {kCarMass, 0.1f, 1.0f};
+    cs.carRigidbodySettings = {kCarMass, 0.02f, 1.0f};
     cs.aeroplaneRigidbodySettings = {kCarMass, 0.02f, 2.5f};
     cs.carWheelSetting = {20.0f, kSuspension, 0.1f, 40000.0f, 5000.0f, 0.5f};
     cs.aeroplaneWheelSetting = {20.0f, 0.15f, 0.1f, 30000.0f, 4000.0f, 0.5f};
@@ -273,6 +284,11 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     cs.anim = &anim;
     cs.Cams = cams;
     cs.policeSirens = &sirens;
+
+    auto& effects = car.add_component<VehicleEffects>();
+    effects.water_level = CityPlan::kWaterLevel;
+    effects.squeal_clip = tp::clips::squeal("tyre_squeal");
+    effects.thump_clip = tp::clips::thump("crash_thump");
 
     car.set_active(false);
     return car;

@@ -18,6 +18,7 @@
 #include "scenes/SceneUi.h"
 #include "scenes/Scenes.h"
 #include "vehicles/CameraSwitch.h"
+#include "vehicles/Speedometer.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/green.h"
 #include "vehicles/policeSirens.h"
@@ -131,6 +132,8 @@ const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {
 const HudSpot kFreeCoinsSpot =
     spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
 const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
+const HudSpot kSpeedSpot =
+    spot(kBottom, {0, -kEdge}, {220, 64}, kBottom, {0, -kEdge - 170 - kGap - 90}, {220, 64});
 // The hint sits clear of the car: in the second row between 2X FUEL and the free coins, or upright
 // under the top rows, over the view ahead.
 const HudSpot kHintSpot = spot(kTopLeft, {kEdge + 170 + kGap, 128}, {636, 96}, kTop, {0, 348}, {640, 110});
@@ -197,6 +200,12 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         show(cs.CarSelection, true);
     });
     hud_button("Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
+
+    // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
+    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
+       kSpeedSpot)
+        .game_object()
+        .add_component<Speedometer>();
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});

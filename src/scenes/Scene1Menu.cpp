@@ -183,6 +183,12 @@ private:
 
 void build_showroom(tp::Scene& s) {
     GameObject& root = s.create_object("Garage3D");
+    // The menu's own music: a generated loop, quiet under the buttons' clicks.
+    auto& music = root.add_child("MenuMusic").add_component<tp::AudioSource>();
+    music.clip = tp::clips::music("menu_music");
+    music.loop = true;
+    music.volume = 0.35f;
+    music.play_on_awake = true;
     GameObject& floor = root.add_child("GarageFloor");
     add_mesh(floor, tp::Mesh::plane({30.0f, 30.0f}, {6, 6}), {0.32f, 0.33f, 0.36f, 1});
     add_box(root, "GarageWall", {30.0f, 8.0f, 0.4f}, {0, 4.0f, 7.0f}, {0.22f, 0.24f, 0.30f, 1});

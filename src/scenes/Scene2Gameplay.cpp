@@ -45,6 +45,7 @@ void build_world(tp::Scene& scene, GameplayBuild& b) {
     auto& camera = cam.add_component<tp::Camera>();
     camera.far_clip = 1500.0f;
     camera.portrait_lift = 0.16f;  // upright: the car lower, more of the city above it
+    follow.camera = &cam.transform();
     b.camera_rig = &rig;
     b.follow_camera = &cam;
 

@@ -9,8 +9,8 @@
 namespace game::test {
 namespace {
 
-// Short enough that the car is still below take-off speed at the ramp's foot.
-constexpr float kRunUp = 22.0f;
+// Long enough for the car to be just below take-off speed at the ramp's foot, so it passes 25 on the slope.
+constexpr float kRunUp = 60.0f;
 
 class Flight : public GameplayFixture {
 public:

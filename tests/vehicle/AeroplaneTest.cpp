@@ -120,6 +120,23 @@ TEST(AeroplaneUserControl2Axis, gas_climbs_steering_banks_and_turns_right_releas
     EXPECT_TRUE(p.controller->air_brakes());
 }
 
+TEST(AeroplaneUserControl2Axis, the_brake_dives_and_a_slow_aeroplane_stalls_nose_first) {
+    PhysicsFixture f;
+    Plane p = plane(f, {0, 300, 0}, 35.0f);
+    p.root->add_component<AeroplaneUserControl2Axis>();
+    f.engine.input().set_button_held("Brake", true);
+    f.seconds(2);
+    EXPECT_LT(p.controller->pitch_angle(), -12.0f);
+    EXPECT_LT(p.body->velocity().y, -3.0f);
+
+    PhysicsFixture g;
+    Plane slow = plane(g, {0, 300, 0}, 8.0f);
+    slow.root->add_component<Stick>();
+    g.seconds(1);
+    EXPECT_TRUE(slow.controller->stalled());
+    EXPECT_LT(slow.controller->pitch_angle(), -5.0f) << "the nose drops";
+}
+
 TEST(AeroplaneAudio, mute_silences_engine_and_wind_until_the_component_runs_again) {
     PhysicsFixture f;
     Plane p = plane(f, {0, 100, 0}, 30.0f);

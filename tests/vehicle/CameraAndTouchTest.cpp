@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsFixture.h"
+#include "platform/render/Rendering.h"
+#include "platform/vehicle/AeroplaneController.h"
 #include "platform/vehicle/AutoCam.h"
 #include "platform/vehicle/TouchInput.h"
 
@@ -29,6 +31,38 @@ TEST(AutoCam, glides_to_its_target_and_turns_to_its_heading_until_the_target_is_
     car.transform().local_position = {100, 0, 0};
     f.seconds(1);
     EXPECT_LT(rig.transform().position().x, 11.0f);
+}
+
+TEST(AutoCam, pulls_back_with_speed_and_over_a_flying_target_rises_looks_down_and_rolls_with_the_bank) {
+    PhysicsFixture f;
+    f.world().set_gravity({0, 0, 0});
+    GameObject& car = f.body("Player", {0, 50, 0}, {2, 1, 4}, 1000.0f);
+    auto& plane = car.add_component<AeroplaneController>();
+    plane.set_enabled(false);
+    GameObject& rig = f.scene().create_object("MainCamera");
+    auto& follow = rig.add_component<AutoCam>();
+    GameObject& cam = rig.add_child("FollowCamera");
+    cam.transform().local_position = {0, 3.6f, -9.5f};
+    cam.transform().set_local_euler_angles({12, 0, 0});
+    cam.add_component<Camera>();
+    follow.camera = &cam.transform();
+    follow.set_target(&car.transform());
+    f.seconds(1);
+    EXPECT_NEAR(cam.transform().local_position.z, -9.5f, 0.01f) << "standing: where the scene put it";
+
+    car.get_component<Rigidbody>()->set_velocity({0, 0, 40});
+    f.seconds(1);
+    EXPECT_LT(cam.transform().local_position.z, -11.5f) << "farther back at speed";
+    EXPECT_GT(cam.get_component<Camera>()->field_of_view, 63.0f);
+
+    plane.set_enabled(true);
+    car.transform().set_rotation(glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 0, 1)));  // right wing down
+    car.get_component<Rigidbody>()->set_angular_velocity({0, 0, 0});
+    plane.roll_rate = 0.0f;  // hold the bank
+    f.seconds(3);
+    EXPECT_GT(cam.transform().local_position.y, 7.0f) << "up over the city";
+    EXPECT_GT(glm::degrees(glm::pitch(cam.transform().local_rotation)), 18.0f) << "looking down on it";
+    EXPECT_GT(std::abs(glm::degrees(glm::roll(cam.transform().local_rotation))), 5.0f) << "rolling with the bank";
 }
 
 TEST(VirtualAxis, held_hud_buttons_drive_the_axis_and_an_idle_axis_is_left_alone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "physics/PhysicsFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Input.h"
@@ -102,14 +104,26 @@ TEST(CarController, the_hand_brake_stops_the_car_sooner_than_coasting) {
     EXPECT_LT(speed_after_letting_go(true), coasting - 4.0f);
 }
 
-TEST(CarController, steering_right_turns_the_car_right) {
+TEST(CarController, steering_eases_in_narrows_with_speed_and_turns_the_car_right) {
     PhysicsFixture f;
     DrivenCar d = driven_car(f);
+    f.frames(5);
+    f.engine.input().set_axis("Horizontal", 1.0f);
+    f.seconds(0.1);
+    const float early = d.drive->current_steer_angle();
+    EXPECT_GT(early, 0.25f * d.drive->max_steer_angle);
+    EXPECT_LT(early, 0.75f * d.drive->max_steer_angle) << "eases in over about 0.2 s";
+    f.seconds(0.2);
+    EXPECT_NEAR(d.drive->current_steer_angle(), d.drive->max_steer_angle, 0.5f) << "full lock standing";
+
+    f.engine.input().set_axis("Horizontal", 0.0f);
     f.engine.input().set_key_held("Up", true);
-    f.seconds(2);
+    f.seconds(4);
+    ASSERT_GT(d.drive->current_speed(), 20.0f);
     f.engine.input().set_axis("Horizontal", 1.0f);
     f.seconds(1);
-    EXPECT_NEAR(d.drive->current_steer_angle(), d.drive->max_steer_angle, 1e-4f);
+    EXPECT_GT(d.drive->current_steer_angle(), 0.3f * d.drive->max_steer_angle);
+    EXPECT_LT(d.drive->current_steer_angle(), 0.75f * d.drive->max_steer_angle) << "narrower at speed";
     EXPECT_GT(d.car.root->transform().forward().x, 0.3f);
 }
 
@@ -150,6 +164,73 @@ TEST(CarController, without_a_rigid_body_or_after_it_is_gone_speed_is_zero_and_l
     f.seconds(0.5);
     EXPECT_EQ(d.drive->current_speed(), 0.0f);
     EXPECT_EQ(log.count("CarController on Car has no Rigidbody: speed taken as 0"), 1);
+}
+
+TEST(CarController, hard_cornering_at_speed_slides_leans_the_body_and_the_hand_brake_swings_the_tail_out) {
+    // Yaw rate reached 0.6 s into a full-lock turn at about 25 units/s, and the most slip seen.
+    auto corner = [](bool handbrake) {
+        PhysicsFixture f;
+        DrivenCar d = driven_car(f);
+        GameObject& shell = d.car.root->add_child("Shell");
+        d.drive->body_parts = {&shell};
+        f.engine.input().set_key_held("Up", true);
+        for (int i = 0; i < 60 * 10 && d.drive->current_speed() < 25.0f; ++i) f.frames(1);
+        f.engine.input().set_key_held("Up", false);
+        f.engine.input().set_axis("Horizontal", 1.0f);
+        f.engine.input().set_key_held("Space", handbrake);
+        float slip = 0.0f, roll = 0.0f;
+        for (int i = 0; i < 36; ++i) {
+            f.frames(1);
+            slip = std::max(slip, d.drive->slip());
+            roll = std::max(roll, std::abs(glm::degrees(glm::angle(shell.transform().local_rotation))));
+        }
+        return std::array<float, 3>{std::abs(d.car.body->angular_velocity().y), slip, roll};
+    };
+    const auto plain = corner(false);
+    const auto drift = corner(true);
+    EXPECT_GT(plain[1], 1.0f) << "full lock at speed slides";
+    EXPECT_GT(plain[2], 2.0f) << "visible body roll";
+    EXPECT_LT(plain[2], 8.0f);
+    EXPECT_GT(drift[1], plain[1]) << "the hand brake breaks the rear loose";
+    EXPECT_GT(drift[0], plain[0] * 1.2f) << "and the tail swings round";
+}
+
+TEST(CarController, scraping_a_wall_costs_speed_and_a_head_on_hit_bounces_back_a_little) {
+    // Gas held, steering gently into a wall along the road; a car that lost nothing on a wall
+    // before (scrape_loss 0) against ours.
+    auto speed_along_the_wall = [](float scrape_loss) {
+        PhysicsFixture f;
+        DrivenCar d = driven_car(f);
+        d.drive->scrape_loss = scrape_loss;
+        f.box("Wall", {-1.4f, 1.0f, 100.0f}, {0.4f, 2.0f, 220.0f});
+        f.frames(10);
+        d.car.body->set_velocity({0.0f, 0.0f, 20.0f});
+        f.engine.input().set_key_held("Up", true);
+        f.engine.input().set_axis("Horizontal", -0.3f);
+        int scraping = 0;
+        for (int i = 0; i < 120; ++i) {
+            f.frames(1);
+            scraping += d.drive->scraping() ? 1 : 0;
+        }
+        EXPECT_GT(scraping, 60) << "it stays on the wall";
+        return d.car.body->velocity().z;
+    };
+    EXPECT_LT(speed_along_the_wall(0.6f), speed_along_the_wall(0.0f) - 5.0f);
+
+    PhysicsFixture f;
+    DrivenCar d = driven_car(f);
+    f.box("Wall", {0.0f, 1.0f, 12.0f}, {10.0f, 2.0f, 0.5f});
+    f.frames(10);
+    d.car.body->set_velocity({0.0f, 0.0f, 15.0f});
+    float hit = 0.0f, back = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        f.frames(1);
+        hit = std::max(hit, d.drive->impact());
+        back = std::min(back, d.car.body->velocity().z);
+    }
+    EXPECT_GT(hit, 10.0f);
+    EXPECT_LT(back, -1.5f) << "bounced off";
+    EXPECT_GT(back, -7.0f) << "a little";
 }
 
 struct AudibleCar {

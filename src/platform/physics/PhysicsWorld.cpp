@@ -191,6 +191,32 @@ void PhysicsWorld::set_gravity(glm::vec3 g) {
     }
 }
 
+std::vector<ContactPoint> PhysicsWorld::contacts_of(const Rigidbody& body, size_t max_points) const {
+    std::vector<ContactPoint> out;
+    const btCollisionObject* me = const_cast<Rigidbody&>(body).state().body.get();
+    if (!me || !body.simulated()) return out;
+    const int n = state_->dispatcher.getNumManifolds();
+    for (int i = 0; i < n && out.size() < max_points; ++i) {
+        const btPersistentManifold* m = state_->dispatcher.getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == me;
+        if (!first && m->getBody1() != me) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (!other->hasContactResponse()) continue;
+        for (int k = 0; k < m->getNumContacts() && out.size() < max_points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            if (p.getDistance() >= 0.0f) continue;
+            ContactPoint c;
+            // Bullet's normal points from the second object towards the first.
+            c.normal = to_glm(first ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+            c.point = to_glm(first ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+            c.depth = -p.getDistance();
+            c.other = object_of(other);
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 long PhysicsWorld::steps() const {
     return state_->steps;
 }

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -47,6 +48,9 @@ public:
     // Nearest solid (non-trigger) hit along the ray, skipping the given body.
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                       const Rigidbody* ignore = nullptr) const;
+
+    // The body's touching solid contacts (not triggers) as of the last step, at most max_points.
+    std::vector<ContactPoint> contacts_of(const Rigidbody& body, size_t max_points = 8) const;
 
     long steps() const;           // fixed steps done
     size_t body_count() const;    // bodies in the simulation now

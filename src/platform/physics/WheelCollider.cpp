@@ -106,6 +106,11 @@ float WheelCollider::compression() const {
     return std::clamp(suspension_distance_ - w->m_raycastInfo.m_suspensionLength, 0.0f, suspension_distance_);
 }
 
+float WheelCollider::skid() const {
+    const btWheelInfo* w = wheel_info(body_, *state_);
+    return w && w->m_raycastInfo.m_isInContact ? std::clamp(w->m_skidInfo, 0.0f, 1.0f) : 1.0f;
+}
+
 void WheelCollider::get_world_pose(glm::vec3& position, glm::quat& rotation) const {
     const btWheelInfo* w = wheel_info(body_, *state_);
     if (!w) {

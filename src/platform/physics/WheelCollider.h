@@ -30,7 +30,7 @@
 // Motor torque (N·m) drives along the wheel's rolling direction; brake torque (N·m) holds the
 // wheel, on top of a rolling resistance of 1.5 % of its load while the motor is idle; steer_angle
 // (degrees, positive turns right, about the body's +Y).
-// Depends on core, Rigidbody, PhysicsWorld. Limits: the tyre model is Bullet's (no slip curves);
+// Depends on core, Rigidbody, PhysicsWorld. Limits: the tyre model is Bullet's (CarController lays a slip curve over it through friction_slip);
 // a wheel keeps the position it had when the body took it until refresh().
 #pragma once
 
@@ -88,6 +88,9 @@ public:
     std::optional<WheelHit> ground_hit() const;
     float rpm() const;          // spin, revolutions per minute (positive rolling forward)
     float compression() const;  // 0 fully out .. suspension_distance fully in
+    // Grip in use last step: 1 while the tyre holds, less while it slides (the share of the wanted
+    // tyre force the road gave); 1 in the air.
+    float skid() const;
     // Where the wheel's centre is and how it is turned (steer and spin), for the wheel's mesh.
     void get_world_pose(glm::vec3& position, glm::quat& rotation) const;
 

@@ -6,11 +6,19 @@
 //             about 22 units/s a level aeroplane with the defaults outclimbs gravity;
 //   drag      air resistance drag_coefficient · speed² against the motion (on top of the body's
 //             own linear drag), more with the air brakes;
-//   turning   roll, pitch and yaw inputs set the rates the body turns at, a banked aeroplane turns
-//             (yaws) towards its low wing, and the velocity swings round to where the nose points.
+//   turning   the roll input asks for a bank (full input: max_bank), held and levelled by the
+//             ailerons; pitch and yaw inputs set the rates the body turns at; a banked aeroplane
+//             turns (yaws) towards its low wing, with the lift raised to hold its height, and the
+//             velocity swings round to where the nose points.
+//   stall     below stall_speed the wings lose their lift and the nose drops.
+//   edge      past edge_radius from edge_centre (horizontally) the aeroplane banks round towards
+//             the centre, overriding the player more the farther out it is; above ceiling the
+//             lift fades, so it comes back down.
 // Depends on physics (Rigidbody, PhysicsWorld raycast), core. Angles in degrees, speeds units/s.
-// Limits: no stall or ground effect; the wheels stay the WheelColliders' business.
+// Limits: no ground effect; the wheels stay the WheelColliders' business.
 #pragma once
+
+#include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
 
@@ -32,7 +40,16 @@ public:
     float banked_turn_effect = 40.0f;    // degrees per second of turn at 90 degrees of bank
     float turn_response = 4.0f;          // how fast the turn rates follow the inputs, per second
     float aerodynamic_effect = 0.05f;    // how fast the velocity swings to the nose, per unit/s
-    float auto_roll_level = 0.5f;        // roll input towards level per radian of bank, no input
+    float max_bank = 60.0f;              // degrees of bank at full roll input
+    float bank_gain = 1.0f / 15.0f;      // aileron input per degree away from the wanted bank
+    float max_bank_lift = 2.0f;          // lift raised by up to this in a bank, to hold the height
+    float stall_speed = 18.0f;           // units/s along the nose; slower, the lift goes
+    float stall_nose_drop = 35.0f;       // degrees per second of nose-down pitch in a full stall
+    glm::vec3 edge_centre{0.0f};         // the world's middle, for the edge
+    float edge_radius = 0.0f;            // units from edge_centre where the edge begins; 0: none
+    float edge_width = 250.0f;           // units over which the edge takes full control
+    float ceiling = 0.0f;                // height above which the lift fades; 0: none
+    float ceiling_width = 80.0f;         // units over which it fades to nothing
     float altitude_probe = 1000.0f;      // how far down Altitude() looks for ground
 
     // roll -1 (left wing down) .. 1 (right wing down); pitch -1 (nose down) .. 1 (nose up);
@@ -50,9 +67,12 @@ public:
     float roll_input() const { return roll_input_; }
     float pitch_input() const { return pitch_input_; }
     float yaw_input() const { return yaw_input_; }
+    bool stalled() const { return stalled_; }
+    float edge_share() const { return edge_share_; }  // 0 inside the edge .. 1 fully turned back
     float throttle_input() const { return throttle_input_; }
 
     void fixed_update() override;
+    void on_enable() override;
     void on_disable() override;
 
 private:
@@ -65,6 +85,9 @@ private:
     float pitch_input_ = 0.0f;
     float yaw_input_ = 0.0f;
     float throttle_input_ = 0.0f;
+    bool stalled_ = false;
+    bool fresh_ = true;  // just enabled: the throttle starts where the input is
+    float edge_share_ = 0.0f;
 };
 
 }  // namespace tp

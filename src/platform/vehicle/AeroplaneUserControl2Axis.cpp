@@ -19,7 +19,8 @@ void AeroplaneUserControl2Axis::fixed_update() {
     const VehicleControls c = read_vehicle_controls(in, *ids_);
     const float gas = std::max(0.0f, c.throttle);
     const float brake = std::max(0.0f, -c.throttle);
-    const float wanted_pitch = climb_angle * gas;
+    // Gas climbs, the brake dives, neither flies level.
+    const float wanted_pitch = climb_angle * gas - dive_angle * brake;
     const float pitch =
         std::clamp((wanted_pitch - plane->pitch_angle()) * pitch_gain + in.axis(pitch_), -1.0f, 1.0f);
     plane->move(c.steer, pitch, c.steer * yaw_share, gas, brake > 0.5f);

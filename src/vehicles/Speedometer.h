@@ -1,0 +1,27 @@
+// Speedometer: the HUD's speed read-out. Each frame it writes the speed of the driven vehicle
+// (carSelection's Player, car or aeroplane) into the Text on its own object, in km/h, rounded to
+// a whole number: "87 km/h". With no vehicle it reads "0 km/h". Depends on carSelection, ui Text,
+// physics Rigidbody.
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace tp {
+class Text;
+}
+
+namespace game {
+
+class Speedometer : public tp::Component {
+public:
+    static constexpr float kKmhPerUnit = 3.6f;  // a world unit is a metre
+
+    int shown_kmh() const { return shown_; }
+
+    void update() override;
+
+private:
+    int shown_ = -1;
+};
+
+}  // namespace game
