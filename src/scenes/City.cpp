@@ -39,7 +39,7 @@ float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_
 GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size, Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
-    add_mesh(o, tp::Mesh::box(size), color);
+    add_mesh(o, tp::Mesh::box(size), color).is_static = true;
     o.add_component<tp::BoxCollider>().size = size;
     return o;
 }
@@ -58,7 +58,9 @@ GameObject& trigger_box(tp::Scene& scene, GameObject* parent, std::string name, 
 GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec2 size, Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
-    add_mesh(o, tp::Mesh::plane(size), color).cast_shadows = false;
+    auto& r = add_mesh(o, tp::Mesh::plane(size), color);
+    r.cast_shadows = false;
+    r.is_static = true;
     return o;
 }
 
@@ -193,6 +195,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
                              {0.15f, 0.38f, 0.62f, 0.9f});
     water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
     water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     water.add_component<MovingWaterSingleton>().m_SelfMaterial = &water.get_component<tp::MeshRenderer>()->material;
     trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
                 {2 * land, 5.0f, width});
@@ -206,6 +209,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
                            {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
     sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     sea.get_component<tp::MeshRenderer>()->material.texture_scale = {60.0f, 60.0f};
     sea.add_component<MovingWaterSingleton>().m_SelfMaterial = &sea.get_component<tp::MeshRenderer>()->material;
     const float ring = CityPlan::kSeaHalf - land;
@@ -229,7 +233,8 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
         GameObject& roof = o.add_child("Roof");
         roof.transform().local_position = {0, b.size.y / 2 + 0.25f, 0};
         add_mesh(roof, tp::Mesh::box({b.size.x + 0.6f, 0.5f, b.size.z + 0.6f}),
-                 {b.color.r * 0.6f, b.color.g * 0.6f, b.color.b * 0.6f, 1});
+                 {b.color.r * 0.6f, b.color.g * 0.6f, b.color.b * 0.6f, 1})
+            .is_static = true;
     }
 }
 
@@ -256,7 +261,7 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         o.transform().local_position = r.foot + along * (r.size.z / 2) + vec3{0, r.size.y / 2, 0};
         o.transform().set_local_euler_angles({0.0f, r.yaw, 0.0f});
         auto mesh = tp::Mesh::wedge(r.size);
-        add_mesh(o, mesh, {0.95f, 0.55f, 0.10f, 1});
+        add_mesh(o, mesh, {0.95f, 0.55f, 0.10f, 1}).is_static = true;
         auto& c = o.add_component<tp::MeshCollider>();
         for (const auto& v : mesh->vertices) c.vertices.push_back(v.position);
         c.indices = mesh->indices;

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,12 @@ std::optional<long> frames_of(const std::vector<std::string>& args, double dt) {
     return std::nullopt;
 }
 
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int run_player(const CommandLine& cl) {
@@ -152,6 +160,7 @@ int run_player(const CommandLine& cl) {
     const bool frame_stats = stats && std::string(stats) == "1";
     long run_frames = 0;
     Uint64 run_started = 0;
+    double run_cpu_started = 0;
     auto render = [&](bool advance) {
         SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
         if (draw_scene) {
@@ -210,6 +219,7 @@ int run_player(const CommandLine& cl) {
                 pending_frames = *n;
                 run_frames = *n;
                 run_started = SDL_GetPerformanceCounter();
+                run_cpu_started = process_cpu_seconds();
             } else if (args[0] == "tap" && args.size() == 3) {
                 // A tap at window pixels on what the last frame showed; it lands in the next frame.
                 char* end_x = nullptr;
@@ -269,7 +279,10 @@ int run_player(const CommandLine& cl) {
         if (report_run) {
             report_run = false;
             const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started) / frequency;
-            std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames, secs);
+            // The CPU time of all the process's threads (the software rasteriser's too) shows the
+            // work apart from what other programs on the same cores take.
+            std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d\n", run_frames, secs,
+                         process_cpu_seconds() - run_cpu_started, scene_renderer.stats().draw_calls);
         }
     }
     audio.close();
