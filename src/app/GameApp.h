@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/device/Settings.h"
@@ -28,6 +30,7 @@ struct AppOptions {
     uint32_t seed = 20261222u;
     bool headless = true;
     bool in_memory_prefs = false;      // tests that need no disk
+    glm::ivec2 screen{1280, 720};      // pixels the runner lays the UI out for (the player: its window)
 };
 
 class GameApp;
@@ -72,6 +75,9 @@ public:
     size_t downloads_in_flight() const;
 
     bool quit_requested() const { return quit_; }
+    // The screen the UI is laid out for: the option in the runner, the window's drawable in the player.
+    glm::ivec2 screen() const { return options_.screen; }
+    void set_screen(glm::ivec2 pixels) { options_.screen = pixels; }
     std::function<void(const std::string& url)> on_open_url;  // headless: the runner prints it
 
     // Owns an object for the app's lifetime (modules keep their SDK objects here).

@@ -10,6 +10,7 @@
 #include "platform/core/Inspect.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
 namespace app {
@@ -180,6 +181,10 @@ bool ScriptRunner::execute(std::string_view raw) {
         print("volume " + tp::format_number(engine.listener_volume));
     } else if (cmd == "tree") {
         tree();
+    } else if (cmd == "layout") {
+        if (!want(1, "layout")) return true;
+        for (const auto& l : tp::report_layout(tp::layout_ui(engine, glm::vec2(app_.screen()))))
+            print(tp::format_report_line(l));
     } else if (cmd == "pause" || cmd == "resume") {
         engine.set_application_paused(cmd == "pause");
     } else if (cmd == "quit") {
@@ -218,8 +223,12 @@ void ScriptRunner::get(const std::string& name) {
         }
         if (auto* insp = dynamic_cast<tp::Inspectable*>(c.get())) insp->inspect(fields);
     }
-    // The transform of scene objects (UI widgets have layout instead).
-    if (!o->get_component<tp::Widget>()) {
+    // The transform of scene objects; UI widgets have their rectangle on the screen instead.
+    if (o->get_component<tp::Widget>()) {
+        const tp::UiFrame frame = tp::layout_ui(app_.engine(), glm::vec2(app_.screen()));
+        for (const auto& n : frame.nodes)
+            if (n.object == o) fields.push_back({"rect", tp::rect_text(n.rect)});
+    } else {
         fields.push_back({"pos", vec_text(o->transform().position())});
         fields.push_back({"rot", vec_text(o->transform().euler_angles())});
     }

@@ -22,7 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
-#include "platform/render/gl/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
 
 namespace app {
@@ -152,6 +152,8 @@ int run_player(const CommandLine& cl) {
     app.start();
     tp::UiFrame ui;
     glm::ivec2 drawable{kWindowWidth, kWindowHeight};
+    SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
+    app.set_screen(drawable);
     // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
     const char* only_ui = std::getenv("TARPETH_DRAW_UI_ONLY");
     const bool draw_scene = !(only_ui && std::string(only_ui) == "1");
@@ -163,6 +165,7 @@ int run_player(const CommandLine& cl) {
     double run_cpu_started = 0;
     auto render = [&](bool advance) {
         SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
+        app.set_screen(drawable);  // the script's `layout` and `get` read the window's layout
         if (draw_scene) {
             scene_renderer.draw(engine, drawable.x, drawable.y, advance);
         } else {

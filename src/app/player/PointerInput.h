@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/gl/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
 
 namespace tp {
