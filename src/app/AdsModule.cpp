@@ -49,14 +49,18 @@ public:
         if (network_) network_->shutdown();
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "ads") return false;
+    void add_commands(CommandTable& table) override {
+        table.add("ads", [this](ScriptRunner& runner, const CommandArgs& args) { command(runner, args); });
+    }
+
+private:
+    void command(ScriptRunner& runner, const CommandArgs& args) {
         const std::string sub = args.size() > 1 ? args[1] : "";
         if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
             network_->set_fill(args[2] == "on");
         } else if (sub == "latency" && args.size() == 3) {
             auto s = parse_seconds(args[2]);
-            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more"), true;
+            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more");
             network_->set_latency(*s);
         } else if (sub == "state" && args.size() == 2) {
             state(runner);
@@ -67,10 +71,8 @@ public:
         } else {
             runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close");
         }
-        return true;
     }
 
-private:
     template <class Handle>
     std::string slot_line(const std::string& name, const std::shared_ptr<Handle>& ad) const {
         if (!ad) return "ads " + name + " empty";

@@ -1,7 +1,7 @@
 // GameApp: one running game with its services wired in: the store, the device, settings, the
 // advert and analytics SDKs, the web client. The headless runner, the desktop player and the
 // scenario tests all start the game through it. Subsystems plug in as AppModules: each installs
-// its services and may answer runner commands of its own (`ads ...`, `net ...`).
+// its services and may add runner commands of its own (`ads ...`, `net ...`).
 #pragma once
 
 #include <cstdint>
@@ -34,14 +34,14 @@ struct AppOptions {
 };
 
 class GameApp;
-class ScriptRunner;
+class CommandTable;
 
 class AppModule {
 public:
     virtual ~AppModule() = default;
     virtual void install(GameApp& app) = 0;
-    // A runner command this module answers (args[0] is the command word); false if not its own.
-    virtual bool command(ScriptRunner& /*runner*/, const std::vector<std::string>& /*args*/) { return false; }
+    // Adds the runner commands this module answers (RunnerCommands.h).
+    virtual void add_commands(CommandTable& /*table*/) {}
     // Downloads still under way (the runner's settle waits for 0).
     virtual size_t in_flight() const { return 0; }
     // Tears down before the engine goes (threads joined, handlers dropped).

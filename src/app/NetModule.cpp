@@ -20,16 +20,13 @@ public:
         engine.add_frame_hook([client = client_] { client->poll(); });
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "net") return false;
-        if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-            runner.error("usage: net on|off");
-            return true;
-        }
-        const bool on = args[1] == "on";
-        device_->internet_reachable = on;
-        client_->set_online(on);
-        return true;
+    void add_commands(CommandTable& table) override {
+        table.add("net", [this](ScriptRunner& runner, const CommandArgs& args) {
+            if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) return runner.error("usage: net on|off");
+            const bool on = args[1] == "on";
+            device_->internet_reachable = on;
+            client_->set_online(on);
+        });
     }
 
     size_t in_flight() const override { return client_ ? client_->in_flight() : 0; }
