@@ -141,12 +141,12 @@ void build_showroom(tp::Scene& s) {
     add_box(root, "GarageWallRight", {0.4f, 8.0f, 30.0f}, {12.0f, 4.0f, -4.0f}, wall);
     add_box(root, "GarageStripe", {30.0f, 0.3f, 0.05f}, {0, 2.2f, 6.78f}, {0.1f, 0.3f, 0.8f, 1});
     for (int i = -3; i <= 3; ++i) {
-        GameObject& panel = add_box(root, "GaragePanel", {1.2f, 4.5f, 0.06f}, {static_cast<float>(i) * 3.2f, 4.4f, 6.76f}, glow);
+        GameObject& panel = add_box(root, "GarageLightPanel", {1.2f, 4.5f, 0.06f}, {static_cast<float>(i) * 3.2f, 4.4f, 6.76f}, glow);
         panel.get_component<tp::MeshRenderer>()->material.unlit = true;
     }
     for (float x : {-11.75f, 11.75f})
         for (int i = 0; i < 4; ++i) {
-            GameObject& panel = add_box(root, "GaragePanel", {0.06f, 3.5f, 1.2f}, {x, 4.0f, 4.0f - 4.0f * static_cast<float>(i)}, glow);
+            GameObject& panel = add_box(root, "GarageLightPanel", {0.06f, 3.5f, 1.2f}, {x, 4.0f, 4.0f - 4.0f * static_cast<float>(i)}, glow);
             panel.get_component<tp::MeshRenderer>()->material.unlit = true;
         }
     add_box(root, "GarageCeiling", {30.0f, 0.3f, 30.0f}, {0, 8.0f, -4.0f}, {0.12f, 0.13f, 0.16f, 1});
