@@ -8,7 +8,7 @@ namespace app {
 
 const char* usage_text() {
     return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
-           "               [--dt SECONDS] [--seed N] [--screen WxH]\n";
+           "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
@@ -25,11 +25,13 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
-                   a == "--screen") {
+                   a == "--screen" || a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {
                 cl.script = v;
+            } else if (a == "--record") {
+                cl.record = v;
             } else if (a == "--data-dir") {
                 cl.options.data_dir = v;
             } else if (a == "--settings") {

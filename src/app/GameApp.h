@@ -36,6 +36,15 @@ struct AppOptions {
 class GameApp;
 class CommandTable;
 
+// Sees every frame the app steps, whoever steps it (a session recorder).
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    // Before the frame: returns the frame time to step with (the recorder rounds it to what it writes).
+    virtual double before_frame(double real_dt) = 0;
+    virtual void after_frame(double real_dt) = 0;
+};
+
 class AppModule {
 public:
     virtual ~AppModule() = default;
@@ -71,6 +80,8 @@ public:
     void start();               // loads scene 0
     void step();                // one frame of options().dt
     void step(double real_dt);
+    void set_frame_time(double dt) { options_.dt = dt; }  // the runner's `dt`
+    void set_frame_observer(FrameObserver* observer) { frame_observer_ = observer; }
     void run_seconds(double real_seconds);
     size_t downloads_in_flight() const;
 
@@ -96,6 +107,7 @@ private:
     std::vector<std::unique_ptr<AppModule>> modules_;
     std::vector<std::shared_ptr<void>> kept_;
     tp::Engine engine_;
+    FrameObserver* frame_observer_ = nullptr;
     bool quit_ = false;
 };
 

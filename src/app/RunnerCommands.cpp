@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -105,7 +106,13 @@ void press(ScriptRunner& r, const CommandArgs& args) {
 }
 
 void key(ScriptRunner& r, const CommandArgs& args) {
-    if (want(r, args, 2, "key NAME")) r.app().engine().input().queue_key_down(args[1]);
+    tp::Input& in = r.app().engine().input();
+    if (args.size() == 3 && (args[2] == "down" || args[2] == "up")) {
+        // Held from now on (a driving key), or let go.
+        if (args[2] == "down") in.queue_key_down(args[1]);
+        return in.set_key_held(args[1], args[2] == "down");
+    }
+    if (want(r, args, 2, "key NAME [down|up]")) in.queue_key_down(args[1]);
 }
 
 void axis(ScriptRunner& r, const CommandArgs& args) {
@@ -120,20 +127,26 @@ void hold(ScriptRunner& r, const CommandArgs& args) {
     r.app().engine().input().set_button_held(args[1], args[2] == "on");
 }
 
+// A trailing `queue` leaves the frame to the next command that runs one (a drag and a scroll in
+// one frame, as a recording writes them).
+bool queued(const CommandArgs& args, size_t n) { return args.size() == n + 1 && args[n] == "queue"; }
+
 void drag(ScriptRunner& r, const CommandArgs& args) {
-    if (!want(r, args, 3, "drag DX DY")) return;
+    const bool later = queued(args, 3);
+    if (!later && !want(r, args, 3, "drag DX DY [queue]")) return;
     auto dx = parse_number(args[1]), dy = parse_number(args[2]);
     if (!dx || !dy) return r.error("drag needs two numbers");
     r.app().engine().input().queue_drag({static_cast<float>(*dx), static_cast<float>(*dy)});
-    r.run_frames(1);
+    if (!later) r.run_frames(1);
 }
 
 void scroll(ScriptRunner& r, const CommandArgs& args) {
-    if (!want(r, args, 2, "scroll S")) return;
+    const bool later = queued(args, 2);
+    if (!later && !want(r, args, 2, "scroll S [queue]")) return;
     auto s = parse_number(args[1]);
     if (!s) return r.error("scroll needs a number");
     r.app().engine().input().queue_scroll(static_cast<float>(*s));
-    r.run_frames(1);
+    if (!later) r.run_frames(1);
 }
 
 void prefs(ScriptRunner& r, const CommandArgs& args) {
@@ -241,6 +254,7 @@ void add_runner_commands(CommandTable& t) {
             r.app().engine().set_application_paused(args[0] == "pause");
         });
     t.add("quit", [](ScriptRunner& r, const CommandArgs&) { r.quit(); });
+    add_replay_commands(t);
     // Modules replace these when they are installed.
     for (const char* name : {"ads", "net", "analytics"})
         t.add(name, [](ScriptRunner& r, const CommandArgs&) { r.error("not available yet"); });

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
@@ -136,6 +137,7 @@ private:
     GameApp app_;
     ScriptFeed feed_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
     tp::TextureCache textures_;
     tp::SceneRenderer scene_renderer_;
     tp::UiRenderer ui_renderer_;
@@ -319,6 +321,12 @@ int PlayerLoop::run(const CommandLine& cl) {
     app_.start();
     SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
     app_.set_screen(drawable_);
+    if (!cl.record.empty()) {
+        if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
+        pointer_.on_unnamed_click = [this](const std::string& name) {
+            recorder_->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+        };
+    }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = SDL_GetPerformanceCounter();
     int exit_code = 0;

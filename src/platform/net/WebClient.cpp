@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/Log.h"
+
 namespace tp {
 
 namespace detail {
@@ -20,6 +22,7 @@ struct WebRequestState {
     size_t max_bytes = 0;
     bool done = false;
     bool too_large = false;
+    uint64_t number = 0;  // 1 for the first request the client started
     char errbuf[CURL_ERROR_SIZE] = {};
 };
 
@@ -29,6 +32,29 @@ struct WebCore {
     std::map<CURL*, std::shared_ptr<WebRequestState>> active;
     bool online = true;
     WebClient::Stats stats;
+    bool replaying = false;
+    std::vector<std::shared_ptr<WebRequestState>> waiting;  // replay: requests for answers
+    std::vector<WebOutcome> answers;                         // replay: given at the next poll
+    uint64_t started = 0;                                    // requests started (refused ones not)
+
+    bool answer(const WebOutcome& o) {
+        // By number where the outcome has one: two requests to one URL may finish in either order.
+        auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) {
+            return w->url == o.url && (o.request == 0 || w->number == o.request);
+        });
+        if (it == waiting.end()) {
+            log("Web client: the recorded answer for " + o.url + " has no request waiting; dropped");
+            return false;
+        }
+        auto state = *it;
+        waiting.erase(it);
+        state->status = o.status;
+        state->body = o.body;
+        state->error = o.error;
+        state->too_large = o.too_large;
+        state->done = true;
+        return true;
+    }
 
     void finish(CURL* easy, CURLcode code) {
         auto it = active.find(easy);
@@ -52,6 +78,13 @@ struct WebCore {
     }
 
     void cancel(const WebRequestState* target) {
+        if (auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w.get() == target; });
+            it != waiting.end()) {
+            (*it)->error = "cancelled";
+            (*it)->done = true;
+            waiting.erase(it);
+            return;
+        }
         for (auto& [easy, state] : active) {
             if (state.get() != target) continue;
             state->error = "cancelled";
@@ -149,6 +182,11 @@ WebClient::~WebClient() {
         curl_easy_cleanup(easy);
     }
     core_->active.clear();
+    for (auto& state : core_->waiting) {
+        state->error = "cancelled";
+        state->done = true;
+    }
+    core_->waiting.clear();
     curl_multi_cleanup(core_->multi);
 }
 
@@ -160,12 +198,23 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
     if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
         return WebRequest(failed(std::move(url), "URL has control characters"), core_);
     if (!is_file && !core_->online) return WebRequest(failed(std::move(url), "network unreachable"), core_);
+    const uint64_t number = ++core_->started;
+    if (core_->replaying) {
+        auto state = std::make_shared<detail::WebRequestState>();
+        state->url = std::move(url);
+        state->max_bytes = options.max_bytes;
+        state->number = number;
+        core_->waiting.push_back(state);
+        ++(is_file ? core_->stats.file_requests : core_->stats.network_requests);
+        return WebRequest(std::move(state), core_);
+    }
 
     CURL* easy = curl_easy_init();
     if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
     auto state = std::make_shared<detail::WebRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
+    state->number = number;
     const auto& o = core_->options;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
@@ -194,19 +243,45 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
 }
 
 void WebClient::poll() {
+    if (!core_->answers.empty()) {
+        auto answers = std::move(core_->answers);
+        core_->answers.clear();
+        for (auto& o : answers)
+            if (core_->answer(o) && on_finished) on_finished(o);
+    }
     if (core_->active.empty()) return;
     int running = 0;
     curl_multi_perform(core_->multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left))
-        if (msg->msg == CURLMSG_DONE) core_->finish(msg->easy_handle, msg->data.result);
+    std::vector<std::shared_ptr<detail::WebRequestState>> finished;
+    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        if (on_finished)
+            if (auto it = core_->active.find(msg->easy_handle); it != core_->active.end())
+                finished.push_back(it->second);
+        core_->finish(msg->easy_handle, msg->data.result);
+    }
+    for (auto& s : finished) on_finished({s->url, s->status, s->body, s->error, s->too_large, s->number});
 }
 
-size_t WebClient::in_flight() const { return core_->active.size(); }
+size_t WebClient::in_flight() const { return core_->active.size() + core_->waiting.size(); }
+
+void WebClient::set_replaying(bool replaying) { core_->replaying = replaying; }
+bool WebClient::replaying() const { return core_->replaying; }
+void WebClient::answer(WebOutcome outcome) { core_->answers.push_back(std::move(outcome)); }
 
 void WebClient::set_online(bool online) {
     core_->online = online;
     if (online) return;
+    for (auto it = core_->waiting.begin(); it != core_->waiting.end();) {
+        if (scheme_of((*it)->url) == "file") {
+            ++it;
+            continue;
+        }
+        (*it)->error = "network unreachable";
+        (*it)->done = true;
+        it = core_->waiting.erase(it);
+    }
     // Transfers under way drop too, as they would when the link goes.
     std::vector<CURL*> network;
     for (auto& [easy, state] : core_->active)
