@@ -45,7 +45,7 @@ public:
     // A comment at this point of the session (what the host knows and a reader wants to see).
     void note(std::string_view text);
 
-    // Frame times are written with this many digits after the point, and stepped as written.
+    // A real frame time to the microsecond: the player steps with what the file says.
     static double rounded(double real_dt);
 
 private:

@@ -338,6 +338,42 @@ TEST(RecordReplay, downloads_replay_from_the_file_with_the_server_gone_and_a_fil
     EXPECT_EQ(last_line(closed).rfind("# Replay it: tarpeth --headless", 0), 0u) << last_line(closed);
 }
 
+TEST(RecordReplay, answers_and_switches_given_between_two_frames_are_written_where_they_were_given) {
+    Dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path file = dir.path / "between.tarpeth";
+    const char* queries = "prefs Extra\nprefs PolicyCheck\nads state\nscene\n";
+    std::string recorded_out;
+    {
+        app::GameApp game(app::AppOptions{.data_dir = dir.path / "rec", .in_memory_prefs = true});
+        std::ostringstream out;
+        app::ScriptRunner runner(game, out);
+        game.start();
+        auto recorder = app::Recorder::open(file, game);
+        ASSERT_TRUE(recorder);
+        // A script's own answers and switches, each between the same two frames as a pause with no
+        // frame before its resume.
+        std::istringstream script(std::string(
+            "frames 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3\nads close\npause\nresume\n"
+            "prefs Extra 7\nads latency 0.25\nads fill off\nwait 1\nads fill on\nwait 1\n") + queries);
+        runner.run(script);
+        recorded_out = out.str();
+    }
+    const std::string recording = read(file);
+    const auto at = recording.find("\nads close\npause\nresume\nprefs Extra 7\nads fill off\nads latency 0.25\n");
+    EXPECT_NE(at, std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nads fill on\n", at), std::string::npos) << recording;
+    EXPECT_NE(recording.find("# advert on screen: interstitial"), std::string::npos) << recording;
+
+    app::GameApp game(app::AppOptions{.data_dir = dir.path / "replay", .in_memory_prefs = true});
+    game.start();
+    const std::string replayed_out = run_script(game, recording + "\n" + queries);
+    for (const char* p : {"prefs ", "ads ", "scene ", "log: "})
+        EXPECT_EQ(lines_starting(recorded_out, p), lines_starting(replayed_out, p)) << p;
+    EXPECT_NE(recorded_out.find("prefs Extra = 7"), std::string::npos);
+    EXPECT_TRUE(lines_starting(replayed_out, "error:").empty()) << replayed_out;
+}
+
 TEST(RecordReplay, download_lines_carry_any_body_and_error_text_there_and_back) {
     const std::string binary("\x00\xff\x10 \n=", 6);
     for (const tp::WebOutcome& o : {tp::WebOutcome{"http://h/a b%", 200, "", "", false},

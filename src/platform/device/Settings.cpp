@@ -81,6 +81,7 @@ bool Settings::load_text(const std::string& text) {
         else if (k == "promo_feed_url") read_string(v, k, promo_feed_url);
         else if (k == "promo_backscreen_feed_url") read_string(v, k, promo_backscreen_feed_url);
         else if (k == "installed_packages_file") read_string(v, k, installed_packages_file);
+        else if (k == "show_fps") read_bool(v, k, show_fps);
         else if (k == "ads") read_ads(v, ads);
         else if (k == "ad_network") read_network(v, ad_network);
         else unknown(k);
