@@ -58,7 +58,8 @@ double spread(const fs::path& png, int& width) {
     return std::sqrt(std::max(0.0, sum2 / static_cast<double>(n) - mean * mean));
 }
 
-// Bright red and bright blue pixels in the middle of the frame, where the chase camera shows the car.
+// Bright red and bright blue pixels round the middle of the frame, where the chase camera shows the
+// car.
 struct LightPixels {
     int red = 0, blue = 0;
 };
@@ -69,9 +70,9 @@ LightPixels light_pixels(const fs::path& png) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!s) return {-1, -1};
-    for (int y = s->h * 35 / 100; y < s->h * 75 / 100; ++y) {
+    for (int y = s->h * 42 / 100; y < s->h * 75 / 100; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = s->w * 35 / 100; x < s->w * 65 / 100; ++x) {
+        for (int x = s->w * 42 / 100; x < s->w * 58 / 100; ++x) {
             const int r = row[x * 4], g = row[x * 4 + 1], b = row[x * 4 + 2];
             if (r > 200 && g < 120 && b < 120) ++n.red;
             if (b > 200 && r < 120 && g < 170) ++n.blue;
@@ -156,7 +157,8 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
 // tail lights. Costs one player run of a drive (about 15 s on two cores).
 TEST(Player, chase_camera_shows_the_light_bar_blinking_red_and_blue_while_the_siren_is_on) {
     if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
-    std::string script = "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n";
+    // The tutorial done before, so its hints do not cover the car.
+    std::string script = "prefs Tutorial 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n";
     for (int i = 0; i < 4; ++i) script += "wait 0.1\nscreenshot DIR/on" + std::to_string(i) + ".png\n";
     script += "press SirenSet\nwait 0.5\nscreenshot DIR/off.png\nquit\n";
     PlayerRun p(script);

@@ -1,7 +1,10 @@
 #include "platform/render/MeshBuilder.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 namespace tp {
 namespace {
@@ -101,8 +104,23 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
     }
 }
 
+// Corners that match in every attribute are shared: flat faces still keep their own corners (their
+// normals differ from their neighbours'), but the two triangles of a face share two.
 std::shared_ptr<Mesh> MeshBuilder::build() {
-    auto m = std::make_shared<Mesh>(std::move(mesh_));
+    auto m = std::make_shared<Mesh>();
+    std::unordered_map<std::string, uint32_t> seen;
+    seen.reserve(mesh_.vertices.size());
+    std::string key(sizeof(Vertex) + sizeof(glm::vec4), '\0');
+    for (uint32_t index : mesh_.indices) {
+        std::memcpy(key.data(), &mesh_.vertices[index], sizeof(Vertex));
+        std::memcpy(key.data() + sizeof(Vertex), &mesh_.colors[index], sizeof(glm::vec4));
+        auto [it, added] = seen.try_emplace(key, static_cast<uint32_t>(m->vertices.size()));
+        if (added) {
+            m->vertices.push_back(mesh_.vertices[index]);
+            m->colors.push_back(mesh_.colors[index]);
+        }
+        m->indices.push_back(it->second);
+    }
     mesh_ = {};
     m->compute_bounds();
     return m;

@@ -32,6 +32,7 @@ public:
     // A static renderer never moves and keeps its mesh and material while shown: the renderer may
     // merge it with its neighbours into one draw.
     bool is_static = false;
+    float max_distance = 0.0f;  // metres; small details are not drawn beyond it (0: the draw distance)
 };
 
 // A soft dark spot on the ground under the object (cars): it fades out as the object climbs.

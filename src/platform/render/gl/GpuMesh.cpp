@@ -108,10 +108,11 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         std::vector<uint32_t> indices;
         TexturePtr texture;
         bool unlit = false;
+        float max_distance = 0.0f;
         glm::vec3 lo{1e30f}, hi{-1e30f};
     };
-    // Key: texture, lighting, patch (wide renderers share a patch of their own).
-    std::map<std::tuple<const Texture*, bool, int, int>, Building> building;
+    // Key: texture, lighting, detail distance, patch (wide renderers share a patch of their own).
+    std::map<std::tuple<const Texture*, bool, int, int, int>, Building> building;
     for (const MeshRenderer* r : renderers) {
         const Mesh& mesh = *r->mesh;
         if (mesh.vertices.empty() || mesh.indices.empty()) continue;
@@ -126,9 +127,10 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         const bool wide = std::max(extent.x, extent.z) > kCell;
         const int cx = wide ? 1 << 20 : static_cast<int>(std::floor(centre.x / kCell));
         const int cz = wide ? 1 << 20 : static_cast<int>(std::floor(centre.z / kCell));
-        Building& b = building[{m.texture.get(), m.unlit, cx, cz}];
+        Building& b = building[{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz}];
         b.texture = m.texture;
         b.unlit = m.unlit;
+        b.max_distance = r->max_distance;
         const auto base = static_cast<uint32_t>(b.vertices.size());
         const bool coloured = mesh.colors.size() == mesh.vertices.size();
         const glm::vec4 tint{m.color.r, m.color.g, m.color.b, m.color.a};
@@ -153,6 +155,7 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         batch.mesh.upload(b.vertices, b.indices);
         batch.texture = b.texture;
         batch.unlit = b.unlit;
+        batch.max_distance = b.max_distance;
         batch.centre = (b.lo + b.hi) * 0.5f;
         batch.radius = glm::length(b.hi - b.lo) * 0.5f;
         batches_.push_back(std::move(batch));

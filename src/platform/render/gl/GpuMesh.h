@@ -55,6 +55,7 @@ public:
         GpuMesh mesh;
         TexturePtr texture;
         bool unlit = false;
+        float max_distance = 0.0f;  // 0: the draw distance
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
     };

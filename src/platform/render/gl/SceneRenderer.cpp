@@ -332,7 +332,8 @@ void SceneRenderer::draw_sky(const View& view) {
         sky_.upload(v, idx);
         sky_built_for_ = view.fog_color;
     }
-    glDisable(GL_DEPTH_TEST);
+    // After the opaque meshes, tested against their depth: only the sky left uncovered is shaded.
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     DrawItem item;
@@ -357,7 +358,6 @@ void SceneRenderer::draw_sky(const View& view) {
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
 }
 
 bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out) {
@@ -368,7 +368,8 @@ bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out) 
                                   glm::length(glm::vec3(model[2]))});
     const float radius = glm::length((mesh.bounds_max - mesh.bounds_min) * 0.5f) * scale;
     out.distance = glm::length(centre - view.eye);
-    if (out.distance - radius > view.far_clip || !sphere_visible(view.planes, centre, radius)) {
+    const float reach = r.max_distance > 0.0f ? std::min(r.max_distance, view.far_clip) : view.far_clip;
+    if (out.distance - radius > reach || !sphere_visible(view.planes, centre, radius)) {
         ++stats_.meshes_culled;
         return false;
     }
@@ -422,14 +423,16 @@ void SceneRenderer::draw_opaque(const View& view) {
     items.reserve(batches_.batches().size() + frame_.opaque.size());
     for (const auto& b : batches_.batches()) {
         const float distance = glm::length(b.centre - view.eye);
-        if (distance - b.radius > view.far_clip || !sphere_visible(view.planes, b.centre, b.radius)) {
+        const float reach = b.max_distance > 0.0f ? std::min(b.max_distance, view.far_clip) : view.far_clip;
+        if (distance - b.radius > reach || !sphere_visible(view.planes, b.centre, b.radius)) {
             ++stats_.meshes_culled;
             continue;
         }
         DrawItem d;
         d.mesh = &b.mesh;
         d.texture = textures_ ? textures_->get(b.texture) : 0;
-        d.distance = std::max(0.0f, distance - b.radius);
+        // By the centre: the wide ground batch, under everything, comes after what lies on it.
+        d.distance = distance;
         set_params_model(d.params, glm::mat4(1.0f));
         d.params[7] = glm::vec4(1.0f);
         d.params[8] = {1, 1, 0, 0};
@@ -617,8 +620,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     }
 
     const View view = set_up_view(quality, w, h);
-    draw_sky(view);
     draw_opaque(view);
+    draw_sky(view);
     draw_shadows(view);
     draw_transparent(view);
     draw_billboards(view, advance ? engine.time().delta_time : 0.0f, quality.particle_share);

@@ -1,7 +1,8 @@
 // SceneRenderer: draws the 3D part of a frame: every loaded scene (the persistent one too) from the
 // enabled camera with the highest depth. A frame runs in phases: collect the visible parts, set up
-// the view, the sky (gradient and sun), the opaque meshes (static ones merged into batches, culled
-// by patch; the rest one draw each), blob shadows, transparent meshes far to near, then light
+// the view, the opaque meshes (static ones merged into batches, culled by patch, small details
+// only near; the rest one draw each), the sky where nothing covers it (gradient and sun), blob
+// shadows, transparent meshes far to near, then light
 // flares and particles as billboards (particles simulated here on game time). Lighting is one
 // directional light worked out per vertex (faces are flat) and fog per pixel from the squared
 // distance; the frame's values sit in one uniform block, each draw sets one uniform array.
