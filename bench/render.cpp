@@ -1,9 +1,13 @@
-// Frames per second of the gameplay scene at 1280x720 while driving, drawn by the desktop player on
-// Mesa's software renderer: with the offscreen video driver and under Xvfb, each beside the same
-// window drawing only a cleared frame and the UI (the ratio shows what the 3D view costs); and the
-// headless frame cost of the same drive. The player runs as its own process and reports the wall
-// time of the scripted frames (TARPETH_FRAME_STATS=1: "frames N in S s" on standard error).
-// Skips the player cases when the binary was built without it (or Xvfb is missing).
+// Frames per second of the gameplay scene drawn by the desktop player on Mesa's software renderer
+// with the offscreen video driver, pinned to two cores (a phone-class machine), in a landscape
+// (1280x720) and an upright (720x1280) window. Each orientation runs, side by side in one case, the
+// same drive three ways: drawing only a cleared frame and the UI (the baseline), driving, and flying
+// over the city; the ratio shows what the 3D view costs over the baseline. The player runs as its
+// own process and reports the wall and CPU time of the scripted frames and the draw calls of the
+// last one (TARPETH_FRAME_STATS=1: "frames N in S s cpu C s draws D" on standard error); CPU time
+// tells the work apart from what other programs on the same cores take.
+// Also the headless frame cost of the same drive. Skips the player cases when the binary was built
+// without it.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,80 +42,77 @@ fs::path player_binary() {
     return self.parent_path().parent_path() / "src" / "app" / "tarpeth";
 }
 
-// Wall seconds of the last `frames` frames of one player run of the drive; < 0 when it failed.
-double run_player(const std::string& prefix, const char* drive, bool ui_only, int frames, std::string& why) {
+struct PlayerRun {
+    double seconds = -1;
+    double cpu_seconds = -1;
+    int draws = 0;
+};
+
+// The last `frames` frames of one player run of the drive; seconds < 0 when it failed.
+PlayerRun run_player(const std::string& window, const char* drive, bool ui_only, int frames, std::string& why) {
+    PlayerRun run;
     char dir_pattern[] = "/tmp/tarpeth-bench-XXXXXX";
-    if (!mkdtemp(dir_pattern)) return -1;
+    if (!mkdtemp(dir_pattern)) return run;
     const fs::path dir = dir_pattern;
     {
         std::ofstream script(dir / "drive.tarpeth");
         script << drive << "frames " << frames << "\nquit\n";
     }
     const std::string command =
-        prefix +
-        " env SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") +
-        player_binary().string() + " --data-dir " + (dir / "data").string() + " --script " +
-        (dir / "drive.tarpeth").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+        std::string("taskset -c 0,1 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 ") +
+        "TARPETH_WINDOW=" + window + " TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") + player_binary().string() +
+        " --data-dir " + (dir / "data").string() + " --script " + (dir / "drive.tarpeth").string() + " > " +
+        (dir / "out.txt").string() + " 2>&1";
     const int status = system(command.c_str());
     std::ifstream out(dir / "out.txt");
     std::string line, text;
-    double seconds = -1;
     const std::string wanted = "frames " + std::to_string(frames) + " in ";
     while (std::getline(out, line)) {
         text += line + "\n";
-        if (line.rfind(wanted, 0) == 0) seconds = std::atof(line.c_str() + wanted.size());
+        if (line.rfind(wanted, 0) != 0) continue;
+        double secs = 0, cpu = 0;
+        int draws = 0;
+        if (sscanf(line.c_str() + wanted.size(), "%lf s cpu %lf s draws %d", &secs, &cpu, &draws) >= 1) {
+            run.seconds = secs;
+            run.cpu_seconds = cpu;
+            run.draws = draws;
+        }
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (status != 0 || seconds <= 0 || text.find("GL error") != std::string::npos) {
+    if (status != 0 || run.seconds <= 0 || text.find("GL error") != std::string::npos) {
         why = "player run failed: " + text.substr(0, 300);
-        return -1;
+        run.seconds = -1;
     }
-    return seconds;
+    return run;
 }
 
-void player_case(benchmark::State& state, const std::string& prefix, bool ui_only,
-                 const char* drive = kDriveScript) {
-    if (!fs::exists(player_binary())) {
-        state.SkipWithError("no player binary");
-        return;
-    }
+// Baseline, driving and flying, one after the other in the same case.
+void orientation_case(benchmark::State& state, const std::string& window) {
+    if (!fs::exists(player_binary())) return state.SkipWithError("no player binary");
+    if (system("command -v taskset > /dev/null 2>&1") != 0) return state.SkipWithError("no taskset");
     for (auto _ : state) {
         std::string why;
-        const double seconds = run_player(prefix, drive, ui_only, kFrames, why);
-        if (seconds < 0) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        state.SetIterationTime(seconds / kFrames);
-        state.counters["fps"] = kFrames / seconds;
+        const PlayerRun ui = run_player(window, kDriveScript, true, kFrames, why);
+        const PlayerRun drive = run_player(window, kDriveScript, false, kFrames, why);
+        const PlayerRun fly = run_player(window, kFlyScript, false, kFrames, why);
+        if (ui.seconds < 0 || drive.seconds < 0 || fly.seconds < 0) return state.SkipWithError(why.c_str());
+        state.SetIterationTime(drive.seconds / kFrames);
+        state.counters["fps_ui_only"] = kFrames / ui.seconds;
+        state.counters["fps_driving"] = kFrames / drive.seconds;
+        state.counters["fps_flying"] = kFrames / fly.seconds;
+        state.counters["ratio_driving"] = drive.seconds / ui.seconds;
+        state.counters["ratio_flying"] = fly.seconds / ui.seconds;
+        state.counters["cpu_ms_ui_only"] = ui.cpu_seconds * 1000.0 / kFrames;
+        state.counters["cpu_ms_driving"] = drive.cpu_seconds * 1000.0 / kFrames;
+        state.counters["cpu_ms_flying"] = fly.cpu_seconds * 1000.0 / kFrames;
+        state.counters["draws_driving"] = drive.draws;
+        state.counters["draws_flying"] = fly.draws;
     }
 }
 
-constexpr const char* kOffscreen = "SDL_VIDEODRIVER=offscreen";
-constexpr const char* kXvfb = "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_VIDEODRIVER=x11";
-
-bool have_xvfb() {
-    return system("command -v xvfb-run > /dev/null 2>&1") == 0;
-}
-
-void BM_player_gameplay_offscreen(benchmark::State& s) {
-    player_case(s, std::string("env ") + kOffscreen, false);
-}
-void BM_player_ui_only_offscreen(benchmark::State& s) {
-    player_case(s, std::string("env ") + kOffscreen, true);
-}
-void BM_player_flying_offscreen(benchmark::State& s) {
-    player_case(s, std::string("env ") + kOffscreen, false, kFlyScript);
-}
-void BM_player_gameplay_xvfb(benchmark::State& s) {
-    if (!have_xvfb()) return s.SkipWithError("no xvfb-run");
-    player_case(s, kXvfb, false);
-}
-void BM_player_ui_only_xvfb(benchmark::State& s) {
-    if (!have_xvfb()) return s.SkipWithError("no xvfb-run");
-    player_case(s, kXvfb, true);
-}
+void BM_player_landscape_1280x720(benchmark::State& s) { orientation_case(s, "1280x720"); }
+void BM_player_portrait_720x1280(benchmark::State& s) { orientation_case(s, "720x1280"); }
 
 // The same drive in the headless runner: the game's own frame cost, without drawing.
 void BM_headless_gameplay_frame(benchmark::State& state) {
@@ -132,11 +133,8 @@ void BM_headless_gameplay_frame(benchmark::State& state) {
     fs::remove_all(dir_pattern, ec);
 }
 
-BENCHMARK(BM_player_gameplay_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_player_ui_only_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_player_flying_offscreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_player_gameplay_xvfb)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_player_ui_only_xvfb)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_player_landscape_1280x720)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_player_portrait_720x1280)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_headless_gameplay_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenes/City.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -11,7 +12,9 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/Rendering.h"
+#include "scenes/CityLooks.h"
 #include "vehicles/MovingWaterSingleton.h"
 
 namespace game {
@@ -26,6 +29,8 @@ using tp::GameObject;
 constexpr float kRoadLift = 0.02f;  // road paint above the ground slab, so it draws on top
 constexpr float kCoinHeight = 1.1f;
 constexpr float kCoinSpacing = 24.0f;
+constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
+constexpr float kPropsDistance = 170.0f;  // metres: street furniture is not drawn further away
 constexpr float kGroundTriggerHeight = 1.6f;  // a car on the road overlaps it, one in the air not
 
 const Color kBuildingColors[] = {
@@ -39,7 +44,7 @@ float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_
 GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size, Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
-    add_mesh(o, tp::Mesh::box(size), color);
+    add_mesh(o, tp::Mesh::box(size), color).is_static = true;
     o.add_component<tp::BoxCollider>().size = size;
     return o;
 }
@@ -58,8 +63,132 @@ GameObject& trigger_box(tp::Scene& scene, GameObject* parent, std::string name, 
 GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec2 size, Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
-    add_mesh(o, tp::Mesh::plane(size), color).cast_shadows = false;
+    auto& r = add_mesh(o, tp::Mesh::plane(size), color);
+    r.cast_shadows = false;
+    r.is_static = true;
     return o;
+}
+
+// A street surface with its lane markings (geometry, not a texture: an untextured pixel is the
+// cheapest there is, and the road fills half the view); `along_z` for the north-south streets.
+GameObject& road(tp::Scene& scene, GameObject* parent, vec3 centre, vec2 size, bool along_z,
+                 const std::vector<float>& junctions = {}) {
+    GameObject& o = flat(scene, parent, "Street", centre, size, kAsphalt);
+    GameObject& marks = o.add_child("Markings");
+    auto& r = add_mesh(
+        marks, road_markings_mesh(along_z ? size.y : size.x, along_z ? size.x : size.y, along_z, junctions),
+        Color::white());
+    r.is_static = true;
+    r.cast_shadows = false;
+    return o;
+}
+
+// A visual-only static mesh on an object of its own.
+GameObject& dressing(tp::Scene& scene, GameObject* parent, std::string name, vec3 at, tp::MeshPtr mesh,
+                     tp::TexturePtr texture = nullptr, Color color = Color::white()) {
+    GameObject& o = scene.create_object(std::move(name), parent);
+    o.transform().local_position = at;
+    auto& r = add_mesh(o, std::move(mesh), color);
+    r.material.texture = std::move(texture);
+    r.is_static = true;
+    return o;
+}
+
+// Spins a coin about the vertical and flashes its glint as its face turns to the light.
+class CoinSpin : public tp::Component {
+public:
+    float degrees_per_second = 150.0f;
+    tp::LightFlare* glint = nullptr;
+
+    void update() override {
+        angle_ = std::fmod(angle_ + degrees_per_second * time().delta_time, 360.0f);
+        transform().set_local_euler_angles({0.0f, angle_, 0.0f});
+        if (glint) glint->brightness = std::pow(std::max(0.0f, std::cos(glm::radians(angle_ - 30.0f))), 24.0f) * 1.4f;
+    }
+
+private:
+    float angle_ = 0.0f;
+};
+
+// A bridge railing along z, centred: posts, two rails and a striped kerb under them.
+tp::MeshPtr railing_mesh(float length) {
+    tp::MeshBuilder b;
+    b.color = {0.85f, 0.86f, 0.88f, 1};
+    const float half = length * 0.5f;
+    for (float z = -half + 0.5f; z <= half - 0.4f; z += 2.5f) b.box({0, 0.1f, z}, {0.12f, 0.8f, 0.12f});
+    b.box({0, 0.47f, 0}, {0.18f, 0.08f, length});
+    b.box({0, 0.12f, 0}, {0.1f, 0.06f, length});
+    int k = 0;
+    for (float z = -half; z < half - 0.01f; z += 2.0f, ++k) {
+        b.color = k % 2 ? glm::vec4(0.92f, 0.92f, 0.9f, 1) : glm::vec4(0.8f, 0.15f, 0.12f, 1);
+        b.box({0, -0.37f, z + 1.0f}, {0.4f, 0.26f, std::min(2.0f, half - z)});
+    }
+    return b.build();
+}
+
+bool in_building(const CityPlan& p, vec2 xz, float margin) {
+    for (const auto& b : p.buildings)
+        if (std::abs(xz.x - b.centre.x) < b.size.x / 2 + margin && std::abs(xz.y - b.centre.z) < b.size.z / 2 + margin)
+            return true;
+    return false;
+}
+
+// Each block: a pavement with kerbs, street lights and trees along its edges, and in its open lots
+// grass, trees and benches. Then zebra crossings at every junction, on the land.
+void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    const float half = CityPlan::kBlock / 2;
+    int n = 0;
+    for (size_t i = 0; i + 1 < p.street_x.size(); ++i) {
+        for (size_t j = 0; j + 1 < p.street_z.size(); ++j) {
+            if (static_cast<int>(j) == CityPlan::kRiverRow) continue;
+            const vec3 c{p.street_x[i] + CityPlan::kPitch / 2, 0.0f, p.street_z[j] + CityPlan::kPitch / 2};
+            tp::MeshBuilder b, props;
+            b.color = {0.6f, 0.6f, 0.58f, 1};
+            b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
+            b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
+            for (float s : {-1.0f, 1.0f}) {
+                b.box({s * (half - 0.15f), 0.085f, 0}, {0.3f, 0.17f, CityPlan::kBlock});
+                b.box({0, 0.085f, s * (half - 0.15f)}, {CityPlan::kBlock, 0.17f, 0.3f});
+            }
+            for (int side = 0; side < 4; ++side) {
+                const vec3 out = side == 0 ? vec3{1, 0, 0} : side == 1 ? vec3{-1, 0, 0} : side == 2 ? vec3{0, 0, 1} : vec3{0, 0, -1};
+                const vec3 along{out.z, 0, out.x};
+                for (float t : {-12.0f, 12.0f}) add_street_light(props, out * (half - 0.8f) + along * t + vec3{0, 0.16f, 0}, out);
+                for (float t : {-17.0f, -4.0f, 4.0f, 17.0f}) {
+                    const vec3 at = out * (half - 2.2f) + along * t + vec3{0, 0.16f, 0};
+                    if (!in_building(p, {c.x + at.x, c.z + at.z}, 1.2f)) add_tree(props, at, 4.5f + static_cast<float>((n + side) % 3));
+                }
+            }
+            // The open lots: a lawn with trees and benches.
+            const float lot = CityPlan::kBlock / 4;
+            for (float lx : {-lot, lot})
+                for (float lz : {-lot, lot}) {
+                    if (in_building(p, {c.x + lx, c.z + lz}, 0.0f)) continue;
+                    b.color = {0.32f, 0.52f, 0.27f, 1};
+                    b.box({lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
+                    for (const vec2 d : {vec2{-4, -3}, vec2{3, 4}, vec2{5, -5}}) add_tree(props, {lx + d.x, 0.16f, lz + d.y}, 6.0f);
+                    add_bench(props, {lx, 0.16f, lz + 6.5f}, true);
+                    add_bench(props, {lx - 6.5f, 0.16f, lz}, false);
+                }
+            dressing(scene, &root, "Block" + std::to_string(n), c, b.build());
+            // Street furniture is small: it is left out beyond a couple of blocks.
+            dressing(scene, &root, "BlockProps" + std::to_string(n++), c, props.build())
+                .get_component<tp::MeshRenderer>()
+                ->max_distance = kPropsDistance;
+        }
+    }
+    tp::MeshBuilder zebras;
+    const float reach = CityPlan::kStreet / 2 + 2.2f;
+    for (float x : p.street_x)
+        for (float z : p.street_z)
+            for (const vec2 d : {vec2{0, reach}, vec2{0, -reach}, vec2{reach, 0}, vec2{-reach, 0}}) {
+                const vec2 at{x + d.x, z + d.y};
+                if (!p.on_land(at) || std::abs(at.x) > std::abs(p.street_x.back()) + 1 ||
+                    std::abs(at.y - (p.street_z.front() + p.street_z.back()) / 2) > (p.street_z.back() - p.street_z.front()) / 2 + 1)
+                    continue;
+                add_zebra(zebras, {at.x, kRoadLift * 1.5f + 0.012f, at.y}, d.x != 0.0f, CityPlan::kStreet);
+            }
+    dressing(scene, &root, "Crossings", {0, 0, 0}, zebras.build());
 }
 
 }  // namespace
@@ -151,7 +280,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     const float land = CityPlan::kLandHalf;
     const float slab = 4.0f;  // thickness of the land slabs
     const Color grass{0.36f, 0.55f, 0.30f, 1};
-    const Color asphalt{0.22f, 0.22f, 0.24f, 1};
+    const Color asphalt = kAsphalt;
     // Land south and north of the river: solid slabs whose top is the road surface (y = 0).
     const float south_len = p.river_south + land;
     const float north_len = land - p.river_north;
@@ -170,20 +299,21 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
         // A north-south street is cut by the river unless it has a bridge.
         const bool bridged = std::find(p.bridge_x.begin(), p.bridge_x.end(), p.street_x[i]) != p.bridge_x.end();
         if (bridged) {
-            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, mid_z}, {CityPlan::kStreet, span_z}, asphalt);
+            road(scene, &root, {p.street_x[i], kRoadLift, mid_z}, {CityPlan::kStreet, span_z}, true);
         } else {
             const float s0 = p.street_z.front() - CityPlan::kStreet / 2, s1 = p.river_south;
             const float n0 = p.river_north, n1 = p.street_z.back() + CityPlan::kStreet / 2;
-            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, (s0 + s1) / 2}, {CityPlan::kStreet, s1 - s0}, asphalt);
-            flat(scene, &root, "Street", {p.street_x[i], kRoadLift, (n0 + n1) / 2}, {CityPlan::kStreet, n1 - n0}, asphalt);
+            road(scene, &root, {p.street_x[i], kRoadLift, (s0 + s1) / 2}, {CityPlan::kStreet, s1 - s0}, true);
+            road(scene, &root, {p.street_x[i], kRoadLift, (n0 + n1) / 2}, {CityPlan::kStreet, n1 - n0}, true);
         }
     }
     for (float z : p.street_z)
-        flat(scene, &root, "Street", {0, kRoadLift * 1.5f, z}, {span_x, CityPlan::kStreet}, asphalt);
+        road(scene, &root, {0, kRoadLift * 1.5f, z}, {span_x, CityPlan::kStreet}, false, p.street_x);
     // The avenue runs on beyond the city to the open field's ramp.
     const auto& far_ramp = p.ramps.back();
     const float a0 = p.street_z.back(), a1 = far_ramp.foot.z + far_ramp.size.z + 40.0f;
-    flat(scene, &root, "Street", {far_ramp.foot.x, kRoadLift, (a0 + a1) / 2}, {CityPlan::kStreet, a1 - a0}, asphalt);
+    road(scene, &root, {far_ramp.foot.x, kRoadLift, (a0 + a1) / 2}, {CityPlan::kStreet, a1 - a0}, true);
+    build_pavements_and_crossings(scene, root, p);
 
     // The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
     const float width = p.river_north - p.river_south;
@@ -193,19 +323,25 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
                              {0.15f, 0.38f, 0.62f, 0.9f});
     water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
     water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     water.add_component<MovingWaterSingleton>().m_SelfMaterial = &water.get_component<tp::MeshRenderer>()->material;
     trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
                 {2 * land, 5.0f, width});
     for (float x : p.bridge_x) {
         solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {CityPlan::kStreet + 2.0f, 0.8f, width + 2.0f}, asphalt);
-        for (float side : {-1.0f, 1.0f})
-            solid_box(scene, &root, "BridgeRail",
-                      {x + side * (CityPlan::kStreet / 2 + 0.7f), 0.5f, mid}, {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
+        for (float side : {-1.0f, 1.0f}) {
+            GameObject& rail = solid_box(scene, &root, "BridgeRail", {x + side * (CityPlan::kStreet / 2 + 0.7f), 0.5f, mid},
+                                         {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
+            auto* look = rail.get_component<tp::MeshRenderer>();
+            look->mesh = railing_mesh(width);
+            look->material.color = Color::white();
+        }
     }
     // The harbour: sea all round the land, with its respawn zone under the surface.
     GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
                            {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
     sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     sea.get_component<tp::MeshRenderer>()->material.texture_scale = {60.0f, 60.0f};
     sea.add_component<MovingWaterSingleton>().m_SelfMaterial = &sea.get_component<tp::MeshRenderer>()->material;
     const float ring = CityPlan::kSeaHalf - land;
@@ -221,28 +357,42 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
 
 void build_buildings(tp::Scene& scene, const CityPlan& p) {
     GameObject& root = scene.create_object("Buildings");
+    std::array<tp::TexturePtr, kFacadeStyles> facades;
+    for (int i = 0; i < kFacadeStyles; ++i) facades[static_cast<size_t>(i)] = facade_texture(i);
+    const tp::TexturePtr shops = shopfront_texture();
     int n = 0;
     for (const auto& b : p.buildings) {
-        GameObject& o = solid_box(scene, &root, "Building" + std::to_string(n++),
-                                  {b.centre.x, b.size.y / 2, b.centre.z}, b.size, b.color);
-        // A darker roof band makes the height readable from the air.
-        GameObject& roof = o.add_child("Roof");
-        roof.transform().local_position = {0, b.size.y / 2 + 0.25f, 0};
-        add_mesh(roof, tp::Mesh::box({b.size.x + 0.6f, 0.5f, b.size.z + 0.6f}),
-                 {b.color.r * 0.6f, b.color.g * 0.6f, b.color.b * 0.6f, 1});
+        const unsigned seed = p.seed * 7919u + static_cast<unsigned>(n) * 104729u;
+        GameObject& o = scene.create_object("Building" + std::to_string(n++), &root);
+        o.transform().local_position = {b.centre.x, b.size.y / 2, b.centre.z};
+        o.add_component<tp::BoxCollider>().size = b.size;
+        // Tall ones are offices of glass; the rest take a style by their number. Most have shops.
+        const int style = b.size.y > 34.0f ? 2 : static_cast<int>(seed % 7u) % kFacadeStyles == 2 ? 0
+                                                                                                : static_cast<int>(seed % 7u) % kFacadeStyles;
+        const bool with_shops = seed % 5u != 0u;
+        const vec3 foot{0, -b.size.y / 2, 0};
+        dressing(scene, &o, "Facade", foot, facade_mesh(b.size, with_shops), facades[static_cast<size_t>(style)], b.color);
+        if (with_shops) dressing(scene, &o, "Shops", foot, shops_mesh(b.size), shops);
+        dressing(scene, &o, "Roof", {0, b.size.y / 2, 0}, roof_mesh(b.size, b.color, seed));
     }
 }
 
 void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
     GameObject& coins = scene.create_object("Coins");
-    auto coin_mesh = tp::Mesh::cylinder(0.7f, 0.18f, 20);
+    auto coin = coin_mesh(0.7f, 0.18f);
     int n = 0;
     for (const vec3& c : p.coins) {
         GameObject& o = scene.create_object("Coin" + std::to_string(n++), &coins);
         o.tag = "Coin";
         o.transform().local_position = c;
-        o.transform().set_local_euler_angles({90.0f, 0.0f, 0.0f});  // stands on its edge, facing the road
-        add_mesh(o, coin_mesh, {1.0f, 0.82f, 0.1f, 1}, 0.35f);
+        add_mesh(o, coin, Color::white(), 0.3f);
+        auto& spin = o.add_component<CoinSpin>();
+        GameObject& glint = o.add_child("Glint");
+        glint.transform().local_position = {0.35f, 0.35f, 0.2f};
+        spin.glint = &glint.add_component<tp::LightFlare>();
+        spin.glint->color = {1.0f, 0.97f, 0.85f, 1};
+        spin.glint->size = 0.7f;
+        spin.glint->brightness = 0.0f;
         auto& t = o.add_component<tp::SphereCollider>();
         t.radius = 1.3f;
         t.is_trigger = true;
@@ -256,7 +406,7 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         o.transform().local_position = r.foot + along * (r.size.z / 2) + vec3{0, r.size.y / 2, 0};
         o.transform().set_local_euler_angles({0.0f, r.yaw, 0.0f});
         auto mesh = tp::Mesh::wedge(r.size);
-        add_mesh(o, mesh, {0.95f, 0.55f, 0.10f, 1});
+        add_mesh(o, ramp_mesh(r.size), Color::white()).is_static = true;
         auto& c = o.add_component<tp::MeshCollider>();
         for (const auto& v : mesh->vertices) c.vertices.push_back(v.position);
         c.indices = mesh->indices;

@@ -27,6 +27,7 @@
 #include "platform/vehicle/CarAudio.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarUserControl.h"
+#include "scenes/CarModels.h"
 #include "scenes/GameplayBuild.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/VehicleEffects.h"
@@ -68,6 +69,7 @@ constexpr float kWingSpan = 3.2f;          // metres each side
 constexpr float kWingClipSeconds = 0.8f;
 constexpr float kCruisePower = 17.0f;      // the boost button alternates 17 and 20
 constexpr float kSuspension = 0.3f;        // metres of travel on the road
+constexpr float kSillHeight = 0.15f;       // the drawn body's sills above the car's origin
 
 GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh, Color color, float emission = 0) {
     GameObject& o = parent.add_child(std::move(name));
@@ -93,15 +95,16 @@ void build_wings(GameObject& car, const CarLook& look, tp::ControlSurfaceType /*
                  tp::AeroplaneControlSurfaceAnimator& surfaces) {
     const float y = look.body_size.y * 0.5f + 0.1f;
     for (const char* name : {"WingLeft", "WingRight"}) {
-        GameObject& w = part(car, name, {0, y, -0.1f}, tp::Mesh::box({kWingSpan, 0.08f, 1.3f}), look.trim);
-        GameObject& aileron = part(w, std::string(name) + "Aileron", {0, 0, -0.75f},
-                                   tp::Mesh::box({kWingSpan * 0.8f, 0.05f, 0.3f}), look.body);
         const bool left = std::string(name) == "WingLeft";
+        GameObject& w = part(car, name, {0, y, -0.1f}, wing_panel_mesh(kWingSpan, 1.5f, left, look.trim), Color::white());
+        // The aileron hangs on the trailing edge, out towards the tip.
+        GameObject& aileron = part(w, std::string(name) + "Aileron", {left ? -0.35f : 0.35f, 0.02f, -0.92f},
+                                   tp::Mesh::box({kWingSpan * 0.5f, 0.04f, 0.28f}), look.body);
         surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? 30.0f : -30.0f});
     }
-    GameObject& tail = part(car, "TailFin", {0, look.body_size.y * 0.5f + 0.45f, -look.body_size.z * 0.5f + 0.2f},
-                            tp::Mesh::box({0.1f, 0.9f, 0.7f}), look.trim);
-    GameObject& rudder = part(tail, "Rudder", {0, 0, -0.4f}, tp::Mesh::box({0.06f, 0.8f, 0.25f}), look.body);
+    GameObject& tail = part(car, "TailFin", {0, look.body_size.y * 0.5f + 0.6f, -look.body_size.z * 0.5f + 0.4f},
+                            fin_panel_mesh(0.9f, 0.8f, look.trim), Color::white());
+    GameObject& rudder = part(tail, "Rudder", {0, -0.05f, -0.5f}, tp::Mesh::box({0.06f, 0.7f, 0.22f}), look.body);
     surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, 30.0f});
     GameObject& elevator = part(car, "Elevator", {0, look.body_size.y * 0.5f + 0.05f, -look.body_size.z * 0.5f},
                                 tp::Mesh::box({1.8f, 0.05f, 0.3f}), look.body);
@@ -109,10 +112,11 @@ void build_wings(GameObject& car, const CarLook& look, tp::ControlSurfaceType /*
     pose_wings(car, 0.0f);
 }
 
-void build_light_bar(GameObject& car, const CarLook& look, int index, policeSirens& sirens) {
+void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, policeSirens& sirens) {
     GameObject& bar = sirens.game_object();
-    bar.transform().local_position = {0, look.body_size.y * 0.5f + look.cabin_size.y + 0.08f, look.cabin_z};
-    add_mesh(bar, tp::Mesh::box({1.2f, 0.12f, 0.3f}), {0.1f, 0.1f, 0.1f, 1});
+    // On the roof, clear of it, so the flares show from the chase camera behind and above.
+    bar.transform().local_position = {0, kSillHeight + shape.roof_y() + 0.04f, shape.bar_z()};
+    add_mesh(bar, light_bar_mesh(1.2f), Color::white());
     // Ids 1..6 pick the blink pattern; more flares for the patterns with more groups.
     sirens.vehicleID = index % 6 + 1;
     const int flares = sirens.vehicleID <= 2 ? 4 : sirens.vehicleID <= 4 ? 6 : 8;
@@ -120,11 +124,11 @@ void build_light_bar(GameObject& car, const CarLook& look, int index, policeSire
         const bool red = f % 2 == 0;
         const float x = -0.5f + static_cast<float>(f) / static_cast<float>(flares - 1);
         GameObject& o = bar.add_child("Flare" + std::to_string(f));
-        o.transform().local_position = {x, 0.1f, 0};
+        o.transform().local_position = {x, kBarHeight + 0.06f, 0};
         auto& flare = o.add_component<tp::LightFlare>();
         flare.color = red ? Color{1.0f, 0.1f, 0.1f, 1} : Color{0.15f, 0.35f, 1.0f, 1};
         flare.brightness = red ? sirens.brightness : 0.0f;  // red and blue take turns
-        flare.size = 0.5f;
+        flare.size = 1.1f;
         sirens.Sirens.push_back(&flare);
     }
     auto& siren = bar.add_component<tp::AudioSource>();
@@ -140,18 +144,18 @@ void build_light_bar(GameObject& car, const CarLook& look, int index, policeSire
 
 GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) {
     const CarLook& look = kLooks[static_cast<size_t>(index)];
+    const PoliceCarShape& shape = police_car_shape(index);
     GameObject& car = scene.create_object("PlayerPrefabs[" + std::to_string(index) + "]");
     car.tag = "Player";
     car.transform().local_position = build.city.start.position;
     car.transform().set_local_euler_angles({0, build.city.start.yaw, 0});
 
     // Body: the drawn shell and its collider, low enough that the wheels carry it.
-    const float body_y = 0.15f + look.body_size.y * 0.5f;
-    GameObject& shell = part(car, "Body", {0, body_y, 0}, tp::Mesh::box(look.body_size), look.body);
-    GameObject& cabin = part(car, "Cabin", {0, body_y + look.body_size.y * 0.5f + look.cabin_size.y * 0.5f, look.cabin_z},
-         tp::Mesh::box(look.cabin_size), look.trim);
-    GameObject& stripe = part(car, "Stripe", {0, body_y + look.body_size.y * 0.5f + 0.01f, look.body_size.z * 0.3f},
-         tp::Mesh::box({look.body_size.x * 0.9f, 0.02f, look.body_size.z * 0.25f}), look.trim);
+    const float body_y = kSillHeight + look.body_size.y * 0.5f;
+    GameObject& body = part(car, "Body", {0, kSillHeight, 0}, police_car_mesh(index), Color::white());
+    body.get_component<tp::MeshRenderer>()->material.texture = police_livery(index);
+    auto& shadow = car.add_component<tp::BlobShadow>();
+    shadow.size = {shape.size.x + 0.5f, shape.size.z + 0.6f};
     auto& rb = car.add_component<tp::Rigidbody>();
     rb.set_mass(kCarMass);
     rb.set_center_of_mass({0, 0.1f, 0});
@@ -165,11 +169,12 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     controller.top_speed = look.top_speed;
     controller.full_torque = 4600.0f;
     controller.downforce = 0.15f;
-    controller.body_parts = {&shell, &cabin, &stripe};
+    controller.body_parts = {&body};
     auto& switcher_wheels = controller.wheel_colliders;
     const float wx = look.body_size.x * 0.5f - 0.1f;
-    const float wz = look.body_size.z * 0.5f - look.wheel_radius - 0.2f;
+    const float wz = shape.wheel_z();
     const vec3 corners[4] = {{-wx, 0.0f, wz}, {wx, 0.0f, wz}, {-wx, 0.0f, -wz}, {wx, 0.0f, -wz}};
+    const auto wheel_mesh = police_wheel_mesh(look.wheel_radius);
     for (size_t w = 0; w < 4; ++w) {
         GameObject& wheel = car.add_child("Wheel" + std::to_string(w));
         wheel.transform().local_position = corners[w] + vec3{0, body_y, 0};
@@ -178,9 +183,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
         wc.set_suspension_distance(kSuspension);
         switcher_wheels[w] = &wc;
         GameObject& mesh = car.add_child("WheelMesh" + std::to_string(w));
-        GameObject& tyre = part(mesh, "Tyre", {0, 0, 0}, tp::Mesh::cylinder(look.wheel_radius, 0.3f, 14),
-                                {0.08f, 0.08f, 0.08f, 1});
-        tyre.transform().set_local_euler_angles({0, 0, 90});
+        part(mesh, "Tyre", {0, 0, 0}, wheel_mesh, Color::white());
         controller.wheel_meshes[w] = &mesh;
     }
     auto& car_input = car.add_component<tp::CarUserControl>();
@@ -271,7 +274,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     GameObject& bar = car.add_child("LightBar");
     auto& sirens = bar.add_component<policeSirens>();
-    build_light_bar(car, look, index, sirens);
+    build_light_bar(car, shape, index, sirens);
 
     auto& cs = car.add_component<ControlsSwitcher>();
     cs.wheelColliders = std::vector<tp::WheelCollider*>(switcher_wheels.begin(), switcher_wheels.end());

@@ -16,6 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Rendering.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/CarModels.h"
 #include "scenes/PromoObjects.h"
 #include "scenes/SceneUi.h"
 #include "scenes/Scenes.h"
@@ -32,36 +33,6 @@ using tp::GameObject;
 using namespace ui;
 
 // --- 3D showroom ---
-
-struct CarLook {
-    Color body;
-    Color trim;      // doors, hood or stripe
-    vec3 body_size;  // metres: width, height, length
-    vec3 cabin_size;
-    float cabin_z;  // cabin centre along the body, metres from the body centre
-    float wheel_radius;
-    enum class Extra { None, Stripe, Spoiler, Bed, Roof, Bumpers, Ram } extra;
-};
-
-// Seven cars that a player tells apart at a glance: shape first, then colour.
-// clang-format off
-const std::array<CarLook, MainMenu::kCarCount> kCarLooks{{
-    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f,
-     CarLook::Extra::Stripe},   // patrol sedan, black and white
-    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f,
-     CarLook::Extra::Bumpers},  // blue SUV
-    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f,
-     CarLook::Extra::Spoiler},  // white sports interceptor
-    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f,
-     CarLook::Extra::Bed},      // red pickup
-    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f,
-     CarLook::Extra::Roof},     // cream and green van
-    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f,
-     CarLook::Extra::Stripe},   // yellow muscle car, black stripe
-    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f,
-     CarLook::Extra::Ram},      // grey armoured truck with an orange ram
-}};
-// clang-format on
 
 tp::MeshRenderer& add_mesh(GameObject& o, tp::MeshPtr mesh, Color color, float emission = 0.0f) {
     auto& r = o.add_component<tp::MeshRenderer>();
@@ -80,82 +51,38 @@ GameObject& add_box(GameObject& parent, std::string name, vec3 size, vec3 at, Co
 
 void build_light_bar(GameObject& car, float roof_y, float z) {
     GameObject& bar = car.add_child("LightBar");
-    bar.transform().local_position = {0.0f, roof_y + 0.08f, z};
-    add_mesh(bar, tp::Mesh::box({1.2f, 0.12f, 0.3f}), {0.1f, 0.1f, 0.1f, 1});
+    bar.transform().local_position = {0.0f, roof_y + 0.04f, z};
+    add_mesh(bar, light_bar_mesh(1.2f), Color::white());
     const struct {
         const char* name;
         float x;
         Color color;
-    } lamps[] = {{"RedLight", -0.32f, {1.0f, 0.1f, 0.1f, 1}}, {"BlueLight", 0.32f, {0.1f, 0.3f, 1.0f, 1}}};
+    } lamps[] = {{"RedLight", -0.3f, {1.0f, 0.1f, 0.1f, 1}}, {"BlueLight", 0.3f, {0.1f, 0.3f, 1.0f, 1}}};
     for (const auto& l : lamps) {
         GameObject& lamp = bar.add_child(l.name);
-        lamp.transform().local_position = {l.x, 0.12f, 0.0f};
-        add_mesh(lamp, tp::Mesh::box({0.5f, 0.14f, 0.26f}), l.color, 0.8f);
+        lamp.transform().local_position = {l.x, kBarHeight + 0.04f, 0.0f};
         auto& flare = lamp.add_component<tp::LightFlare>();
         flare.color = l.color;
         flare.size = 0.7f;
     }
 }
 
-void build_car(GameObject& car, const CarLook& look) {
-    const vec3 b = look.body_size;
-    const float body_y = look.wheel_radius + b.y * 0.5f;
-    add_box(car, "Body", b, {0, body_y, 0}, look.body);
-    const float cabin_y = look.wheel_radius + b.y + look.cabin_size.y * 0.5f;
-    add_box(car, "Cabin", look.cabin_size, {0, cabin_y, look.cabin_z},
-            look.extra == CarLook::Extra::Roof ? look.trim : Color{0.15f, 0.2f, 0.25f, 1});
-    const float top = look.wheel_radius + b.y;
-    switch (look.extra) {
-        case CarLook::Extra::Stripe:
-            add_box(car, "Stripe", {b.x + 0.02f, b.y * 0.4f, b.z * 0.5f}, {0, body_y, look.cabin_z},
-                    look.trim);
-            break;
-        case CarLook::Extra::Spoiler:
-            add_box(car, "Spoiler", {b.x * 0.9f, 0.06f, 0.35f}, {0, top + 0.3f, -b.z * 0.45f}, look.trim);
-            add_box(car, "SpoilerStand", {0.1f, 0.3f, 0.1f}, {0, top + 0.15f, -b.z * 0.45f}, look.trim);
-            add_box(car, "HoodStripe", {0.4f, 0.02f, b.z * 0.4f}, {0, top + 0.01f, b.z * 0.28f}, look.trim);
-            break;
-        case CarLook::Extra::Bed:
-            add_box(car, "BedLeft", {0.1f, 0.4f, 2.4f}, {-b.x * 0.45f, top + 0.2f, -1.2f}, look.trim);
-            add_box(car, "BedRight", {0.1f, 0.4f, 2.4f}, {b.x * 0.45f, top + 0.2f, -1.2f}, look.trim);
-            add_box(car, "Tailgate", {b.x, 0.4f, 0.1f}, {0, top + 0.2f, -b.z * 0.49f}, look.trim);
-            break;
-        case CarLook::Extra::Bumpers:
-            add_box(car, "FrontBumper", {b.x * 1.02f, 0.25f, 0.25f},
-                    {0, look.wheel_radius + 0.1f, b.z * 0.5f}, look.trim);
-            add_box(car, "RearBumper", {b.x * 1.02f, 0.25f, 0.25f},
-                    {0, look.wheel_radius + 0.1f, -b.z * 0.5f}, look.trim);
-            break;
-        case CarLook::Extra::Ram: {
-            GameObject& ram = car.add_child("Ram");
-            ram.transform().local_position = {0, look.wheel_radius + 0.2f, b.z * 0.5f + 0.25f};
-            add_mesh(ram, tp::Mesh::wedge({b.x, 0.6f, 0.5f}), look.trim);
-            break;
-        }
-        case CarLook::Extra::Roof:
-        case CarLook::Extra::None:
-            break;
-    }
-    // Windscreen: a dark band on the cabin's front face.
-    add_box(car, "Windscreen", {look.cabin_size.x * 0.9f, look.cabin_size.y * 0.7f, 0.04f},
-            {0, cabin_y, look.cabin_z + look.cabin_size.z * 0.5f + 0.01f}, {0.2f, 0.35f, 0.5f, 1});
-
-    auto wheel_mesh = tp::Mesh::cylinder(look.wheel_radius, 0.3f, 20);
-    const float wx = b.x * 0.5f, wz = b.z * 0.32f;
-    const vec3 wheels[] = {{-wx, look.wheel_radius, wz},
-                           {wx, look.wheel_radius, wz},
-                           {-wx, look.wheel_radius, -wz},
-                           {wx, look.wheel_radius, -wz}};
-    for (const vec3& at : wheels) {
+// The car on show: its model on four wheels, the light bar on the roof and a soft shadow.
+void build_car(GameObject& car, int index) {
+    const PoliceCarShape& shape = police_car_shape(index);
+    const float sill = shape.wheel_radius;
+    GameObject& body = car.add_child("Body");
+    body.transform().local_position = {0, sill, 0};
+    add_mesh(body, police_car_mesh(index), Color::white()).material.texture = police_livery(index);
+    const auto wheel = police_wheel_mesh(shape.wheel_radius);
+    const float wx = shape.size.x * 0.5f - 0.1f, wz = shape.wheel_z();
+    for (const vec3& at : {vec3{-wx, 0, wz}, vec3{wx, 0, wz}, vec3{-wx, 0, -wz}, vec3{wx, 0, -wz}}) {
         GameObject& w = car.add_child("Wheel");
-        w.transform().local_position = at;
-        w.transform().set_local_euler_angles({0, 0, 90});  // cylinder axis along X
-        add_mesh(w, wheel_mesh, {0.08f, 0.08f, 0.08f, 1});
+        w.transform().local_position = at + vec3{0, shape.wheel_radius, 0};
+        add_mesh(w, wheel, Color::white());
     }
-    build_light_bar(
-        car,
-        look.extra == CarLook::Extra::Roof ? top + look.cabin_size.y : cabin_y + look.cabin_size.y * 0.5f,
-        look.cabin_z);
+    car.add_component<tp::BlobShadow>().size = {shape.size.x + 0.6f, shape.size.z + 0.6f};
+    build_light_bar(car, sill + shape.roof_y(), shape.bar_z());
 }
 
 // Turns the car on show slowly and flashes the light bars, red and blue in turn.
@@ -181,6 +108,26 @@ private:
     float phase_ = 0.0f;
 };
 
+// Polished floor tiles: light squares with darker grout, lighter towards each tile's middle.
+tp::TexturePtr floor_tiles() {
+    constexpr int kSize = 64;
+    auto t = std::make_shared<tp::Texture>();
+    t->width = t->height = kSize;
+    t->rgba.resize(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool grout = x % 32 < 2 || y % 32 < 2;
+            const float dx = static_cast<float>(x % 32) - 16.0f, dy = static_cast<float>(y % 32) - 16.0f;
+            const float sheen = 1.0f - std::sqrt(dx * dx + dy * dy) / 40.0f;
+            const auto v = static_cast<uint8_t>(grout ? 120.0f : 200.0f + 45.0f * sheen);
+            uint8_t* p = &t->rgba[static_cast<size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    t->version = 1;
+    return t;
+}
+
 void build_showroom(tp::Scene& s) {
     GameObject& root = s.create_object("Garage3D");
     // The menu's own music: a generated loop, quiet under the buttons' clicks.
@@ -190,19 +137,44 @@ void build_showroom(tp::Scene& s) {
     music.volume = 0.35f;
     music.play_on_awake = true;
     GameObject& floor = root.add_child("GarageFloor");
-    add_mesh(floor, tp::Mesh::plane({30.0f, 30.0f}, {6, 6}), {0.32f, 0.33f, 0.36f, 1});
-    add_box(root, "GarageWall", {30.0f, 8.0f, 0.4f}, {0, 4.0f, 7.0f}, {0.22f, 0.24f, 0.30f, 1});
+    auto& floor_mesh = add_mesh(floor, tp::Mesh::plane({30.0f, 30.0f}, {15, 15}), {0.42f, 0.43f, 0.47f, 1});
+    floor_mesh.material.texture = floor_tiles();
+    floor_mesh.is_static = true;
+    // The showroom: a back wall with tall light panels, side walls, a ceiling with light strips.
+    const Color wall{0.20f, 0.22f, 0.28f, 1}, glow{0.85f, 0.92f, 1.0f, 1};
+    add_box(root, "GarageWall", {30.0f, 8.0f, 0.4f}, {0, 4.0f, 7.0f}, wall);
+    add_box(root, "GarageWallLeft", {0.4f, 8.0f, 30.0f}, {-12.0f, 4.0f, -4.0f}, wall);
+    add_box(root, "GarageWallRight", {0.4f, 8.0f, 30.0f}, {12.0f, 4.0f, -4.0f}, wall);
     add_box(root, "GarageStripe", {30.0f, 0.3f, 0.05f}, {0, 2.2f, 6.78f}, {0.1f, 0.3f, 0.8f, 1});
+    for (int i = -3; i <= 3; ++i) {
+        GameObject& panel = add_box(root, "GarageLightPanel", {1.2f, 4.5f, 0.06f}, {static_cast<float>(i) * 3.2f, 4.4f, 6.76f}, glow);
+        panel.get_component<tp::MeshRenderer>()->material.unlit = true;
+    }
+    for (float x : {-11.75f, 11.75f})
+        for (int i = 0; i < 4; ++i) {
+            GameObject& panel = add_box(root, "GarageLightPanel", {0.06f, 3.5f, 1.2f}, {x, 4.0f, 4.0f - 4.0f * static_cast<float>(i)}, glow);
+            panel.get_component<tp::MeshRenderer>()->material.unlit = true;
+        }
+    add_box(root, "GarageCeiling", {30.0f, 0.3f, 30.0f}, {0, 8.0f, -4.0f}, {0.12f, 0.13f, 0.16f, 1});
+    for (int i = 0; i < 4; ++i) {
+        GameObject& strip = add_box(root, "GarageLamp", {14.0f, 0.1f, 0.4f}, {0, 7.8f, 5.0f - 4.0f * static_cast<float>(i)}, glow);
+        strip.get_component<tp::MeshRenderer>()->material.unlit = true;
+    }
+    for (auto& c : root.children())
+        if (auto* r = c->get_component<tp::MeshRenderer>()) r->is_static = true;
     GameObject& stand = root.add_child("GarageStand");
     stand.transform().local_position = {0, 0.02f, 0};
-    add_mesh(stand, tp::Mesh::cylinder(3.4f, 0.05f, 40), {0.18f, 0.18f, 0.2f, 1});
+    add_mesh(stand, tp::Mesh::cylinder(3.4f, 0.05f, 40), {0.16f, 0.16f, 0.18f, 1});
+    GameObject& ring = root.add_child("GarageStandRing");
+    ring.transform().local_position = {0, 0.01f, 0};
+    add_mesh(ring, tp::Mesh::cylinder(3.6f, 0.03f, 40), {0.2f, 0.55f, 1.0f, 1}).material.unlit = true;
 
     GameObject& turntable = root.add_child("Turntable");
     turntable.add_component<GarageShowcase>();
     for (int i = 0; i < MainMenu::kCarCount; ++i) {
         GameObject& car = turntable.add_child("DummyCars[" + std::to_string(i) + "]");
         car.transform().local_position = {0, 0.05f, 0};
-        build_car(car, kCarLooks[static_cast<size_t>(i)]);
+        build_car(car, i);
         car.set_active(i == 0);
     }
 
@@ -221,7 +193,8 @@ void build_showroom(tp::Scene& s) {
     GameObject& sun = root.add_child("GarageLight");
     auto& light = sun.add_component<tp::Light>();
     light.direction = {-0.3f, -1.0f, 0.4f};
-    light.ambient = 0.45f;
+    light.intensity = 1.1f;
+    light.ambient = 0.55f;
 }
 
 // --- UI ---

@@ -32,6 +32,7 @@ void build_world(tp::Scene& scene, GameplayBuild& b) {
     light.ambient = 0.42f;
     light.fog_density = 0.0015f;
     light.draw_distance = 900.0f;
+    light.sky = true;
 
     // The follow camera: a rig that trails the driven car, its camera behind and above.
     GameObject& rig = scene.create_object("MainCamera");

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,30 @@ double spread(const fs::path& png, int& width) {
     SDL_FreeSurface(s);
     const double mean = sum / static_cast<double>(n);
     return std::sqrt(std::max(0.0, sum2 / static_cast<double>(n) - mean * mean));
+}
+
+// Bright red and bright blue pixels round the middle of the frame, where the chase camera shows the
+// car.
+struct LightPixels {
+    int red = 0, blue = 0;
+};
+LightPixels light_pixels(const fs::path& png) {
+    LightPixels n;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return {-1, -1};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return {-1, -1};
+    for (int y = s->h * 42 / 100; y < s->h * 75 / 100; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = s->w * 42 / 100; x < s->w * 58 / 100; ++x) {
+            const int r = row[x * 4], g = row[x * 4 + 1], b = row[x * 4 + 2];
+            if (r > 200 && g < 120 && b < 120) ++n.red;
+            if (b > 200 && r < 120 && g < 170) ++n.blue;
+        }
+    }
+    SDL_FreeSurface(s);
+    return n;
 }
 
 // Runs the player on a script in a fresh directory; `script` may name files in that directory as DIR.
@@ -125,6 +150,34 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
         EXPECT_EQ(width, 1280);
         EXPECT_GT(s, 8.0) << "a blank frame";
     }
+}
+
+// The siren is on when a drive starts: from the chase camera, behind and above, the light bar's red
+// and blue flares blink on the car; switched off, the blue is gone and the red falls back to the
+// tail lights. Costs one player run of a drive (about 15 s on two cores).
+TEST(Player, chase_camera_shows_the_light_bar_blinking_red_and_blue_while_the_siren_is_on) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
+    // The tutorial done before, so its hints do not cover the car.
+    std::string script = "prefs Tutorial 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n";
+    for (int i = 0; i < 4; ++i) script += "wait 0.1\nscreenshot DIR/on" + std::to_string(i) + ".png\n";
+    script += "press SirenSet\nwait 0.5\nscreenshot DIR/off.png\nquit\n";
+    PlayerRun p(script);
+    if (p.skipped) GTEST_SKIP() << "tarpeth was built without the player";
+    ASSERT_EQ(p.result.exit_code, 0) << p.result.output;
+
+    const LightPixels off = light_pixels(p.dir / "off.png");
+    ASSERT_GE(off.red, 0);
+    EXPECT_LT(off.blue, 10) << "blue light with the siren off";
+    int most_red = 0, most_blue = 0, least_red = 1 << 30;
+    for (int i = 0; i < 4; ++i) {
+        const LightPixels on = light_pixels(p.dir / ("on" + std::to_string(i) + ".png"));
+        most_red = std::max(most_red, on.red);
+        least_red = std::min(least_red, on.red);
+        most_blue = std::max(most_blue, on.blue);
+    }
+    EXPECT_GT(most_red, off.red + 30) << "no red flare over the tail lights";
+    EXPECT_GT(most_blue, 30) << "no blue flare";
+    EXPECT_GT(most_red - least_red, 15) << "the red flares do not blink";
 }
 
 TEST(Player, taps_reach_the_topmost_widget_so_an_advert_covers_the_garage_until_closed) {

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,12 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a dragged window) is not a jump in game time
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct SdlSession {
     bool ok = false;
@@ -165,6 +173,7 @@ private:
     bool frame_stats_ = false;
     long run_frames_ = 0;
     Uint64 run_started_ = 0;
+    double run_cpu_started_ = 0;
     bool report_run_ = false;
     long pending_frames_ = 0;
     bool stepped_by_script_ = false;
@@ -197,6 +206,7 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
             pending_frames_ = *n;
             run_frames_ = *n;
             run_started_ = SDL_GetPerformanceCounter();
+            run_cpu_started_ = process_cpu_seconds();
         }
     };
     table.add("wait", wait);
@@ -354,7 +364,10 @@ void PlayerLoop::present() {
     if (report_run_) {
         report_run_ = false;
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
-        std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames_, secs);
+        // The CPU time of all the process's threads (the software rasteriser's too) tells the work
+        // apart from what other programs on the same cores take.
+        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d\n", run_frames_, secs,
+                     process_cpu_seconds() - run_cpu_started_, scene_renderer_.stats().draw_calls);
     }
 }
 

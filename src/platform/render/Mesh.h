@@ -22,6 +22,8 @@ struct Vertex {
 struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    // Optional, one per vertex: multiplies the material colour, so one mesh can carry many paints.
+    std::vector<glm::vec4> colors;
     glm::vec3 bounds_min{0.0f};
     glm::vec3 bounds_max{0.0f};
 
@@ -48,5 +50,7 @@ struct Material {
     bool unlit = false;
     float emission = 0.0f;  // 0..1, glows without light
 };
+
+inline glm::vec4 to_vec4(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace tp

@@ -1,5 +1,5 @@
 // The scene's visible parts, as plain components the player draws: Camera, MeshRenderer, LightFlare
-// (a blinking light of the police light bar), ParticleSystem (exhaust), and Light (the sun). Headless
+// (a blinking light of the police light bar), ParticleSystem (exhaust), BlobShadow, and Light (the sun). Headless
 // hosts keep their state only; the GL backend in render/gl/ reads them.
 #pragma once
 
@@ -29,6 +29,18 @@ public:
     MeshPtr mesh;
     Material material;
     bool cast_shadows = true;
+    // A static renderer never moves and keeps its mesh and material while shown: the renderer may
+    // merge it with its neighbours into one draw.
+    bool is_static = false;
+    float max_distance = 0.0f;  // metres; small details are not drawn beyond it (0: the draw distance)
+};
+
+// A soft dark spot on the ground under the object (cars): it fades out as the object climbs.
+class BlobShadow : public Component {
+public:
+    glm::vec2 size{2.2f, 4.6f};  // metres across (x) and along (z)
+    float ground_y = 0.0f;       // height of the ground it falls on
+    float strength = 0.55f;      // darkness right on the ground, 0..1
 };
 
 class LightFlare : public Component {
@@ -64,6 +76,7 @@ public:
     bool shadows = true;
     float fog_density = 0.0f;   // 0: no fog
     float draw_distance = 600.0f;
+    bool sky = false;  // a sky gradient with a sun disc behind everything (outdoor scenes)
 };
 
 }  // namespace tp

@@ -7,12 +7,15 @@
 namespace tp {
 namespace {
 
+// The one place that chooses the GLSL dialect. Shader bodies keep to GLSL ES 3.00, so a GLES 3.0 or
+// WebGL 2 build only swaps this line for "#version 300 es\n".
 constexpr const char* kVersionLine = "#version 330 core\n";
+constexpr const char* kPrecision = "precision highp float;\nprecision highp int;\n";
 
-GLuint compile(GLenum type, const char* source, std::string_view name) {
+GLuint compile(GLenum type, const char* defines, const char* source, std::string_view name) {
     GLuint shader = glCreateShader(type);
-    const char* parts[] = {kVersionLine, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {kVersionLine, kPrecision, defines, source};
+    glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -34,9 +37,10 @@ GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::build(std::string_view name, const char* vertex_source, const char* fragment_source) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, name);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, name);
+bool GlProgram::build(std::string_view name, const char* vertex_source, const char* fragment_source,
+                      const char* defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex_source, name);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment_source, name);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -60,6 +64,11 @@ bool GlProgram::build(std::string_view name, const char* vertex_source, const ch
     if (id_) glDeleteProgram(id_);
     id_ = program;
     return true;
+}
+
+void GlProgram::bind_block(const char* block, GLuint binding) const {
+    const GLuint index = glGetUniformBlockIndex(id_, block);
+    if (index != GL_INVALID_INDEX) glUniformBlockBinding(id_, index, binding);
 }
 
 int log_gl_errors(std::string_view where) {

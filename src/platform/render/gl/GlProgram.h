@@ -1,5 +1,6 @@
 // GlProgram: compiles and links one GLSL program (OpenGL 3.3 core, kept to what OpenGL ES 3.0 also
-// has) and looks up uniforms by name. Depends on a current GL context. A shader that fails to
+// has) and looks up uniforms by name. The version and precision lines are added here, in one place;
+// shader bodies are written as GLSL ES 3.00 without them. Depends on a current GL context. A shader that fails to
 // compile writes its log and leaves the program invalid (id 0); drawing with it draws nothing.
 #pragma once
 
@@ -19,8 +20,12 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Both sources without the #version line; it is added here.
-    bool build(std::string_view name, const char* vertex_source, const char* fragment_source);
+    // Both sources without the #version and precision lines; they are added here, then `defines`
+    // (lines of #define that pick a variant of the same sources).
+    bool build(std::string_view name, const char* vertex_source, const char* fragment_source,
+               const char* defines = "");
+    // Ties a uniform block of the program to a binding point (GLES 3.0 has no layout(binding)).
+    void bind_block(const char* block, GLuint binding) const;
     bool valid() const { return id_ != 0; }
     GLuint id() const { return id_; }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }

@@ -1,11 +1,11 @@
 #include "platform/render/gl/SceneRenderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <numbers>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -15,78 +15,90 @@
 namespace tp {
 namespace {
 
-const char* kMeshVertex = R"(
+constexpr GLuint kFrameBinding = 0;
+
+// The frame's values, shared by every mesh draw (std140 layout).
+constexpr const char* kFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 view_proj;
+    vec4 light_dir;    // xyz: the way the light travels
+    vec4 light_color;  // rgb: colour times intensity; w: ambient share
+    vec4 camera;       // xyz: the eye; w: fog per squared metre (0: none)
+    vec4 fog_color;
+};
+)";
+
+struct FrameBlock {
+    glm::mat4 view_proj;
+    glm::vec4 light_dir, light_color, camera, fog_color;
+};
+
+// Lighting per vertex: the faces are flat, so it is the same at every pixel of a face.
+constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat4 u_view_proj;
-uniform mat3 u_normal_mat;
-uniform vec4 u_uv;  // scale xy, offset zw
-out vec3 v_normal;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in float a_emission;
+// 0-3 model columns, 4-6 normal matrix columns, 7 colour, 8 uv scale and offset,
+// 9 x emission, y unlit, z fog weight
+uniform vec4 u_draw[10];
+out vec4 v_color;
 out vec2 v_uv;
-out vec3 v_world;
+out vec3 v_eye;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = u_normal_mat * a_normal;
-    v_uv = a_uv * u_uv.xy + u_uv.zw;
-    gl_Position = u_view_proj * world;
-}
-)";
-
-const char* kMeshFragment = R"(
-precision mediump float;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec3 v_world;
-out vec4 frag;
-uniform vec4 u_color;
-uniform float u_emission;
-uniform int u_unlit;
-uniform int u_has_tex;
-uniform sampler2D u_tex;
-uniform vec3 u_light_dir;    // the way the light travels
-uniform vec3 u_light_color;  // colour times intensity
-uniform float u_ambient;
-uniform vec3 u_camera;
-uniform vec3 u_fog_color;
-uniform float u_fog_density;
-void main() {
-    vec4 base = u_color;
-    if (u_has_tex == 1) base *= texture(u_tex, v_uv);
-    vec3 color = base.rgb;
-    if (u_unlit == 0) {
-        vec3 n = normalize(v_normal);
-        float diffuse = max(dot(n, -u_light_dir), 0.0);
+    mat4 model = mat4(u_draw[0], u_draw[1], u_draw[2], u_draw[3]);
+    vec4 world = model * vec4(a_position, 1.0);
+    vec4 base = u_draw[7] * a_color;
+    vec3 light = vec3(1.0);
+    if (u_draw[9].y < 0.5) {
+        vec3 n = normalize(mat3(u_draw[4].xyz, u_draw[5].xyz, u_draw[6].xyz) * a_normal);
+        float diffuse = max(dot(n, -light_dir.xyz), 0.0);
+        float ambient = light_color.w;
         float sky = 0.85 + 0.15 * n.y;  // a little more light from above than from below
-        vec3 lit = base.rgb * (u_ambient * sky + u_light_color * diffuse * (1.0 - u_ambient));
-        color = mix(lit, base.rgb * 1.25, clamp(u_emission, 0.0, 1.0));
+        vec3 lit = vec3(ambient * sky) + light_color.rgb * diffuse * (1.0 - ambient);
+        light = mix(lit, vec3(1.25), clamp(u_draw[9].x + a_emission, 0.0, 1.0));
     }
-    if (u_fog_density > 0.0) {
-        float d = length(v_world - u_camera) * u_fog_density;
-        color = mix(u_fog_color, color, exp(-d * d));
-    }
-    frag = vec4(color, base.a);
+    v_color = vec4(base.rgb * light, base.a);
+    v_uv = a_uv * u_draw[8].xy + u_draw[8].zw;
+    v_eye = (world.xyz - camera.xyz) * u_draw[9].z;
+    gl_Position = view_proj * world;
 }
 )";
 
-const char* kBillboardVertex = R"(
+constexpr const char* kMeshFragment = R"(
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_eye;
+out vec4 frag;
+#ifdef TEXTURED
+uniform sampler2D u_tex;
+#endif
+void main() {
+    vec4 c = v_color;
+#ifdef TEXTURED
+    c *= texture(u_tex, v_uv);
+#endif
+    // exp(-(d * density)^2) with the constants folded in on the CPU.
+    float f = exp2(-dot(v_eye, v_eye) * camera.w);
+    frag = vec4(mix(fog_color.rgb, c.rgb, f), c.a);
+}
+)";
+
+constexpr const char* kBillboardVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
-uniform mat4 u_view_proj;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    gl_Position = u_view_proj * vec4(a_position, 1.0);
+    gl_Position = view_proj * vec4(a_position, 1.0);
 }
 )";
 
-const char* kBillboardFragment = R"(
-precision mediump float;
+constexpr const char* kBillboardFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 frag;
@@ -105,45 +117,10 @@ void main() {
 }
 )";
 
-struct Drawable {
-    MeshRenderer* renderer;
-    glm::mat4 model;
-    float distance;
-};
-
-struct Collected {
-    std::vector<Drawable> opaque, transparent;
-    std::vector<LightFlare*> flares;
-    std::vector<ParticleSystem*> particles;
-    Camera* camera = nullptr;
-    Light* light = nullptr;
-};
-
-void collect(GameObject& o, Collected& out) {
-    if (!o.active_in_hierarchy()) return;
-    for (auto& c : o.components()) {
-        if (!c->enabled()) continue;
-        Component* p = c.get();
-        if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
-            if (m->mesh) (m->material.color.a < 0.999f ? out.transparent : out.opaque).push_back({m, {}, 0});
-        } else if (auto* f = dynamic_cast<LightFlare*>(p)) {
-            out.flares.push_back(f);
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(p)) {
-            out.particles.push_back(ps);
-        } else if (auto* cam = dynamic_cast<Camera*>(p)) {
-            if (!out.camera || cam->depth > out.camera->depth) out.camera = cam;
-        } else if (auto* l = dynamic_cast<Light*>(p)) {
-            if (!out.light) out.light = l;
-        }
-    }
-    for (auto& ch : o.children()) collect(*ch, out);
-}
-
 // Frustum planes from a view-projection matrix (each plane: normal xyz, distance w).
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
     const glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
-                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
     return p;
 }
@@ -154,14 +131,50 @@ bool sphere_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, fl
     return true;
 }
 
+void collect_object(GameObject& o, std::vector<Component*>& out) {
+    if (!o.active_in_hierarchy()) return;
+    for (auto& c : o.components())
+        if (c->enabled()) out.push_back(c.get());
+    for (auto& ch : o.children()) collect_object(*ch, out);
+}
+
+// A dome round the eye from below the horizon to the zenith: the horizon takes the fog's colour so
+// far objects fade into it; the zenith is a deeper blue.
+void sky_dome(glm::vec3 horizon, std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
+    const glm::vec3 zenith = glm::clamp(horizon * glm::vec3(0.45f, 0.62f, 0.95f) + glm::vec3(0.0f, 0.02f, 0.08f),
+                                        glm::vec3(0.0f), glm::vec3(1.0f));
+    const glm::vec3 haze = glm::min(horizon * 1.06f + glm::vec3(0.04f), glm::vec3(1.0f));
+    constexpr float kRings[] = {-30.0f, -2.0f, 3.0f, 10.0f, 22.0f, 40.0f, 62.0f, 90.0f};
+    constexpr int kSegments = 24;
+    for (float elevation : kRings) {
+        const float e = glm::radians(elevation);
+        const float t = std::clamp(elevation / 90.0f, 0.0f, 1.0f);
+        glm::vec3 c = elevation <= 3.0f ? haze : glm::mix(haze, zenith, std::pow(t, 0.6f));
+        if (elevation < -1.0f) c = horizon * 0.92f;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+            const glm::vec3 p{std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
+            v.push_back({p, -p, {0, 0}, glm::vec4(c, 1.0f), 0.0f});
+        }
+    }
+    const auto row = static_cast<uint32_t>(kSegments + 1);
+    for (uint32_t r = 0; r + 1 < std::size(kRings); ++r)
+        for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
+            const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+}
+
+void set_params_model(std::array<glm::vec4, 10>& p, const glm::mat4& model) {
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+    for (int i = 0; i < 4; ++i) p[static_cast<size_t>(i)] = model[i];
+    for (int i = 0; i < 3; ++i) p[static_cast<size_t>(4 + i)] = glm::vec4(n[i], 0.0f);
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    if (frame_ubo_) glDeleteBuffers(1, &frame_ubo_);
     if (billboard_vbo_) glDeleteBuffers(1, &billboard_vbo_);
     if (billboard_vao_) glDeleteVertexArrays(1, &billboard_vao_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
@@ -171,63 +184,50 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::init(TextureCache& textures) {
     textures_ = &textures;
-    bool ok = mesh_program_.build("mesh", kMeshVertex, kMeshFragment);
-    ok = billboard_program_.build("billboard", kBillboardVertex, kBillboardFragment) && ok;
-    const auto& mp = mesh_program_;
-    u_ = {mp.uniform("u_model"),     mp.uniform("u_view_proj"),   mp.uniform("u_normal_mat"),
-          mp.uniform("u_uv"),        mp.uniform("u_color"),       mp.uniform("u_emission"),
-          mp.uniform("u_unlit"),     mp.uniform("u_has_tex"),     mp.uniform("u_tex"),
-          mp.uniform("u_light_dir"), mp.uniform("u_light_color"), mp.uniform("u_ambient"),
-          mp.uniform("u_camera"),    mp.uniform("u_fog_color"),   mp.uniform("u_fog_density")};
-    ub_view_proj_ = billboard_program_.uniform("u_view_proj");
-    ub_additive_ = billboard_program_.uniform("u_additive");
+    const std::string vs = std::string(kFrameBlock) + kMeshVertex;
+    const std::string fs = std::string(kFrameBlock) + kMeshFragment;
+    const std::string bvs = std::string(kFrameBlock) + kBillboardVertex;
+    bool ok = plain_program_.build("mesh", vs.c_str(), fs.c_str());
+    ok = textured_program_.build("mesh textured", vs.c_str(), fs.c_str(), "#define TEXTURED 1\n") && ok;
+    ok = billboard_program_.build("billboard", bvs.c_str(), kBillboardFragment) && ok;
+    for (const GlProgram* p : {&plain_program_, &textured_program_, &billboard_program_})
+        p->bind_block("Frame", kFrameBinding);
+    plain_draw_ = plain_program_.uniform("u_draw");
+    textured_draw_ = textured_program_.uniform("u_draw");
+    textured_tex_ = textured_program_.uniform("u_tex");
+    billboard_additive_ = billboard_program_.uniform("u_additive");
+    if (textured_program_.valid()) {
+        textured_program_.use();
+        glUniform1i(textured_tex_, 0);
+    }
+    glGenBuffers(1, &frame_ubo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frame_ubo_);
+
     glGenVertexArrays(1, &billboard_vao_);
     glBindVertexArray(billboard_vao_);
     glGenBuffers(1, &billboard_vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
     const auto stride = static_cast<GLsizei>(sizeof(BillboardVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
     glBindVertexArray(0);
     return ok;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::upload(const std::shared_ptr<const Mesh>& mesh) {
+const GpuMesh* SceneRenderer::upload(const std::shared_ptr<const Mesh>& mesh) {
     if (mesh->vertices.empty() || mesh->indices.empty()) return nullptr;
-    GpuMesh& g = meshes_[mesh.get()];
-    if (g.vao && !g.source.expired()) return &g;
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-    }
-    g.source = mesh;
-    g.count = static_cast<GLsizei>(mesh->indices.size());
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glBindVertexArray(0);
-    return &g;
+    CachedMesh& c = meshes_[mesh.get()];
+    if (c.gpu.vao && !c.source.expired() && c.source.lock() == mesh) return &c.gpu;
+    c.source = mesh;
+    c.gpu.upload(gpu_vertices(*mesh), mesh->indices);
+    return &c.gpu;
 }
 
 void SceneRenderer::ensure_target(int width, int height) {
@@ -247,6 +247,267 @@ void SceneRenderer::ensure_target(int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::collect(Engine& engine) {
+    frame_ = {};
+    std::vector<Component*> components;
+    components.reserve(2048);
+    engine.scenes().for_each_scene([&](Scene& s) {
+        for (auto& root : s.roots()) collect_object(*root, components);
+    });
+    for (Component* p : components) {
+        if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
+            if (!m->mesh) continue;
+            if (m->material.color.a < 0.999f)
+                frame_.transparent.push_back(m);
+            else
+                (m->is_static ? frame_.statics : frame_.opaque).push_back(m);
+        } else if (auto* f = dynamic_cast<LightFlare*>(p)) {
+            frame_.flares.push_back(f);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(p)) {
+            frame_.particles.push_back(ps);
+        } else if (auto* b = dynamic_cast<BlobShadow*>(p)) {
+            frame_.shadows.push_back(b);
+        } else if (auto* cam = dynamic_cast<Camera*>(p)) {
+            if (!frame_.camera || cam->depth > frame_.camera->depth) frame_.camera = cam;
+        } else if (auto* l = dynamic_cast<Light*>(p)) {
+            if (!frame_.light) frame_.light = l;
+        }
+    }
+}
+
+SceneRenderer::View SceneRenderer::set_up_view(const QualitySettings& quality, int w, int h) {
+    View v;
+    Camera* cam = frame_.camera;
+    const Transform& ct = cam->transform();
+    v.eye = ct.position();
+    v.right = ct.right();
+    v.up = ct.up();
+    // The game's world is left-handed (+X right when looking along +Z); mirror x for GL.
+    const glm::mat4 view =
+        glm::scale(glm::mat4(1.0f), {-1, 1, 1}) * glm::lookAt(v.eye, v.eye + ct.forward(), ct.up());
+    v.far_clip = std::max(cam->near_clip + 1.0f, std::min(cam->far_clip, quality.draw_distance));
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float fov = glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f));
+    // A portrait window (a phone held upright) keeps the field of view across at least the one
+    // upwards, so what the camera frames still fits from side to side.
+    if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
+    glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), v.far_clip);
+    // A lens shift: every point's height on the screen drops by the same share (two NDC units a screen).
+    if (aspect < 1.0f) proj[2][1] += 2.0f * std::clamp(cam->portrait_lift, -0.5f, 0.5f);
+    v.view_proj = proj * view;
+    v.planes = frustum_planes(v.view_proj);
+    v.fog_color = {cam->clear_color.r, cam->clear_color.g, cam->clear_color.b};
+
+    glm::vec3 light_color{1.0f};
+    float ambient = 0.45f, fog_density = 0.0f;
+    v.light_dir = {-0.4f, -1.0f, -0.3f};
+    if (Light* l = frame_.light) {
+        if (glm::length(l->direction) > 1e-4f) v.light_dir = l->direction;
+        light_color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        ambient = std::clamp(l->ambient, 0.0f, 1.0f);
+        fog_density = l->fog_density;
+        v.sky = l->sky;
+    }
+    v.light_dir = glm::normalize(v.light_dir);
+    // Fog reaches its full weight near the far clip, so the draw distance does not show as a wall.
+    fog_density = quality.fog ? std::max(fog_density, 1.6f / v.far_clip) : 0.0f;
+    FrameBlock block{v.view_proj, glm::vec4(v.light_dir, 0.0f), glm::vec4(light_color, ambient),
+                     glm::vec4(v.eye, fog_density * fog_density * std::numbers::log2e_v<float>),
+                     glm::vec4(v.fog_color, 1.0f)};
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frame_ubo_);
+    return v;
+}
+
+void SceneRenderer::draw_sky(const View& view) {
+    if (!view.sky) return;
+    if (!sky_.vao || sky_built_for_ != view.fog_color) {
+        std::vector<GpuVertex> v;
+        std::vector<uint32_t> idx;
+        sky_dome(view.fog_color, v, idx);
+        sky_.upload(v, idx);
+        sky_built_for_ = view.fog_color;
+    }
+    // After the opaque meshes, tested against their depth: only the sky left uncovered is shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    DrawItem item;
+    item.mesh = &sky_;
+    const float r = view.far_clip * 0.9f;
+    set_params_model(item.params, glm::scale(glm::translate(glm::mat4(1.0f), view.eye), glm::vec3(r)));
+    item.params[7] = glm::vec4(1.0f);
+    item.params[8] = {1, 1, 0, 0};
+    item.params[9] = {0, 1, 0, 0};  // unlit, no fog
+    std::vector<DrawItem> items{item};
+    submit(items);
+
+    // The sun: a glow where the light comes from.
+    std::vector<BillboardVertex> sun;
+    const float d = view.far_clip * 0.8f;
+    billboard(sun, view, view.eye - view.light_dir * d, d * 0.16f, {1.0f, 0.95f, 0.8f, 0.9f});
+    billboard(sun, view, view.eye - view.light_dir * d, d * 0.05f, {1.0f, 1.0f, 0.95f, 1.0f});
+    billboard_program_.use();
+    glBindVertexArray(billboard_vao_);
+    glEnable(GL_BLEND);
+    draw_billboard_list(sun, true);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out) {
+    const Mesh& mesh = *r.mesh;
+    const glm::mat4 model = r.transform().world_matrix();
+    const glm::vec3 centre = glm::vec3(model * glm::vec4((mesh.bounds_min + mesh.bounds_max) * 0.5f, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = glm::length((mesh.bounds_max - mesh.bounds_min) * 0.5f) * scale;
+    out.distance = glm::length(centre - view.eye);
+    const float reach = r.max_distance > 0.0f ? std::min(r.max_distance, view.far_clip) : view.far_clip;
+    if (out.distance - radius > reach || !sphere_visible(view.planes, centre, radius)) {
+        ++stats_.meshes_culled;
+        return false;
+    }
+    out.mesh = upload(r.mesh);
+    if (!out.mesh) return false;
+    const Material& m = r.material;
+    out.texture = textures_ ? textures_->get(m.texture) : 0;
+    out.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+    set_params_model(out.params, model);
+    out.params[7] = {m.color.r, m.color.g, m.color.b, m.color.a};
+    out.params[8] = {m.texture_scale.x, m.texture_scale.y, m.texture_offset.x, m.texture_offset.y};
+    out.params[9] = {m.emission, m.unlit ? 1.0f : 0.0f, 1.0f, 0.0f};
+    ++stats_.meshes_drawn;
+    return true;
+}
+
+// Draws the items in their order, switching program, texture and winding only when they change.
+void SceneRenderer::submit(std::vector<DrawItem>& items) {
+    const GlProgram* current = nullptr;
+    GLint draw_uniform = -1;
+    GLuint bound_texture = ~0u;
+    int winding = -1;
+    for (const DrawItem& d : items) {
+        const GlProgram* program = d.texture ? &textured_program_ : &plain_program_;
+        if (program != current) {
+            program->use();
+            current = program;
+            draw_uniform = d.texture ? textured_draw_ : plain_draw_;
+        }
+        if (d.texture && d.texture != bound_texture) {
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            bound_texture = d.texture;
+        }
+        // The x mirror turns the meshes' counter-clockwise faces clockwise on screen; a mirrored
+        // object (negative scale) turns them back.
+        if (winding != (d.mirrored ? 1 : 0)) {
+            winding = d.mirrored ? 1 : 0;
+            glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+        }
+        glUniform4fv(draw_uniform, 10, glm::value_ptr(d.params[0]));
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.draw_calls;
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::draw_opaque(const View& view) {
+    batches_.update(frame_.statics);
+    std::vector<DrawItem> items;
+    items.reserve(batches_.batches().size() + frame_.opaque.size());
+    for (const auto& b : batches_.batches()) {
+        const float distance = glm::length(b.centre - view.eye);
+        const float reach = b.max_distance > 0.0f ? std::min(b.max_distance, view.far_clip) : view.far_clip;
+        if (distance - b.radius > reach || !sphere_visible(view.planes, b.centre, b.radius)) {
+            ++stats_.meshes_culled;
+            continue;
+        }
+        DrawItem d;
+        d.mesh = &b.mesh;
+        d.texture = textures_ ? textures_->get(b.texture) : 0;
+        // By the centre: the wide ground batch, under everything, comes after what lies on it.
+        d.distance = distance;
+        set_params_model(d.params, glm::mat4(1.0f));
+        d.params[7] = glm::vec4(1.0f);
+        d.params[8] = {1, 1, 0, 0};
+        d.params[9] = {0, b.unlit ? 1.0f : 0.0f, 1.0f, 0.0f};
+        items.push_back(d);
+        ++stats_.batches_drawn;
+    }
+    for (MeshRenderer* r : frame_.opaque) {
+        DrawItem d;
+        if (make_item(*r, view, d)) items.push_back(d);
+    }
+    // Near to far in coarse steps, so the depth test rejects hidden pixels before they are shaded,
+    // and within a step by program and texture, so state changes little.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const int sa = static_cast<int>(a.distance / 40.0f), sb = static_cast<int>(b.distance / 40.0f);
+        if (sa != sb) return sa < sb;
+        if ((a.texture != 0) != (b.texture != 0)) return a.texture == 0;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.distance < b.distance;
+    });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    submit(items);
+}
+
+void SceneRenderer::draw_shadows(const View& view) {
+    if (frame_.shadows.empty()) return;
+    std::vector<BillboardVertex> quads;
+    for (BlobShadow* s : frame_.shadows) {
+        const Transform& t = s->transform();
+        const glm::vec3 p = t.position();
+        const float height = p.y - s->ground_y;
+        const float fade = std::clamp(1.0f - (height - 1.0f) / 10.0f, 0.0f, 1.0f);
+        if (fade <= 0.0f || height < -0.5f) continue;
+        glm::vec3 fwd = t.forward();
+        fwd.y = 0;
+        fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : glm::vec3(0, 0, 1);
+        const glm::vec3 side{fwd.z, 0, -fwd.x};
+        const glm::vec3 c{p.x, s->ground_y + 0.06f, p.z};
+        const glm::vec3 a = side * (s->size.x * 0.5f), b = fwd * (s->size.y * 0.5f);
+        const glm::vec4 color{0, 0, 0, s->strength * fade};
+        const BillboardVertex v0{c - a - b, {0, 0}, color}, v1{c + a - b, {1, 0}, color}, v2{c + a + b, {1, 1}, color},
+            v3{c - a + b, {0, 1}, color};
+        quads.insert(quads.end(), {v0, v1, v2, v0, v2, v3});
+    }
+    if (quads.empty()) return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    billboard_program_.use();
+    glBindVertexArray(billboard_vao_);
+    draw_billboard_list(quads, false);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    (void)view;
+}
+
+void SceneRenderer::draw_transparent(const View& view) {
+    std::vector<DrawItem> items;
+    for (MeshRenderer* r : frame_.transparent) {
+        DrawItem d;
+        if (make_item(*r, view, d)) items.push_back(d);
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    glDisable(GL_CULL_FACE);  // water and glass are seen from both sides
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    submit(items);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::simulate(ParticleSystem& ps, ParticleSim& sim, float dt, float share) {
@@ -277,9 +538,17 @@ void SceneRenderer::simulate(ParticleSystem& ps, ParticleSim& sim, float dt, flo
     }
 }
 
-void SceneRenderer::draw_billboards(const std::vector<BillboardVertex>& vertices, bool additive) {
+void SceneRenderer::billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
+                              glm::vec4 color) const {
+    const glm::vec3 r = view.right * (size * 0.5f), u = view.up * (size * 0.5f);
+    const BillboardVertex a{centre - r - u, {0, 0}, color}, b{centre + r - u, {1, 0}, color},
+        c{centre + r + u, {1, 1}, color}, d{centre - r + u, {0, 1}, color};
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+void SceneRenderer::draw_billboard_list(const std::vector<BillboardVertex>& vertices, bool additive) {
     if (vertices.empty()) return;
-    glUniform1i(ub_additive_, additive ? 1 : 0);
+    glUniform1i(billboard_additive_, additive ? 1 : 0);
     if (additive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else
@@ -289,17 +558,48 @@ void SceneRenderer::draw_billboards(const std::vector<BillboardVertex>& vertices
                  vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     stats_.billboards += static_cast<int>(vertices.size() / 6);
+    ++stats_.draw_calls;
+}
+
+// Billboards face the camera; they test depth but do not write it.
+void SceneRenderer::draw_billboards(const View& view, float dt, float particle_share) {
+    std::vector<BillboardVertex> smoke, glow;
+    for (ParticleSystem* ps : frame_.particles) {
+        ParticleSim& sim = particles_[ps];
+        sim.seen = true;
+        simulate(*ps, sim, dt, particle_share);
+        for (const auto& p : sim.particles) {
+            const float k = p.age / p.life;
+            glm::vec4 c = p.color;
+            c.a *= 1.0f - k;
+            if (c.a > 0.002f) billboard(smoke, view, p.position, p.size * (1.0f + 1.5f * k), c);
+        }
+    }
+    for (LightFlare* f : frame_.flares) {
+        if (f->brightness <= 0.0f) continue;
+        const glm::vec3 p = f->transform().position();
+        const float b = std::min(f->brightness, 2.0f);
+        billboard(glow, view, p, f->size * (0.6f + 0.8f * std::min(b, 1.0f)),
+                  {f->color.r, f->color.g, f->color.b, std::min(b, 1.0f)});
+    }
+    if (smoke.empty() && glow.empty()) return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    billboard_program_.use();
+    glBindVertexArray(billboard_vao_);
+    draw_billboard_list(smoke, false);
+    draw_billboard_list(glow, true);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     stats_ = {};
-    Collected found;
-    engine.scenes().for_each_scene([&](Scene& s) {
-        for (auto& root : s.roots()) collect(*root, found);
-    });
+    collect(engine);
     const QualitySettings quality = current_quality(engine);
-
-    Camera* cam = found.camera;
+    Camera* cam = frame_.camera;
     const Color clear = cam ? cam->clear_color : Color{0.08f, 0.09f, 0.12f, 1.0f};
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -319,150 +619,14 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    const Transform& ct = cam->transform();
-    const glm::vec3 eye = ct.position();
-    const glm::vec3 forward = ct.forward();
-    // The game's world is left-handed (+X right when looking along +Z); mirror x for GL.
-    const glm::mat4 view = glm::scale(glm::mat4(1.0f), {-1, 1, 1}) * glm::lookAt(eye, eye + forward, ct.up());
-    const float far_clip = std::max(cam->near_clip + 1.0f, std::min(cam->far_clip, quality.draw_distance));
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    float fov = glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f));
-    // A portrait window (a phone held upright) keeps the field of view across at least the one
-    // upwards, so what the camera frames still fits from side to side.
-    if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
-    glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), far_clip);
-    // A lens shift: every point's height on the screen drops by the same share (two NDC units a screen).
-    if (aspect < 1.0f) proj[2][1] += 2.0f * std::clamp(cam->portrait_lift, -0.5f, 0.5f);
-    const glm::mat4 view_proj = proj * view;
-    const auto planes = frustum_planes(view_proj);
-
-    glm::vec3 light_dir{-0.4f, -1.0f, -0.3f};
-    glm::vec3 light_color{1.0f};
-    float ambient = 0.45f, fog_density = 0.0f;
-    if (Light* l = found.light) {
-        if (glm::length(l->direction) > 1e-4f) light_dir = l->direction;
-        light_color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-        ambient = std::clamp(l->ambient, 0.0f, 1.0f);
-        fog_density = l->fog_density;
-    }
-    light_dir = glm::normalize(light_dir);
-    // Fog reaches its full weight near the far clip, so the draw distance does not show as a wall.
-    if (quality.fog)
-        fog_density = std::max(fog_density, 1.6f / far_clip);
-    else
-        fog_density = 0.0f;
-
-    auto prepare = [&](std::vector<Drawable>& list) {
-        std::vector<Drawable> kept;
-        kept.reserve(list.size());
-        for (auto& d : list) {
-            const Mesh& mesh = *d.renderer->mesh;
-            d.model = d.renderer->transform().world_matrix();
-            const glm::vec3 centre =
-                glm::vec3(d.model * glm::vec4((mesh.bounds_min + mesh.bounds_max) * 0.5f, 1.0f));
-            const float sx = glm::length(glm::vec3(d.model[0])), sy = glm::length(glm::vec3(d.model[1])),
-                        sz = glm::length(glm::vec3(d.model[2]));
-            const float radius =
-                glm::length((mesh.bounds_max - mesh.bounds_min) * 0.5f) * std::max({sx, sy, sz});
-            d.distance = glm::length(centre - eye);
-            if (d.distance - radius > far_clip || !sphere_visible(planes, centre, radius)) {
-                ++stats_.meshes_culled;
-                continue;
-            }
-            kept.push_back(d);
-        }
-        list.swap(kept);
-    };
-    prepare(found.opaque);
-    prepare(found.transparent);
-    // Near to far, so the depth test rejects hidden fragments before they are shaded.
-    std::sort(found.opaque.begin(), found.opaque.end(),
-              [](const Drawable& a, const Drawable& b) { return a.distance < b.distance; });
-    std::sort(found.transparent.begin(), found.transparent.end(),
-              [](const Drawable& a, const Drawable& b) { return a.distance > b.distance; });
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Closed meshes show only their outer faces. The x mirror turns the meshes' counter-clockwise
-    // faces clockwise on screen; a mirrored object (negative scale) turns them back.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    mesh_program_.use();
-    glUniformMatrix4fv(u_.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(u_.light_dir, 1, glm::value_ptr(light_dir));
-    glUniform3fv(u_.light_color, 1, glm::value_ptr(light_color));
-    glUniform1f(u_.ambient, ambient);
-    glUniform3fv(u_.camera, 1, glm::value_ptr(eye));
-    glUniform3f(u_.fog_color, clear.r, clear.g, clear.b);
-    glUniform1f(u_.fog_density, fog_density);
-    glUniform1i(u_.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-
-    auto draw_list = [&](const std::vector<Drawable>& list) {
-        for (const auto& d : list) {
-            const GpuMesh* g = upload(d.renderer->mesh);
-            if (!g) continue;
-            const Material& m = d.renderer->material;
-            const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(d.model)));
-            glFrontFace(glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
-            glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(d.model));
-            glUniformMatrix3fv(u_.normal_mat, 1, GL_FALSE, glm::value_ptr(normal_mat));
-            glUniform4f(u_.uv, m.texture_scale.x, m.texture_scale.y, m.texture_offset.x, m.texture_offset.y);
-            glUniform4f(u_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-            glUniform1f(u_.emission, m.emission);
-            glUniform1i(u_.unlit, m.unlit ? 1 : 0);
-            const GLuint tex = textures_ ? textures_->get(m.texture) : 0;
-            glUniform1i(u_.has_tex, tex ? 1 : 0);
-            if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-            glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.meshes_drawn;
-        }
-    };
-    draw_list(found.opaque);
-    glDisable(GL_CULL_FACE);  // water and glass are seen from both sides
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    draw_list(found.transparent);
-
-    // Billboards face the camera; they test depth but do not write it.
-    const glm::vec3 right = ct.right(), up = ct.up();
-    auto billboard = [&](std::vector<BillboardVertex>& out, glm::vec3 centre, float size, glm::vec4 color) {
-        const glm::vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
-        const BillboardVertex a{centre - r - u, {0, 0}, color}, b{centre + r - u, {1, 0}, color},
-            c{centre + r + u, {1, 1}, color}, d{centre - r + u, {0, 1}, color};
-        out.insert(out.end(), {a, b, c, a, c, d});
-    };
-    const float dt = advance ? engine.time().delta_time : 0.0f;
-    std::vector<BillboardVertex> smoke, glow;
-    for (ParticleSystem* ps : found.particles) {
-        ParticleSim& sim = particles_[ps];
-        sim.seen = true;
-        simulate(*ps, sim, dt, quality.particle_share);
-        for (const auto& p : sim.particles) {
-            const float k = p.age / p.life;
-            glm::vec4 c = p.color;
-            c.a *= 1.0f - k;
-            if (c.a > 0.002f) billboard(smoke, p.position, p.size * (1.0f + 1.5f * k), c);
-        }
-    }
-    for (LightFlare* f : found.flares) {
-        if (f->brightness <= 0.0f) continue;
-        const glm::vec3 p = f->transform().position();
-        const float b = std::min(f->brightness, 2.0f);
-        billboard(glow, p, f->size * (0.6f + 0.8f * std::min(b, 1.0f)),
-                  {f->color.r, f->color.g, f->color.b, std::min(b, 1.0f)});
-    }
-    billboard_program_.use();
-    glUniformMatrix4fv(ub_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glBindVertexArray(billboard_vao_);
-    draw_billboards(smoke, false);
-    draw_billboards(glow, true);
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    const View view = set_up_view(quality, w, h);
+    draw_opaque(view);
+    draw_sky(view);
+    draw_shadows(view);
+    draw_transparent(view);
+    draw_billboards(view, advance ? engine.time().delta_time : 0.0f, quality.particle_share);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 
     if (offscreen) {
@@ -475,16 +639,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
 }
 
 void SceneRenderer::end_frame() {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     for (auto it = particles_.begin(); it != particles_.end();) {
         if (!it->second.seen) {
             it = particles_.erase(it);

@@ -1,12 +1,18 @@
 // SceneRenderer: draws the 3D part of a frame: every loaded scene (the persistent one too) from the
-// enabled camera with the highest depth: mesh renderers (meshes uploaded once, kept by mesh),
-// materials with colour, texture, texture offset and emission, one directional light, fog, light
-// flares as glowing billboards and particle systems as soft billboards (simulated here on game
-// time). Quality settings choose the resolution scale, the fog and the draw distance.
-// Depends on a current GL context, render components, Quality. Limits: no shadows; transparent
-// meshes are sorted by distance, not per triangle.
+// enabled camera with the highest depth. A frame runs in phases: collect the visible parts, set up
+// the view, the opaque meshes (static ones merged into batches, culled by patch, small details
+// only near; the rest one draw each), the sky where nothing covers it (gradient and sun), blob
+// shadows, transparent meshes far to near, then light
+// flares and particles as billboards (particles simulated here on game time). Lighting is one
+// directional light worked out per vertex (faces are flat) and fog per pixel from the squared
+// distance; the frame's values sit in one uniform block, each draw sets one uniform array.
+// Quality settings choose the resolution scale, the fog and the draw distance.
+// Depends on a current GL context (GLES 3.0 subset), render components, Quality.
+// Limits: no cast shadows (blob shadows only); transparent meshes are sorted by distance, not per
+// triangle.
 #pragma once
 
+#include <array>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -15,17 +21,25 @@
 
 #include "platform/render/Quality.h"
 #include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GpuMesh.h"
 #include "platform/render/gl/TextureCache.h"
 
 namespace tp {
 
+class BlobShadow;
+class Camera;
 class Engine;
+class Light;
+class LightFlare;
+class MeshRenderer;
 class ParticleSystem;
 struct Mesh;
 
 struct SceneStats {
-    int meshes_drawn = 0;
-    int meshes_culled = 0;
+    int meshes_drawn = 0;   // single meshes drawn (not counting batches)
+    int meshes_culled = 0;  // single meshes and batches left out as out of view
+    int batches_drawn = 0;  // merged static batches drawn
+    int draw_calls = 0;     // every draw call of the 3D view
     int billboards = 0;
     bool had_camera = false;
 };
@@ -45,11 +59,6 @@ public:
     const SceneStats& stats() const { return stats_; }
 
 private:
-    struct GpuMesh {
-        std::weak_ptr<const Mesh> source;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei count = 0;
-    };
     struct Particle {
         glm::vec3 position;
         glm::vec3 velocity;
@@ -66,25 +75,69 @@ private:
         glm::vec2 uv;
         glm::vec4 color;
     };
+    struct CachedMesh {
+        std::weak_ptr<const Mesh> source;
+        GpuMesh gpu;
+    };
+    // One draw of the mesh program: which buffers, texture and winding, and its uniform array.
+    struct DrawItem {
+        const GpuMesh* mesh = nullptr;
+        GLuint texture = 0;
+        bool mirrored = false;
+        float distance = 0.0f;
+        std::array<glm::vec4, 10> params{};
+    };
+    struct Frame {
+        std::vector<MeshRenderer*> statics, opaque, transparent;
+        std::vector<LightFlare*> flares;
+        std::vector<ParticleSystem*> particles;
+        std::vector<BlobShadow*> shadows;
+        Camera* camera = nullptr;
+        Light* light = nullptr;
+    };
+    struct View {
+        glm::vec3 eye{0.0f}, right{1, 0, 0}, up{0, 1, 0};
+        glm::mat4 view_proj{1.0f};
+        std::array<glm::vec4, 6> planes{};
+        float far_clip = 1000.0f;
+        glm::vec3 light_dir{0, -1, 0};
+        glm::vec3 fog_color{0.5f};
+        bool sky = false;
+    };
+
+    // The phases of a frame, in order.
+    void collect(Engine& engine);
+    View set_up_view(const QualitySettings& quality, int w, int h);
+    void upload_frame_block(const View& view);
+    void draw_sky(const View& view);
+    void draw_opaque(const View& view);
+    void draw_shadows(const View& view);
+    void draw_transparent(const View& view);
+    void draw_billboards(const View& view, float dt, float particle_share);
 
     const GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
+    bool make_item(MeshRenderer& r, const View& view, DrawItem& out);
+    void submit(std::vector<DrawItem>& items);
     void ensure_target(int width, int height);
     void simulate(ParticleSystem& ps, ParticleSim& sim, float dt, float share);
-    void draw_billboards(const std::vector<BillboardVertex>& vertices, bool additive);
+    void draw_billboard_list(const std::vector<BillboardVertex>& vertices, bool additive);
+    void billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
+                   glm::vec4 color) const;
 
-    GlProgram mesh_program_, billboard_program_;
-    struct {
-        GLint model, view_proj, normal_mat, uv, color, emission, unlit, has_tex, tex, light_dir, light_color,
-            ambient, camera, fog_color, fog_density;
-    } u_{};
-    GLint ub_view_proj_ = -1, ub_additive_ = -1;
+    GlProgram plain_program_, textured_program_, billboard_program_;
+    GLint plain_draw_ = -1, textured_draw_ = -1, textured_tex_ = -1, billboard_additive_ = -1;
+    GLuint frame_ubo_ = 0;
     GLuint billboard_vao_ = 0, billboard_vbo_ = 0;
     GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
     int target_w_ = 0, target_h_ = 0;
-    std::map<const Mesh*, GpuMesh> meshes_;
+    GpuMesh sky_;
+    glm::vec3 sky_built_for_{-1.0f};  // the horizon colour the dome was made for
+    StaticBatches batches_;
+    std::map<const Mesh*, CachedMesh> meshes_;
     std::map<const ParticleSystem*, ParticleSim> particles_;
     TextureCache* textures_ = nullptr;
     std::mt19937 random_{7u};
+    Frame frame_;
     SceneStats stats_;
 };
 

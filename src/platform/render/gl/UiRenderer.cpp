@@ -22,19 +22,21 @@ void main() {
 }
 )";
 
+// One source, compiled per kind of quad with MODE, SHAPE and FILL fixed by #define: the software
+// rasteriser runs every branch of a shader for each pixel block, so a general shader costs the
+// price of its heaviest case (the star, the radial fill) on every flat box.
 const char* kFragment = R"(
-precision mediump float;
 in vec2 v_local;
 out vec4 frag;
 uniform vec4 u_rect;
 uniform vec4 u_color;
-uniform int u_mode;    // 0 flat, 1 texture, 2 glyphs (alpha of the texture)
-uniform int u_shape;   // 0 rect, 1 rounded, 2 circle, 3 star, 4 ring (u_radius thick)
 uniform float u_radius;
-uniform int u_fill;    // 0 none, 1 horizontal, 2 vertical, 3 radial
 uniform float u_amount;
+#if MODE != 0
 uniform sampler2D u_tex;
+#endif
 
+#if SHAPE == 3
 float star5(vec2 p, float r, float rf) {
     const vec2 k1 = vec2(0.809016994375, -0.587785252292);
     const vec2 k2 = vec2(-k1.x, k1.y);
@@ -47,36 +49,42 @@ float star5(vec2 p, float r, float rf) {
     float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
+#endif
 
 void main() {
-    if (u_fill == 1 && v_local.x > u_amount) discard;
-    if (u_fill == 2 && 1.0 - v_local.y > u_amount) discard;
-    if (u_fill == 3) {
-        vec2 d = v_local - 0.5;
-        float a = atan(d.x, -d.y);
-        if (a < 0.0) a += 6.2831853;
-        if (a / 6.2831853 > u_amount) discard;
-    }
+#if FILL == 1
+    if (v_local.x > u_amount) discard;
+#elif FILL == 2
+    if (1.0 - v_local.y > u_amount) discard;
+#elif FILL == 3
+    vec2 fd = v_local - 0.5;
+    float fa = atan(fd.x, -fd.y);
+    if (fa < 0.0) fa += 6.2831853;
+    if (fa / 6.2831853 > u_amount) discard;
+#endif
+    vec4 c = u_color;
+#if SHAPE != 0
     vec2 size = u_rect.zw;
     vec2 p = (v_local - 0.5) * size;
-    float d = -1.0;
-    if (u_shape == 1) {
-        vec2 q = abs(p) - (size * 0.5 - vec2(u_radius));
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
-    } else if (u_shape == 2) {
-        d = length(p) - min(size.x, size.y) * 0.5;
-    } else if (u_shape == 4) {
-        float r = min(size.x, size.y) * 0.5 - u_radius * 0.5;
-        d = abs(length(p) - r) - u_radius * 0.5;
-    } else if (u_shape == 3) {
-        float r = min(size.x, size.y) * 0.5;
-        d = star5(vec2(p.x, -p.y) / r, 1.0, 0.45) * r;
-    }
-    float coverage = clamp(0.5 - d, 0.0, 1.0);
-    vec4 c = u_color;
-    if (u_mode == 1) c *= texture(u_tex, v_local);
-    if (u_mode == 2) c.a *= texture(u_tex, v_local).a;
-    c.a *= coverage;
+#if SHAPE == 1
+    vec2 q = abs(p) - (size * 0.5 - vec2(u_radius));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+#elif SHAPE == 2
+    float d = length(p) - min(size.x, size.y) * 0.5;
+#elif SHAPE == 4
+    float r = min(size.x, size.y) * 0.5 - u_radius * 0.5;
+    float d = abs(length(p) - r) - u_radius * 0.5;
+#else
+    float r = min(size.x, size.y) * 0.5;
+    float d = star5(vec2(p.x, -p.y) / r, 1.0, 0.45) * r;
+#endif
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
+#if MODE == 1
+    c *= texture(u_tex, v_local);
+#elif MODE == 2
+    c.a *= texture(u_tex, v_local).a;
+#endif
     if (c.a <= 0.0) discard;
     frag = c;
 }
@@ -147,17 +155,8 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::init(TextureCache& textures) {
     textures_ = &textures;
     text_.init();
-    if (!program_.build("ui", kVertex, kFragment)) return false;
-    const GLuint id = program_.id();
-    u_screen_ = glGetUniformLocation(id, "u_screen");
-    u_rect_ = glGetUniformLocation(id, "u_rect");
-    u_color_ = glGetUniformLocation(id, "u_color");
-    u_mode_ = glGetUniformLocation(id, "u_mode");
-    u_shape_ = glGetUniformLocation(id, "u_shape");
-    u_radius_ = glGetUniformLocation(id, "u_radius");
-    u_fill_ = glGetUniformLocation(id, "u_fill");
-    u_amount_ = glGetUniformLocation(id, "u_amount");
-    u_tex_ = glGetUniformLocation(id, "u_tex");
+    // The plainest kind must build, or nothing in the UI would draw.
+    if (!variant(Mode::Flat, Shape::Rect, 0)) return false;
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -170,29 +169,61 @@ bool UiRenderer::init(TextureCache& textures) {
     return true;
 }
 
+UiRenderer::Variant* UiRenderer::variant(Mode mode, Shape shape, int fill) {
+    fill = std::clamp(fill, 0, 3);
+    const int key = static_cast<int>(mode) * 100 + static_cast<int>(shape) * 10 + fill;
+    auto [it, added] = variants_.try_emplace(key);
+    Variant& v = it->second;
+    if (added) {
+        const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode)) + "\n#define SHAPE " +
+                                    std::to_string(static_cast<int>(shape)) + "\n#define FILL " +
+                                    std::to_string(fill) + "\n";
+        if (v.program.build("ui", kVertex, kFragment, defines.c_str())) {
+            const GlProgram& p = v.program;
+            v.screen = p.uniform("u_screen");
+            v.rect = p.uniform("u_rect");
+            v.color = p.uniform("u_color");
+            v.radius = p.uniform("u_radius");
+            v.amount = p.uniform("u_amount");
+            p.use();
+            glUniform1i(p.uniform("u_tex"), 0);
+            current_ = nullptr;
+        }
+    }
+    return v.program.valid() ? &v : nullptr;
+}
+
 void UiRenderer::quad(const Quad& q) {
     if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0) return;
-    glUniform4f(u_rect_, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
-    glUniform4f(u_color_, q.color.r, q.color.g, q.color.b, q.color.a);
-    glUniform1i(u_mode_, static_cast<int>(q.mode));
-    glUniform1i(u_shape_, static_cast<int>(q.shape));
-    glUniform1f(u_radius_, std::min({q.radius, q.rect.w * 0.5f, q.rect.h * 0.5f}));
-    glUniform1i(u_fill_, q.fill_method);
-    glUniform1f(u_amount_, q.fill_amount);
+    // A fill that covers everything is no fill.
+    const int fill = q.fill_method != 0 && q.fill_amount < 1.0f ? q.fill_method : 0;
+    Variant* v = variant(q.mode, q.shape, fill);
+    if (!v) return;
+    if (v != current_) {
+        v->program.use();
+        current_ = v;
+        if (v->screen_for != window_) {
+            glUniform2f(v->screen, window_.x, window_.y);
+            v->screen_for = window_;
+        }
+    }
+    glUniform4f(v->rect, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
+    glUniform4f(v->color, q.color.r, q.color.g, q.color.b, q.color.a);
+    if (q.shape != Shape::Rect) glUniform1f(v->radius, std::min({q.radius, q.rect.w * 0.5f, q.rect.h * 0.5f}));
+    if (fill) glUniform1f(v->amount, q.fill_amount);
+    // Always bound: the text and texture caches bind their own while they upload.
     if (q.mode != Mode::Flat) glBindTexture(GL_TEXTURE_2D, q.texture);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void UiRenderer::draw(const UiFrame& frame, const UiPointerState& pointer) {
-    if (!program_.valid() || frame.nodes.empty()) return;
+    if (variants_.empty() || frame.nodes.empty()) return;
     window_ = frame.window;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    glUniform2f(u_screen_, window_.x, window_.y);
-    glUniform1i(u_tex_, 0);
+    current_ = nullptr;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     for (const UiNode& node : frame.nodes) {

@@ -5,6 +5,8 @@
 // TextCache, TextureCache, UiLayout. Limits: no clipping masks; texts do not shrink to fit.
 #pragma once
 
+#include <map>
+
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/TextCache.h"
 #include "platform/render/gl/TextureCache.h"
@@ -60,13 +62,21 @@ private:
     void draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
                    TextAlign align, float scale, bool shadow);
 
-    GlProgram program_;
+    // One compiled program per kind of quad (mode, shape, fill), made when first needed.
+    struct Variant {
+        GlProgram program;
+        GLint screen = -1, rect = -1, color = -1, radius = -1, amount = -1;
+        glm::vec2 screen_for{0.0f};
+    };
+    Variant* variant(Mode mode, Shape shape, int fill);
+
+    std::map<int, Variant> variants_;
+    Variant* current_ = nullptr;
     GLuint vao_ = 0, vbo_ = 0;
-    GLint u_screen_ = -1, u_rect_ = -1, u_color_ = -1, u_mode_ = -1, u_shape_ = -1, u_radius_ = -1,
-          u_fill_ = -1, u_amount_ = -1, u_tex_ = -1;
     TextCache text_;
     TextureCache* textures_ = nullptr;
     glm::vec2 window_{1, 1};
+
 };
 
 }  // namespace tp

@@ -1,0 +1,166 @@
+#include "platform/render/gl/GpuMesh.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <tuple>
+
+#include "platform/core/GameObject.h"
+#include "platform/render/Rendering.h"
+
+namespace tp {
+namespace {
+
+constexpr float kCell = 120.0f;  // metres: the side of a patch of ground culled as one
+
+}  // namespace
+
+GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
+    if (this != &o) {
+        release();
+        vao = std::exchange(o.vao, 0);
+        vbo = std::exchange(o.vbo, 0);
+        ibo = std::exchange(o.ibo, 0);
+        count = std::exchange(o.count, 0);
+    }
+    return *this;
+}
+
+void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<uint32_t>& indices) {
+    if (!vao) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+    }
+    count = static_cast<GLsizei>(indices.size());
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    auto attrib = [&](GLuint index, GLint size, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, offsetof(GpuVertex, position));
+    attrib(1, 3, offsetof(GpuVertex, normal));
+    attrib(2, 2, offsetof(GpuVertex, uv));
+    attrib(3, 4, offsetof(GpuVertex, color));
+    attrib(4, 1, offsetof(GpuVertex, emission));
+    glBindVertexArray(0);
+}
+
+void GpuMesh::release() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+    count = 0;
+}
+
+std::vector<GpuVertex> gpu_vertices(const Mesh& mesh) {
+    std::vector<GpuVertex> out;
+    out.reserve(mesh.vertices.size());
+    const bool coloured = mesh.colors.size() == mesh.vertices.size();
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vertex& v = mesh.vertices[i];
+        out.push_back({v.position, v.normal, v.uv, coloured ? mesh.colors[i] : glm::vec4(1.0f), 0.0f});
+    }
+    return out;
+}
+
+void StaticBatches::clear() {
+    batches_.clear();
+    sources_.clear();
+    signature_ = 0;
+    count_ = 0;
+}
+
+bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
+    // Which renderers, which meshes and where: a scene loaded over the last one's memory, or a
+    // "static" object that was moved after all, still gets fresh batches.
+    uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](uint64_t v) {
+        signature ^= v;
+        signature *= 1099511628211ull;
+    };
+    for (const MeshRenderer* r : renderers) {
+        mix(reinterpret_cast<uintptr_t>(r));
+        mix(reinterpret_cast<uintptr_t>(r->mesh.get()));
+        const glm::vec3 at = r->transform().position();
+        for (int i = 0; i < 3; ++i) mix(std::bit_cast<uint32_t>(at[i]));
+    }
+    const bool alive = std::all_of(sources_.begin(), sources_.end(), [](const auto& w) { return !w.expired(); });
+    if (alive && signature == signature_ && renderers.size() == count_) return false;
+    signature_ = signature;
+    count_ = renderers.size();
+    batches_.clear();
+    sources_.clear();
+    for (const MeshRenderer* r : renderers) sources_.push_back(r->mesh);
+
+    struct Building {
+        std::vector<GpuVertex> vertices;
+        std::vector<uint32_t> indices;
+        TexturePtr texture;
+        bool unlit = false;
+        float max_distance = 0.0f;
+        glm::vec3 lo{1e30f}, hi{-1e30f};
+    };
+    // Key: texture, lighting, detail distance, patch (wide renderers share a patch of their own).
+    std::map<std::tuple<const Texture*, bool, int, int, int>, Building> building;
+    for (const MeshRenderer* r : renderers) {
+        const Mesh& mesh = *r->mesh;
+        if (mesh.vertices.empty() || mesh.indices.empty()) continue;
+        const Material& m = r->material;
+        const glm::mat4 model = r->transform().world_matrix();
+        const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(model)));
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        const glm::vec3 lo = glm::vec3(model * glm::vec4(mesh.bounds_min, 1.0f));
+        const glm::vec3 hi = glm::vec3(model * glm::vec4(mesh.bounds_max, 1.0f));
+        const glm::vec3 centre = (lo + hi) * 0.5f;
+        const glm::vec3 extent = glm::abs(hi - lo);
+        const bool wide = std::max(extent.x, extent.z) > kCell;
+        const int cx = wide ? 1 << 20 : static_cast<int>(std::floor(centre.x / kCell));
+        const int cz = wide ? 1 << 20 : static_cast<int>(std::floor(centre.z / kCell));
+        Building& b = building[{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz}];
+        b.texture = m.texture;
+        b.unlit = m.unlit;
+        b.max_distance = r->max_distance;
+        const auto base = static_cast<uint32_t>(b.vertices.size());
+        const bool coloured = mesh.colors.size() == mesh.vertices.size();
+        const glm::vec4 tint{m.color.r, m.color.g, m.color.b, m.color.a};
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const Vertex& v = mesh.vertices[i];
+            const glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.0f));
+            b.lo = glm::min(b.lo, p);
+            b.hi = glm::max(b.hi, p);
+            b.vertices.push_back({p, glm::normalize(normal_mat * v.normal), v.uv * m.texture_scale + m.texture_offset,
+                                  tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
+        }
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const uint32_t a = mesh.indices[i], c1 = mesh.indices[i + 1], c2 = mesh.indices[i + 2];
+            if (mirrored)
+                b.indices.insert(b.indices.end(), {base + a, base + c2, base + c1});
+            else
+                b.indices.insert(b.indices.end(), {base + a, base + c1, base + c2});
+        }
+    }
+    for (auto& [key, b] : building) {
+        Batch batch;
+        batch.mesh.upload(b.vertices, b.indices);
+        batch.texture = b.texture;
+        batch.unlit = b.unlit;
+        batch.max_distance = b.max_distance;
+        batch.centre = (b.lo + b.hi) * 0.5f;
+        batch.radius = glm::length(b.hi - b.lo) * 0.5f;
+        batches_.push_back(std::move(batch));
+    }
+    return true;
+}
+
+}  // namespace tp

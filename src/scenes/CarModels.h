@@ -1,0 +1,51 @@
+// CarModels: the drawn shapes of the seven police cars, shared by the garage and the gameplay scene
+// so the car picked is the car that drives. Each car is one low-poly mesh made of shaped parts
+// (body with bonnet and boot, glass cabin, wheel arches, bumpers, head and tail lights, and a
+// spoiler, push bar, pickup bed or tall van body where it suits) and a generated livery texture
+// (body colour, doors in a contrasting colour, a POLICE marking). The light bar is a separate mesh,
+// so the scenes can hang their blinking flares on it.
+// Depends on platform render. Units: metres; x across, y up (0 at the bottom of the sills),
+// z forward. Limits: looks only; colliders and physics stay with the scenes.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/render/Mesh.h"
+
+namespace game {
+
+struct PoliceCarShape {
+    enum class Kind { Sedan, Suv, Interceptor, Pickup, Van, Muscle, Truck };
+    Kind kind = Kind::Sedan;
+    tp::Color body;
+    tp::Color trim;          // doors and markings
+    glm::vec3 size{1.8f, 0.6f, 4.2f};  // body width, body height (sill to waist), length
+    float cabin_start = -1.2f;          // z of the cabin's back and front at the waist
+    float cabin_end = 0.8f;
+    float cabin_height = 0.55f;         // waist to roof
+    float wheel_radius = 0.36f;
+    float roof_y() const { return size.y + cabin_height; }
+    // Front axle at +wheel_z, rear at -wheel_z; where the gameplay car's wheel colliders sit.
+    float wheel_z() const { return size.z * 0.5f - wheel_radius - 0.2f; }
+    float bar_z() const { return (cabin_start + cabin_end) * 0.5f; }
+};
+
+constexpr int kPoliceCarCount = 7;
+
+const PoliceCarShape& police_car_shape(int index);
+// The car without its wheels and light bar; its texture is police_livery(index).
+tp::MeshPtr police_car_mesh(int index);
+tp::TexturePtr police_livery(int index);
+// One wheel, its axle along x, centred on the origin.
+tp::MeshPtr police_wheel_mesh(float radius);
+// The light bar's base with a red lens on the left and a blue one on the right, centred on the
+// origin at the bottom of the bar; the flares sit kBarHeight above it.
+tp::MeshPtr light_bar_mesh(float width);
+inline constexpr float kBarHeight = 0.16f;
+// A wing as a tapered, swept panel, its span along x with the root at the body's side (+x for the
+// left wing, -x for the right), centred on the origin.
+tp::MeshPtr wing_panel_mesh(float span, float root_chord, bool left, tp::Color color);
+// An upright fin, swept back, its root on the origin's plane.
+tp::MeshPtr fin_panel_mesh(float height, float chord, tp::Color color);
+
+}  // namespace game

@@ -1,0 +1,337 @@
+#include "scenes/CityLooks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace game {
+
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+struct Pixels {
+    std::shared_ptr<tp::Texture> t;
+    explicit Pixels(int size) : t(std::make_shared<tp::Texture>()) {
+        t->width = t->height = size;
+        t->rgba.assign(static_cast<size_t>(size * size * 4), 255);
+    }
+    void set(int x, int y, vec3 c) {
+        if (x < 0 || y < 0 || x >= t->width || y >= t->height) return;
+        uint8_t* p = &t->rgba[static_cast<size_t>((y * t->width + x) * 4)];
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
+    }
+    void rect(int x0, int y0, int x1, int y1, vec3 c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) set(x, y, c);
+    }
+    // Glass: darker at the top, a lighter streak across, as a window reflects the sky.
+    void glass(int x0, int y0, int x1, int y1, vec3 tint) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const float fy = static_cast<float>(y - y0) / static_cast<float>(std::max(1, y1 - y0));
+                const float streak = std::abs(static_cast<float>(x - x0) - static_cast<float>(y - y0) * 0.6f - 6.0f) < 3.0f ? 0.12f : 0.0f;
+                set(x, y, tint * (0.75f + 0.45f * fy) + vec3(streak));
+            }
+    }
+    tp::TexturePtr done() {
+        t->version = 1;
+        return t;
+    }
+};
+
+float noise(int x, int y, unsigned seed) {
+    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>(h & 0xffff) / 65535.0f;
+}
+
+// Which face a normal belongs to, the face's width and the coordinate across it.
+struct FaceAxes {
+    float across = 0, width = 1;
+};
+FaceAxes face_axes(vec3 p, vec3 n, vec3 size) {
+    if (std::abs(n.x) > 0.7f) return {n.x > 0 ? -p.z : p.z, size.z};
+    return {n.z > 0 ? p.x : -p.x, size.x};
+}
+
+float whole(float metres, float per) { return std::max(1.0f, std::round(metres / per)); }
+
+}  // namespace
+
+tp::TexturePtr facade_texture(int style) {
+    constexpr int S = 64;
+    Pixels px(S);
+    const vec3 wall{0.93f, 0.91f, 0.88f};
+    switch (((style % kFacadeStyles) + kFacadeStyles) % kFacadeStyles) {
+        case 0:  // brick courses, a framed window with a sill
+            for (int y = 0; y < S; ++y)
+                for (int x = 0; x < S; ++x)
+                    px.set(x, y, wall * ((y % 6 == 0 || (x + (y / 6) * 5) % 14 == 0) ? 0.82f : 0.96f + 0.04f * noise(x, y, 1)));
+            px.rect(13, 10, 51, 50, vec3(0.97f));
+            px.glass(16, 13, 48, 47, {0.22f, 0.32f, 0.45f});
+            px.rect(31, 13, 33, 47, vec3(0.9f));
+            px.rect(11, 50, 53, 53, vec3(0.75f));
+            break;
+        case 1:  // concrete panels, a wide ribbon window
+            for (int y = 0; y < S; ++y)
+                for (int x = 0; x < S; ++x) px.set(x, y, wall * (0.9f + 0.08f * noise(x / 2, y / 2, 2)));
+            px.rect(0, 0, S, 3, wall * 0.7f);
+            px.glass(4, 16, 60, 46, {0.20f, 0.36f, 0.42f});
+            px.rect(31, 16, 33, 46, wall * 0.6f);
+            break;
+        case 2:  // an office of glass with mullions and a floor band
+            px.glass(0, 0, S, S, {0.28f, 0.42f, 0.58f});
+            px.rect(0, 0, S, 7, wall * 0.85f);
+            for (int x : {0, 21, 42}) px.rect(x, 0, x + 2, S, wall * 0.75f);
+            break;
+        default:  // plaster, a tall window with shutters
+            for (int y = 0; y < S; ++y)
+                for (int x = 0; x < S; ++x) px.set(x, y, wall * (0.95f + 0.05f * noise(x, y, 3)));
+            px.glass(23, 12, 41, 48, {0.2f, 0.28f, 0.38f});
+            for (int x0 : {14, 42}) {
+                px.rect(x0, 12, x0 + 8, 48, {0.42f, 0.5f, 0.42f});
+                for (int y = 14; y < 48; y += 4) px.rect(x0 + 1, y, x0 + 7, y + 1, {0.3f, 0.36f, 0.3f});
+            }
+            px.rect(20, 48, 44, 51, wall * 0.75f);
+            break;
+    }
+    return px.done();
+}
+
+tp::TexturePtr shopfront_texture() {
+    constexpr int S = 64;
+    Pixels px(S);
+    px.rect(0, 0, S, S, {0.85f, 0.83f, 0.8f});
+    px.rect(0, 2, S, 12, {0.16f, 0.2f, 0.3f});                      // the sign band
+    for (int x = 6; x < 40; x += 6) px.rect(x, 5, x + 3, 9, {0.95f, 0.85f, 0.4f});  // its letters
+    for (int x = 0; x < S; ++x) px.rect(x, 12, x + 1, 20, (x / 8) % 2 ? vec3(0.9f, 0.15f, 0.12f) : vec3(0.97f));
+    px.glass(4, 22, 44, 60, {0.35f, 0.42f, 0.45f});
+    px.rect(8, 50, 40, 56, {0.8f, 0.6f, 0.3f});                      // goods in the window
+    px.rect(47, 24, 61, 64, {0.32f, 0.22f, 0.16f});                  // the door
+    px.glass(49, 27, 59, 44, {0.3f, 0.35f, 0.4f});
+    px.rect(0, 60, S, S, {0.6f, 0.6f, 0.6f});
+    return px.done();
+}
+
+tp::MeshPtr road_markings_mesh(float length, float width, bool along_z, const std::vector<float>& junctions) {
+    tp::MeshBuilder b;
+    auto line = [&](float across, float from, float to, float thickness) {
+        for (float j : junctions) {
+            const float j0 = j - width * 0.5f, j1 = j + width * 0.5f;
+            if (to <= j0 || from >= j1) continue;
+            if (from < j0) {
+                const float cut = j0;
+                if (cut - from > 0.3f) {
+                    const float m = (from + cut) * 0.5f, l = cut - from;
+                    b.box(along_z ? vec3{across, 0.004f, m} : vec3{m, 0.004f, across},
+                          along_z ? vec3{thickness, 0.008f, l} : vec3{l, 0.008f, thickness});
+                }
+            }
+            from = std::max(from, j1);
+            if (from >= to) return;
+        }
+        const float mid = (from + to) * 0.5f, len = to - from;
+        b.box(along_z ? vec3{across, 0.004f, mid} : vec3{mid, 0.004f, across},
+              along_z ? vec3{thickness, 0.008f, len} : vec3{len, 0.008f, thickness});
+    };
+    const float half = length * 0.5f;
+    b.color = {0.9f, 0.9f, 0.86f, 1};
+    for (float s : {-1.0f, 1.0f}) line(s * (width * 0.5f - 0.6f), -half, half, 0.2f);
+    b.color = {0.95f, 0.78f, 0.2f, 1};
+    for (float at = -half + 1.0f; at + 4.0f < half; at += 8.0f) line(0.0f, at, at + 4.0f, 0.18f);
+    return b.build();
+}
+
+tp::MeshPtr facade_mesh(vec3 size, bool with_shops) {
+    tp::MeshBuilder b;
+    const float base = with_shops ? kShopHeight : 0.0f;
+    const float floors = whole(size.y - base, kFloorHeight);
+    b.uv = [size, base, floors](vec3 p, vec3 n) {
+        const FaceAxes f = face_axes(p, n, size);
+        const float bays = whole(f.width, kBayWidth);
+        return vec2((f.across / f.width + 0.5f) * bays, (size.y - p.y) / (size.y - base) * floors);
+    };
+    const float h = size.y - base;
+    const vec3 c{0, base + h * 0.5f, 0};
+    // Four walls, no top or bottom (the roof and the shops cover them).
+    const vec3 half = size * 0.5f;
+    for (int side = 0; side < 4; ++side) {
+        const float s = side % 2 ? 1.0f : -1.0f;
+        const bool x_face = side < 2;
+        vec3 q[4];
+        for (int k = 0; k < 4; ++k) {
+            const float u = (k == 1 || k == 2) ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
+            q[k] = x_face ? vec3{s * half.x, c.y + v * h * 0.5f, u * half.z} : vec3{u * half.x, c.y + v * h * 0.5f, s * half.z};
+        }
+        vec3 out = c;
+        (x_face ? out.x : out.z) += s * (x_face ? half.x : half.z) * 2.0f;
+        b.quad(q[0], q[1], q[2], q[3], out);
+    }
+    return b.build();
+}
+
+tp::MeshPtr shops_mesh(vec3 size) {
+    tp::MeshBuilder b;
+    b.uv = [size](vec3 p, vec3 n) {
+        const FaceAxes f = face_axes(p, n, size);
+        return vec2((f.across / f.width + 0.5f) * whole(f.width, kBayWidth), (kShopHeight - p.y) / kShopHeight);
+    };
+    const vec3 half = size * 0.5f;
+    // A few centimetres proud of the wall, so the shop fronts read as fitted.
+    const float o = 0.06f;
+    for (int side = 0; side < 4; ++side) {
+        const float s = side % 2 ? 1.0f : -1.0f;
+        const bool x_face = side < 2;
+        vec3 q[4];
+        for (int k = 0; k < 4; ++k) {
+            const float u = (k == 1 || k == 2) ? 1.0f : -1.0f, y = k >= 2 ? kShopHeight : 0.0f;
+            q[k] = x_face ? vec3{s * (half.x + o), y, u * half.z} : vec3{u * half.x, y, s * (half.z + o)};
+        }
+        vec3 out{0, kShopHeight * 0.5f, 0};
+        (x_face ? out.x : out.z) += s * (x_face ? half.x : half.z) * 2.0f;
+        b.quad(q[0], q[1], q[2], q[3], out);
+    }
+    return b.build();
+}
+
+tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
+    tp::MeshBuilder b;
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const vec3 half = size * 0.5f;
+    b.color = {0.3f, 0.3f, 0.32f, 1};
+    b.box({0, -0.05f, 0}, {size.x, 0.1f, size.z});
+    // The raised edge in a darker shade of the walls.
+    b.color = {wall.r * 0.7f, wall.g * 0.7f, wall.b * 0.7f, 1};
+    constexpr float kEdge = 0.35f, kEdgeHeight = 0.9f;
+    b.box({0, kEdgeHeight * 0.5f, half.z - kEdge * 0.5f}, {size.x + 0.1f, kEdgeHeight, kEdge});
+    b.box({0, kEdgeHeight * 0.5f, -half.z + kEdge * 0.5f}, {size.x + 0.1f, kEdgeHeight, kEdge});
+    b.box({half.x - kEdge * 0.5f, kEdgeHeight * 0.5f, 0}, {kEdge, kEdgeHeight, size.z});
+    b.box({-half.x + kEdge * 0.5f, kEdgeHeight * 0.5f, 0}, {kEdge, kEdgeHeight, size.z});
+    // Plant rooms, units and a water tank.
+    const int boxes = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < boxes; ++i) {
+        const vec3 s{uniform(1.5f, std::max(1.6f, size.x * 0.35f)), uniform(1.0f, 3.0f), uniform(1.5f, std::max(1.6f, size.z * 0.35f))};
+        const vec3 at{uniform(-half.x + s.x, half.x - s.x) * 0.7f, s.y * 0.5f, uniform(-half.z + s.z, half.z - s.z) * 0.7f};
+        const float g = uniform(0.55f, 0.8f);
+        b.color = {g, g, g * 1.02f, 1};
+        b.box(at, s);
+    }
+    if (rng() % 2) {
+        b.color = {0.45f, 0.35f, 0.28f, 1};
+        const vec3 at{uniform(-half.x, half.x) * 0.5f, 0, uniform(-half.z, half.z) * 0.5f};
+        b.cylinder(at + vec3{0, 3.0f, 0}, 1.1f, 2.2f, 1, 10);
+        for (float dx : {-0.7f, 0.7f}) b.box(at + vec3{dx, 1.0f, 0}, {0.15f, 2.0f, 0.15f});
+    }
+    return b.build();
+}
+
+void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
+    b.color = {0.22f, 0.23f, 0.25f, 1};
+    b.box(foot + vec3{0, 3.0f, 0}, {0.16f, 6.0f, 0.16f});
+    b.box(foot + vec3{0, 5.95f, 0} + facing * 0.7f, {std::abs(facing.z) > 0.5f ? 0.1f : 1.4f, 0.1f, std::abs(facing.z) > 0.5f ? 1.4f : 0.1f});
+    b.color = {1.6f, 1.5f, 1.1f, 1};  // the lamp: brighter than light alone makes it
+    b.box(foot + vec3{0, 5.85f, 0} + facing * 1.3f, {0.5f, 0.12f, 0.5f});
+}
+
+void add_tree(tp::MeshBuilder& b, vec3 foot, float height) {
+    b.color = {0.38f, 0.26f, 0.16f, 1};
+    b.box(foot + vec3{0, height * 0.25f, 0}, {0.26f, height * 0.5f, 0.26f});
+    b.color = {0.22f, 0.45f, 0.2f, 1};
+    b.cylinder(foot + vec3{0, height * 0.6f, 0}, height * 0.3f, height * 0.45f, 1, 5);
+    b.color = {0.27f, 0.52f, 0.24f, 1};
+    b.cylinder(foot + vec3{0, height * 0.9f, 0}, height * 0.18f, height * 0.25f, 1, 5);
+}
+
+void add_bench(tp::MeshBuilder& b, vec3 at, bool along_x) {
+    const vec3 seat = along_x ? vec3{1.8f, 0.08f, 0.5f} : vec3{0.5f, 0.08f, 1.8f};
+    b.color = {0.5f, 0.33f, 0.2f, 1};
+    b.box(at + vec3{0, 0.45f, 0}, seat);
+    b.color = {0.2f, 0.2f, 0.22f, 1};
+    const vec3 leg = along_x ? vec3{0.7f, 0, 0} : vec3{0, 0, 0.7f};
+    for (float s : {-1.0f, 1.0f}) b.box(at + leg * s + vec3{0, 0.22f, 0}, {0.08f, 0.44f, 0.4f});
+}
+
+void add_zebra(tp::MeshBuilder& b, vec3 centre, bool stripes_along_x, float width) {
+    b.color = {0.95f, 0.95f, 0.92f, 1};
+    constexpr float kStripe = 0.55f, kLength = 3.0f;
+    for (float o = -width * 0.5f + 0.8f; o < width * 0.5f - 0.5f; o += kStripe * 2.0f) {
+        const vec3 at = centre + (stripes_along_x ? vec3{0, 0, o} : vec3{o, 0, 0});
+        b.box(at, stripes_along_x ? vec3{kLength, 0.01f, kStripe} : vec3{kStripe, 0.01f, kLength});
+    }
+}
+
+tp::MeshPtr ramp_mesh(vec3 s) {
+    tp::MeshBuilder b;
+    const vec3 h = s * 0.5f;
+    const vec3 centre{0, -h.y * 0.3f, h.z * 0.3f};
+    // The slope in chevron-like bands, orange and white, from the low edge (-Z) to the top.
+    constexpr int kBands = 8;
+    for (int i = 0; i < kBands; ++i) {
+        const float t0 = static_cast<float>(i) / kBands, t1 = static_cast<float>(i + 1) / kBands;
+        auto at = [&](float x, float t) { return vec3{x, -h.y + s.y * t, -h.z + s.z * t}; };
+        b.color = i % 2 ? vec4(0.95f, 0.93f, 0.88f, 1) : vec4(0.95f, 0.5f, 0.08f, 1);
+        b.quad(at(-h.x, t0), at(h.x, t0), at(h.x, t1), at(-h.x, t1), at(0, (t0 + t1) * 0.5f) + vec3{0, 1, -1});
+    }
+    b.color = {0.35f, 0.36f, 0.4f, 1};
+    const vec3 a{-h.x, -h.y, -h.z}, c{h.x, -h.y, h.z}, d{-h.x, -h.y, h.z}, e{h.x, h.y, h.z}, f{-h.x, h.y, h.z}, bb{h.x, -h.y, -h.z};
+    b.quad(c, d, f, e, vec3{0, 0, h.z + 1});  // back
+    b.triangle(bb, c, e, vec3{h.x + 1, 0, 0});  // sides
+    b.triangle(a, d, f, vec3{-h.x - 1, 0, 0});
+    b.quad(a, bb, c, d, vec3{0, -h.y - 1, 0});
+    // Railings along both edges: posts and a rail that follows the slope.
+    b.color = {0.85f, 0.85f, 0.85f, 1};
+    for (float x : {-h.x + 0.1f, h.x - 0.1f}) {
+        for (int i = 1; i <= 4; ++i) {
+            const float t = static_cast<float>(i) / 4.0f;
+            b.box({x, -h.y + s.y * t + 0.45f, -h.z + s.z * t - 0.05f}, {0.08f, 0.9f, 0.08f});
+        }
+        const vec3 p0{x, -h.y + s.y * 0.25f + 0.9f, -h.z + s.z * 0.25f}, p1{x, h.y + 0.9f, h.z};
+        const vec3 up{0, 0.04f, 0}, side{0.04f, 0, 0};
+        b.quad(p0 + up - side, p0 + up + side, p1 + up + side, p1 + up - side, (p0 + p1) * 0.5f + vec3{0, 1, 0});
+        b.quad(p0 - up - side, p0 - up + side, p1 - up + side, p1 - up - side, (p0 + p1) * 0.5f - vec3{0, 1, 0});
+        b.quad(p0 + up + side, p0 - up + side, p1 - up + side, p1 + up + side, (p0 + p1) * 0.5f + vec3{1, 0, 0});
+        b.quad(p0 + up - side, p0 - up - side, p1 - up - side, p1 + up - side, (p0 + p1) * 0.5f - vec3{1, 0, 0});
+    }
+    (void)centre;
+    return b.build();
+}
+
+tp::MeshPtr coin_mesh(float r, float t) {
+    tp::MeshBuilder b;
+    constexpr int kSegments = 14;
+    const float inner = r * 0.8f, rim = t * 0.75f, face = t * 0.5f;
+    auto ring_point = [](float radius, float a, float z) { return vec3{radius * std::cos(a), radius * std::sin(a), z}; };
+    // The rim: a ring standing proud of the face on both sides.
+    b.color = {1.0f, 0.78f, 0.12f, 1};
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments, a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
+        const vec3 mid = ring_point(r, (a0 + a1) * 0.5f, 0);
+        b.quad(ring_point(r, a0, -rim), ring_point(r, a1, -rim), ring_point(r, a1, rim), ring_point(r, a0, rim), mid * 2.0f);
+        b.quad(ring_point(inner, a0, -rim), ring_point(inner, a1, -rim), ring_point(inner, a1, rim), ring_point(inner, a0, rim), vec3(0));
+        for (float z : {-rim, rim})
+            b.quad(ring_point(inner, a0, z), ring_point(r, a0, z), ring_point(r, a1, z), ring_point(inner, a1, z), mid + vec3{0, 0, z * 4.0f});
+    }
+    // The face, set back inside the rim, with a raised star on each side.
+    b.color = {0.92f, 0.66f, 0.08f, 1};
+    b.cylinder({0, 0, 0}, inner, face * 2.0f, 2, kSegments);
+    b.color = {1.0f, 0.9f, 0.4f, 1};
+    for (float side : {-1.0f, 1.0f}) {
+        const float z = side * (face + 0.01f);
+        for (int i = 0; i < 10; ++i) {
+            const float a0 = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f, a1 = kPi * 0.5f + kPi * static_cast<float>(i + 1) / 5.0f;
+            const float r0 = i % 2 ? inner * 0.3f : inner * 0.7f, r1 = i % 2 ? inner * 0.7f : inner * 0.3f;
+            b.triangle({0, 0, z}, ring_point(r0, a0, z), ring_point(r1, a1, z), {0, 0, side * 10.0f});
+        }
+    }
+    return b.build();
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+// CityLooks: the generated textures and meshes that dress the city: facades (window grids in a few
+// styles, shop fronts at street level), roofs with their edge and rooftop boxes, road surfaces
+// with lane markings, zebra crossings, pavements with kerbs, street lights, trees and small props,
+// striped ramps with railings, bridge railings, and coins with a rim. All made in code.
+// Depends on platform render. Units: metres; textures repeat once per window bay and floor.
+// Limits: looks only; colliders stay with the city builder.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
+
+namespace game {
+
+inline constexpr int kFacadeStyles = 4;
+inline constexpr float kFloorHeight = 3.5f;  // metres a facade texture repeats upwards
+inline constexpr float kBayWidth = 4.0f;     // and across
+inline constexpr float kShopHeight = 4.0f;   // the street-level floor of shops
+
+// Tileable: one window bay of one floor; white walls so the building's colour tints them.
+tp::TexturePtr facade_texture(int style);
+// Tileable: one shop bay (window, awning stripe, sign band).
+tp::TexturePtr shopfront_texture();
+// Lane markings of a street `length` long and `width` across, lying on y = 0 (just above it):
+// white edge lines and a dashed yellow centre line, along z or along x.
+// No marking within half a street of a junction (`junctions`: positions along the street from its
+// centre).
+tp::MeshPtr road_markings_mesh(float length, float width, bool along_z, const std::vector<float>& junctions = {});
+
+// The walls of a building (centred on x/z, from y = 0 up to its height) above the shops.
+tp::MeshPtr facade_mesh(glm::vec3 size, bool with_shops);
+// The street-level shop fronts round the same footprint.
+tp::MeshPtr shops_mesh(glm::vec3 size);
+// The roof: a dark top, a raised edge and a few boxes (plant rooms, tanks), chosen by `seed`.
+tp::MeshPtr roof_mesh(glm::vec3 size, tp::Color wall, unsigned seed);
+
+// Street furniture added to a builder in world coordinates.
+void add_street_light(tp::MeshBuilder& b, glm::vec3 foot, glm::vec3 facing);
+void add_tree(tp::MeshBuilder& b, glm::vec3 foot, float height);
+void add_bench(tp::MeshBuilder& b, glm::vec3 at, bool along_x);
+void add_zebra(tp::MeshBuilder& b, glm::vec3 centre, bool stripes_along_x, float width);
+
+// A ramp rising along +Z, its slope in orange and white chevron stripes, with railings.
+tp::MeshPtr ramp_mesh(glm::vec3 size);
+// A coin on its edge facing +Z: a gold face, a raised rim and a star.
+tp::MeshPtr coin_mesh(float radius, float thickness);
+
+}  // namespace game
