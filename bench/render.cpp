@@ -49,7 +49,8 @@ struct PlayerRun {
 };
 
 // The last `frames` frames of one player run of the drive; seconds < 0 when it failed.
-PlayerRun run_player(const std::string& window, const char* drive, bool ui_only, int frames, std::string& why) {
+PlayerRun run_player(const std::string& window, const char* drive, bool ui_only, int frames,
+                     std::string& why) {
     PlayerRun run;
     char dir_pattern[] = "/tmp/tarpeth-bench-XXXXXX";
     if (!mkdtemp(dir_pattern)) return run;
@@ -59,10 +60,11 @@ PlayerRun run_player(const std::string& window, const char* drive, bool ui_only,
         script << drive << "frames " << frames << "\nquit\n";
     }
     const std::string command =
-        std::string("taskset -c 0,1 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 ") +
-        "TARPETH_WINDOW=" + window + " TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") + player_binary().string() +
-        " --data-dir " + (dir / "data").string() + " --script " + (dir / "drive.tarpeth").string() + " > " +
-        (dir / "out.txt").string() + " 2>&1";
+        std::string(
+            "taskset -c 0,1 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 ") +
+        "TARPETH_WINDOW=" + window + " TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") +
+        player_binary().string() + " --data-dir " + (dir / "data").string() + " --script " +
+        (dir / "drive.tarpeth").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     const int status = system(command.c_str());
     std::ifstream out(dir / "out.txt");
     std::string line, text;
@@ -111,8 +113,12 @@ void orientation_case(benchmark::State& state, const std::string& window) {
     }
 }
 
-void BM_player_landscape_1280x720(benchmark::State& s) { orientation_case(s, "1280x720"); }
-void BM_player_portrait_720x1280(benchmark::State& s) { orientation_case(s, "720x1280"); }
+void BM_player_landscape_1280x720(benchmark::State& s) {
+    orientation_case(s, "1280x720");
+}
+void BM_player_portrait_720x1280(benchmark::State& s) {
+    orientation_case(s, "720x1280");
+}
 
 // The same drive in the headless runner: the game's own frame cost, without drawing.
 void BM_headless_gameplay_frame(benchmark::State& state) {

@@ -32,8 +32,8 @@ const std::array<PoliceCarShape, kPoliceCarCount> kShapes{{
 // The livery: the side picture on the left, a white column at the right for faces that take their
 // colour from the vertex colour alone.
 constexpr int kLiveryW = 256, kLiveryH = 64;
-constexpr float kSideU = 224.0f / kLiveryW;  // the side picture's share of the width
-constexpr vec2 kBodyUv{230.5f / kLiveryW, 0.5f};   // a column in the body colour
+constexpr float kSideU = 224.0f / kLiveryW;       // the side picture's share of the width
+constexpr vec2 kBodyUv{230.5f / kLiveryW, 0.5f};  // a column in the body colour
 constexpr vec2 kWhiteUv{246.5f / kLiveryW, 0.5f};
 
 const vec4 kGlass{0.16f, 0.22f, 0.30f, 1};
@@ -43,7 +43,9 @@ const vec4 kChrome{0.75f, 0.77f, 0.80f, 1};
 const vec4 kHeadlight{1.7f, 1.65f, 1.4f, 1};
 const vec4 kTaillight{1.6f, 0.12f, 0.1f, 1};
 
-vec4 v4(Color c) { return {c.r, c.g, c.b, c.a}; }
+vec4 v4(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 // 5 x 7 letters of the marking, rows top down, bit 4 the leftmost column.
 struct Glyph {
@@ -65,8 +67,11 @@ struct Canvas {
         y1 = std::clamp(y1, 0, t.height);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                uint8_t* p = &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
-                for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
+                uint8_t* p =
+                    &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) *
+                            4];
+                for (int k = 0; k < 4; ++k)
+                    p[k] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
             }
     }
     // Text in 5 x 7 letters of `scale` pixels, starting at (x, y).
@@ -77,7 +82,8 @@ struct Canvas {
                 for (int row = 0; row < 7; ++row)
                     for (int col = 0; col < 5; ++col)
                         if (g.rows[static_cast<size_t>(row)] & (0x10 >> col))
-                            fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, c);
+                            fill(x + col * scale, y + row * scale, x + (col + 1) * scale,
+                                 y + (row + 1) * scale, c);
             }
         }
     }
@@ -98,7 +104,8 @@ tp::TexturePtr make_livery(const PoliceCarShape& s) {
     c.fill(0, 0, kLiveryW, kLiveryH, body);
     c.fill(static_cast<int>(kSideU * kLiveryW) + 12, 0, kLiveryW, kLiveryH, vec4(1.0f));
     // Doors between the wheel arches in the contrasting colour, with their seams.
-    const int d0 = side_px(s, -s.wheel_z() + s.wheel_radius + 0.15f), d1 = side_px(s, s.wheel_z() - s.wheel_radius - 0.15f);
+    const int d0 = side_px(s, -s.wheel_z() + s.wheel_radius + 0.15f),
+              d1 = side_px(s, s.wheel_z() - s.wheel_radius - 0.15f);
     c.fill(d0, 4, d1, kLiveryH, trim);
     const vec4 seam = glm::mix(trim, vec4(0, 0, 0, 1), 0.45f);
     const int mid = (d0 + d1) / 2;
@@ -127,7 +134,7 @@ tp::MeshBuilder::UvMapping side_mapping(const PoliceCarShape& s, bool sides) {
 void add_lower_body(tp::MeshBuilder& b, const PoliceCarShape& s) {
     const float hw = s.size.x * 0.5f, h = s.size.y, hl = s.size.z * 0.5f;
     const bool boxy = s.kind == Kind::Van || s.kind == Kind::Truck || s.kind == Kind::Pickup;
-    const float nose = boxy ? 0.12f : 0.3f;      // how far the bumper line sits back from the bonnet tip
+    const float nose = boxy ? 0.12f : 0.3f;  // how far the bumper line sits back from the bonnet tip
     const float bonnet_drop = boxy ? 0.05f : 0.12f;
     b.uv = side_mapping(s, true);
     b.color = vec4(1.0f);
@@ -141,8 +148,11 @@ void add_lower_body(tp::MeshBuilder& b, const PoliceCarShape& s) {
     // the sides): they show the body colour from above.
     b.uv = side_mapping(s, false);
     b.color = v4(s.body);
-    b.box({0, h + 0.005f, (s.cabin_end + hl - nose) * 0.5f}, {s.size.x * 0.9f, 0.01f, hl - nose - s.cabin_end});
-    if (s.kind != Kind::Pickup) b.box({0, h + 0.005f, (s.cabin_start - hl + 0.15f) * 0.5f}, {s.size.x * 0.88f, 0.01f, s.cabin_start + hl - 0.15f});
+    b.box({0, h + 0.005f, (s.cabin_end + hl - nose) * 0.5f},
+          {s.size.x * 0.9f, 0.01f, hl - nose - s.cabin_end});
+    if (s.kind != Kind::Pickup)
+        b.box({0, h + 0.005f, (s.cabin_start - hl + 0.15f) * 0.5f},
+              {s.size.x * 0.88f, 0.01f, s.cabin_start + hl - 0.15f});
 }
 
 void add_cabin(tp::MeshBuilder& b, const PoliceCarShape& s) {
@@ -161,7 +171,8 @@ void add_cabin(tp::MeshBuilder& b, const PoliceCarShape& s) {
           {s.size.x * 0.8f, 0.05f, s.cabin_end - rake_front - s.cabin_start - rake_rear + 0.06f});
     b.color = v4(s.body);
     const float mid_z = (s.cabin_start + s.cabin_end) * 0.5f;
-    for (float side : {-1.0f, 1.0f}) b.box({side * hw * 0.86f, (y0 + y1) * 0.5f, mid_z}, {0.04f, y1 - y0, 0.08f});
+    for (float side : {-1.0f, 1.0f})
+        b.box({side * hw * 0.86f, (y0 + y1) * 0.5f, mid_z}, {0.04f, y1 - y0, 0.08f});
 }
 
 void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
@@ -169,7 +180,8 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
     b.uv = side_mapping(s, false);
     // Wheel arches: dark rings round the upper half of each wheel.
     b.color = kDark;
-    for (float z : {s.wheel_z(), -s.wheel_z()}) b.cylinder({0, 0.02f, z}, s.wheel_radius + 0.08f, s.size.x + 0.02f, 0, 10);
+    for (float z : {s.wheel_z(), -s.wheel_z()})
+        b.cylinder({0, 0.02f, z}, s.wheel_radius + 0.08f, s.size.x + 0.02f, 0, 10);
     // Bumpers.
     b.color = s.kind == Kind::Interceptor || s.kind == Kind::Muscle ? v4(s.body) * 0.8f : kDark;
     b.box({0, 0.16f, hl + 0.02f}, {s.size.x * 0.98f, 0.24f, 0.14f});
@@ -218,7 +230,8 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
             const float z0 = -hl + 0.1f, z1 = s.cabin_start - 0.05f;
             b.box({0, h - 0.02f, (z0 + z1) * 0.5f}, {s.size.x * 0.86f, 0.04f, z1 - z0});
             b.color = v4(s.body);
-            for (float side : {-1.0f, 1.0f}) b.box({side * hw * 0.93f, h + 0.2f, (z0 + z1) * 0.5f}, {0.1f, 0.4f, z1 - z0});
+            for (float side : {-1.0f, 1.0f})
+                b.box({side * hw * 0.93f, h + 0.2f, (z0 + z1) * 0.5f}, {0.1f, 0.4f, z1 - z0});
             b.box({0, h + 0.2f, z0}, {s.size.x * 0.96f, 0.4f, 0.1f});
             break;
         }
@@ -227,7 +240,8 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
             b.color = kDark;
             b.box({0, h * 0.5f, -hl - 0.012f}, {0.03f, h * 0.8f, 0.02f});
             b.color = kChrome;
-            for (float side : {-1.0f, 1.0f}) b.box({side * hw * 0.7f, s.roof_y() + 0.08f, -0.4f}, {0.05f, 0.05f, 2.6f});
+            for (float side : {-1.0f, 1.0f})
+                b.box({side * hw * 0.7f, s.roof_y() + 0.08f, -0.4f}, {0.05f, 0.05f, 2.6f});
             break;
         }
         case Kind::Sedan:
@@ -296,7 +310,8 @@ void panel(tp::MeshBuilder& b, float x0, float x1, vec4 root, vec4 tip) {
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         b.quad(a[static_cast<size_t>(i)], a[static_cast<size_t>(j)], c[static_cast<size_t>(j)],
-               c[static_cast<size_t>(i)], out(a[static_cast<size_t>(i)], a[static_cast<size_t>(j)], c[static_cast<size_t>(j)]));
+               c[static_cast<size_t>(i)],
+               out(a[static_cast<size_t>(i)], a[static_cast<size_t>(j)], c[static_cast<size_t>(j)]));
     }
     b.quad(a[0], a[1], a[2], a[3], a[0] + (a[0] - c[0]));
     b.quad(c[0], c[1], c[2], c[3], c[0] + (c[0] - a[0]));
@@ -311,10 +326,12 @@ tp::MeshPtr wing_panel_mesh(float span, float root_chord, bool left, Color color
     const float root_x = left ? span * 0.5f : -span * 0.5f;
     const float tip_chord = root_chord * 0.5f, sweep = root_chord * 0.45f;
     const float half = root_chord * 0.5f;
-    panel(b, root_x, -root_x, {half, -half, 0.0f, 0.1f}, {half - sweep, half - sweep - tip_chord, 0.05f, 0.04f});
+    panel(b, root_x, -root_x, {half, -half, 0.0f, 0.1f},
+          {half - sweep, half - sweep - tip_chord, 0.05f, 0.04f});
     // A darker tip cap reads as the end of the wing.
     b.color = v4(color) * 0.6f;
-    panel(b, -root_x * 0.98f, -root_x * 1.02f, {half - sweep + 0.02f, half - sweep - tip_chord - 0.02f, 0.05f, 0.07f},
+    panel(b, -root_x * 0.98f, -root_x * 1.02f,
+          {half - sweep + 0.02f, half - sweep - tip_chord - 0.02f, 0.05f, 0.07f},
           {half - sweep + 0.02f, half - sweep - tip_chord - 0.02f, 0.05f, 0.07f});
     return b.build();
 }
@@ -325,7 +342,8 @@ tp::MeshPtr fin_panel_mesh(float height, float chord, Color color) {
     b.color = v4(color);
     // Built as a wing standing up: x is height here, turned by swapping axes below.
     const float h = height * 0.5f;
-    const vec3 r0{0, -h, chord * 0.5f}, r1{0, -h, -chord * 0.5f}, t0{0, h, -chord * 0.1f}, t1{0, h, -chord * 0.5f};
+    const vec3 r0{0, -h, chord * 0.5f}, r1{0, -h, -chord * 0.5f}, t0{0, h, -chord * 0.1f},
+        t1{0, h, -chord * 0.5f};
     const float w = 0.05f;
     const vec3 dx{w, 0, 0};
     const vec3 centre{0, 0, 0};

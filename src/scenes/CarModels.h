@@ -18,11 +18,11 @@ struct PoliceCarShape {
     enum class Kind { Sedan, Suv, Interceptor, Pickup, Van, Muscle, Truck };
     Kind kind = Kind::Sedan;
     tp::Color body;
-    tp::Color trim;          // doors and markings
+    tp::Color trim;                    // doors and markings
     glm::vec3 size{1.8f, 0.6f, 4.2f};  // body width, body height (sill to waist), length
-    float cabin_start = -1.2f;          // z of the cabin's back and front at the waist
+    float cabin_start = -1.2f;         // z of the cabin's back and front at the waist
     float cabin_end = 0.8f;
-    float cabin_height = 0.55f;         // waist to roof
+    float cabin_height = 0.55f;  // waist to roof
     float wheel_radius = 0.36f;
     float roof_y() const { return size.y + cabin_height; }
     // Front axle at +wheel_z, rear at -wheel_z; where the gameplay car's wheel colliders sit.

@@ -36,7 +36,10 @@ struct Pixels {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const float fy = static_cast<float>(y - y0) / static_cast<float>(std::max(1, y1 - y0));
-                const float streak = std::abs(static_cast<float>(x - x0) - static_cast<float>(y - y0) * 0.6f - 6.0f) < 3.0f ? 0.12f : 0.0f;
+                const float streak =
+                    std::abs(static_cast<float>(x - x0) - static_cast<float>(y - y0) * 0.6f - 6.0f) < 3.0f
+                        ? 0.12f
+                        : 0.0f;
                 set(x, y, tint * (0.75f + 0.45f * fy) + vec3(streak));
             }
     }
@@ -47,7 +50,8 @@ struct Pixels {
 };
 
 float noise(int x, int y, unsigned seed) {
-    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
+    unsigned h =
+        static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>(h & 0xffff) / 65535.0f;
 }
@@ -61,7 +65,9 @@ FaceAxes face_axes(vec3 p, vec3 n, vec3 size) {
     return {n.z > 0 ? p.x : -p.x, size.x};
 }
 
-float whole(float metres, float per) { return std::max(1.0f, std::round(metres / per)); }
+float whole(float metres, float per) {
+    return std::max(1.0f, std::round(metres / per));
+}
 
 }  // namespace
 
@@ -73,7 +79,10 @@ tp::TexturePtr facade_texture(int style) {
         case 0:  // brick courses, a framed window with a sill
             for (int y = 0; y < S; ++y)
                 for (int x = 0; x < S; ++x)
-                    px.set(x, y, wall * ((y % 6 == 0 || (x + (y / 6) * 5) % 14 == 0) ? 0.82f : 0.96f + 0.04f * noise(x, y, 1)));
+                    px.set(x, y,
+                           wall * ((y % 6 == 0 || (x + (y / 6) * 5) % 14 == 0)
+                                       ? 0.82f
+                                       : 0.96f + 0.04f * noise(x, y, 1)));
             px.rect(13, 10, 51, 50, vec3(0.97f));
             px.glass(16, 13, 48, 47, {0.22f, 0.32f, 0.45f});
             px.rect(31, 13, 33, 47, vec3(0.9f));
@@ -109,12 +118,13 @@ tp::TexturePtr shopfront_texture() {
     constexpr int S = 64;
     Pixels px(S);
     px.rect(0, 0, S, S, {0.85f, 0.83f, 0.8f});
-    px.rect(0, 2, S, 12, {0.16f, 0.2f, 0.3f});                      // the sign band
+    px.rect(0, 2, S, 12, {0.16f, 0.2f, 0.3f});                                      // the sign band
     for (int x = 6; x < 40; x += 6) px.rect(x, 5, x + 3, 9, {0.95f, 0.85f, 0.4f});  // its letters
-    for (int x = 0; x < S; ++x) px.rect(x, 12, x + 1, 20, (x / 8) % 2 ? vec3(0.9f, 0.15f, 0.12f) : vec3(0.97f));
+    for (int x = 0; x < S; ++x)
+        px.rect(x, 12, x + 1, 20, (x / 8) % 2 ? vec3(0.9f, 0.15f, 0.12f) : vec3(0.97f));
     px.glass(4, 22, 44, 60, {0.35f, 0.42f, 0.45f});
-    px.rect(8, 50, 40, 56, {0.8f, 0.6f, 0.3f});                      // goods in the window
-    px.rect(47, 24, 61, 64, {0.32f, 0.22f, 0.16f});                  // the door
+    px.rect(8, 50, 40, 56, {0.8f, 0.6f, 0.3f});      // goods in the window
+    px.rect(47, 24, 61, 64, {0.32f, 0.22f, 0.16f});  // the door
     px.glass(49, 27, 59, 44, {0.3f, 0.35f, 0.4f});
     px.rect(0, 60, S, S, {0.6f, 0.6f, 0.6f});
     return px.done();
@@ -168,7 +178,8 @@ tp::MeshPtr facade_mesh(vec3 size, bool with_shops) {
         vec3 q[4];
         for (int k = 0; k < 4; ++k) {
             const float u = (k == 1 || k == 2) ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
-            q[k] = x_face ? vec3{s * half.x, c.y + v * h * 0.5f, u * half.z} : vec3{u * half.x, c.y + v * h * 0.5f, s * half.z};
+            q[k] = x_face ? vec3{s * half.x, c.y + v * h * 0.5f, u * half.z}
+                          : vec3{u * half.x, c.y + v * h * 0.5f, s * half.z};
         }
         vec3 out = c;
         (x_face ? out.x : out.z) += s * (x_face ? half.x : half.z) * 2.0f;
@@ -181,7 +192,8 @@ tp::MeshPtr shops_mesh(vec3 size) {
     tp::MeshBuilder b;
     b.uv = [size](vec3 p, vec3 n) {
         const FaceAxes f = face_axes(p, n, size);
-        return vec2((f.across / f.width + 0.5f) * whole(f.width, kBayWidth), (kShopHeight - p.y) / kShopHeight);
+        return vec2((f.across / f.width + 0.5f) * whole(f.width, kBayWidth),
+                    (kShopHeight - p.y) / kShopHeight);
     };
     const vec3 half = size * 0.5f;
     // A few centimetres proud of the wall, so the shop fronts read as fitted.
@@ -218,8 +230,10 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
     // Plant rooms, units and a water tank.
     const int boxes = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < boxes; ++i) {
-        const vec3 s{uniform(1.5f, std::max(1.6f, size.x * 0.35f)), uniform(1.0f, 3.0f), uniform(1.5f, std::max(1.6f, size.z * 0.35f))};
-        const vec3 at{uniform(-half.x + s.x, half.x - s.x) * 0.7f, s.y * 0.5f, uniform(-half.z + s.z, half.z - s.z) * 0.7f};
+        const vec3 s{uniform(1.5f, std::max(1.6f, size.x * 0.35f)), uniform(1.0f, 3.0f),
+                     uniform(1.5f, std::max(1.6f, size.z * 0.35f))};
+        const vec3 at{uniform(-half.x + s.x, half.x - s.x) * 0.7f, s.y * 0.5f,
+                      uniform(-half.z + s.z, half.z - s.z) * 0.7f};
         const float g = uniform(0.55f, 0.8f);
         b.color = {g, g, g * 1.02f, 1};
         b.box(at, s);
@@ -236,7 +250,8 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
 void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
     b.color = {0.22f, 0.23f, 0.25f, 1};
     b.box(foot + vec3{0, 3.0f, 0}, {0.16f, 6.0f, 0.16f});
-    b.box(foot + vec3{0, 5.95f, 0} + facing * 0.7f, {std::abs(facing.z) > 0.5f ? 0.1f : 1.4f, 0.1f, std::abs(facing.z) > 0.5f ? 1.4f : 0.1f});
+    b.box(foot + vec3{0, 5.95f, 0} + facing * 0.7f,
+          {std::abs(facing.z) > 0.5f ? 0.1f : 1.4f, 0.1f, std::abs(facing.z) > 0.5f ? 1.4f : 0.1f});
     b.color = {1.6f, 1.5f, 1.1f, 1};  // the lamp: brighter than light alone makes it
     b.box(foot + vec3{0, 5.85f, 0} + facing * 1.3f, {0.5f, 0.12f, 0.5f});
 }
@@ -278,11 +293,13 @@ tp::MeshPtr ramp_mesh(vec3 s) {
         const float t0 = static_cast<float>(i) / kBands, t1 = static_cast<float>(i + 1) / kBands;
         auto at = [&](float x, float t) { return vec3{x, -h.y + s.y * t, -h.z + s.z * t}; };
         b.color = i % 2 ? vec4(0.95f, 0.93f, 0.88f, 1) : vec4(0.95f, 0.5f, 0.08f, 1);
-        b.quad(at(-h.x, t0), at(h.x, t0), at(h.x, t1), at(-h.x, t1), at(0, (t0 + t1) * 0.5f) + vec3{0, 1, -1});
+        b.quad(at(-h.x, t0), at(h.x, t0), at(h.x, t1), at(-h.x, t1),
+               at(0, (t0 + t1) * 0.5f) + vec3{0, 1, -1});
     }
     b.color = {0.35f, 0.36f, 0.4f, 1};
-    const vec3 a{-h.x, -h.y, -h.z}, c{h.x, -h.y, h.z}, d{-h.x, -h.y, h.z}, e{h.x, h.y, h.z}, f{-h.x, h.y, h.z}, bb{h.x, -h.y, -h.z};
-    b.quad(c, d, f, e, vec3{0, 0, h.z + 1});  // back
+    const vec3 a{-h.x, -h.y, -h.z}, c{h.x, -h.y, h.z}, d{-h.x, -h.y, h.z}, e{h.x, h.y, h.z},
+        f{-h.x, h.y, h.z}, bb{h.x, -h.y, -h.z};
+    b.quad(c, d, f, e, vec3{0, 0, h.z + 1});    // back
     b.triangle(bb, c, e, vec3{h.x + 1, 0, 0});  // sides
     b.triangle(a, d, f, vec3{-h.x - 1, 0, 0});
     b.quad(a, bb, c, d, vec3{0, -h.y - 1, 0});
@@ -295,10 +312,14 @@ tp::MeshPtr ramp_mesh(vec3 s) {
         }
         const vec3 p0{x, -h.y + s.y * 0.25f + 0.9f, -h.z + s.z * 0.25f}, p1{x, h.y + 0.9f, h.z};
         const vec3 up{0, 0.04f, 0}, side{0.04f, 0, 0};
-        b.quad(p0 + up - side, p0 + up + side, p1 + up + side, p1 + up - side, (p0 + p1) * 0.5f + vec3{0, 1, 0});
-        b.quad(p0 - up - side, p0 - up + side, p1 - up + side, p1 - up - side, (p0 + p1) * 0.5f - vec3{0, 1, 0});
-        b.quad(p0 + up + side, p0 - up + side, p1 - up + side, p1 + up + side, (p0 + p1) * 0.5f + vec3{1, 0, 0});
-        b.quad(p0 + up - side, p0 - up - side, p1 - up - side, p1 + up - side, (p0 + p1) * 0.5f - vec3{1, 0, 0});
+        b.quad(p0 + up - side, p0 + up + side, p1 + up + side, p1 + up - side,
+               (p0 + p1) * 0.5f + vec3{0, 1, 0});
+        b.quad(p0 - up - side, p0 - up + side, p1 - up + side, p1 - up - side,
+               (p0 + p1) * 0.5f - vec3{0, 1, 0});
+        b.quad(p0 + up + side, p0 - up + side, p1 - up + side, p1 + up + side,
+               (p0 + p1) * 0.5f + vec3{1, 0, 0});
+        b.quad(p0 + up - side, p0 - up - side, p1 - up - side, p1 + up - side,
+               (p0 + p1) * 0.5f - vec3{1, 0, 0});
     }
     (void)centre;
     return b.build();
@@ -308,16 +329,22 @@ tp::MeshPtr coin_mesh(float r, float t) {
     tp::MeshBuilder b;
     constexpr int kSegments = 14;
     const float inner = r * 0.8f, rim = t * 0.75f, face = t * 0.5f;
-    auto ring_point = [](float radius, float a, float z) { return vec3{radius * std::cos(a), radius * std::sin(a), z}; };
+    auto ring_point = [](float radius, float a, float z) {
+        return vec3{radius * std::cos(a), radius * std::sin(a), z};
+    };
     // The rim: a ring standing proud of the face on both sides.
     b.color = {1.0f, 0.78f, 0.12f, 1};
     for (int i = 0; i < kSegments; ++i) {
-        const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments, a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments,
+                    a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
         const vec3 mid = ring_point(r, (a0 + a1) * 0.5f, 0);
-        b.quad(ring_point(r, a0, -rim), ring_point(r, a1, -rim), ring_point(r, a1, rim), ring_point(r, a0, rim), mid * 2.0f);
-        b.quad(ring_point(inner, a0, -rim), ring_point(inner, a1, -rim), ring_point(inner, a1, rim), ring_point(inner, a0, rim), vec3(0));
+        b.quad(ring_point(r, a0, -rim), ring_point(r, a1, -rim), ring_point(r, a1, rim),
+               ring_point(r, a0, rim), mid * 2.0f);
+        b.quad(ring_point(inner, a0, -rim), ring_point(inner, a1, -rim), ring_point(inner, a1, rim),
+               ring_point(inner, a0, rim), vec3(0));
         for (float z : {-rim, rim})
-            b.quad(ring_point(inner, a0, z), ring_point(r, a0, z), ring_point(r, a1, z), ring_point(inner, a1, z), mid + vec3{0, 0, z * 4.0f});
+            b.quad(ring_point(inner, a0, z), ring_point(r, a0, z), ring_point(r, a1, z),
+                   ring_point(inner, a1, z), mid + vec3{0, 0, z * 4.0f});
     }
     // The face, set back inside the rim, with a raised star on each side.
     b.color = {0.92f, 0.66f, 0.08f, 1};
@@ -326,7 +353,8 @@ tp::MeshPtr coin_mesh(float r, float t) {
     for (float side : {-1.0f, 1.0f}) {
         const float z = side * (face + 0.01f);
         for (int i = 0; i < 10; ++i) {
-            const float a0 = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f, a1 = kPi * 0.5f + kPi * static_cast<float>(i + 1) / 5.0f;
+            const float a0 = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f,
+                        a1 = kPi * 0.5f + kPi * static_cast<float>(i + 1) / 5.0f;
             const float r0 = i % 2 ? inner * 0.3f : inner * 0.7f, r1 = i % 2 ? inner * 0.7f : inner * 0.3f;
             b.triangle({0, 0, z}, ring_point(r0, a0, z), ring_point(r1, a1, z), {0, 0, side * 10.0f});
         }

@@ -28,7 +28,8 @@ tp::TexturePtr shopfront_texture();
 // white edge lines and a dashed yellow centre line, along z or along x.
 // No marking within half a street of a junction (`junctions`: positions along the street from its
 // centre).
-tp::MeshPtr road_markings_mesh(float length, float width, bool along_z, const std::vector<float>& junctions = {});
+tp::MeshPtr road_markings_mesh(float length, float width, bool along_z,
+                               const std::vector<float>& junctions = {});
 
 // The walls of a building (centred on x/z, from y = 0 up to its height) above the shops.
 tp::MeshPtr facade_mesh(glm::vec3 size, bool with_shops);

@@ -5,8 +5,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -31,7 +31,7 @@ bool over_water(glm::vec3 at, float water_level, const tp::Rigidbody* body) {
     const auto hit = body->world()->raycast(at, {0, -1, 0}, 400.0f, body);
     return !hit || hit->point.y < water_level;
 }
-}
+}  // namespace
 
 ParticleSystem& VehicleEffects::particles(GameObject& parent, const char* name, glm::vec3 at, Color color) {
     GameObject& o = parent.add_child(name);
@@ -50,7 +50,8 @@ void VehicleEffects::start() {
         const tp::WheelCollider* w = car_ ? car_->wheel_colliders[2 + side] : nullptr;
         const glm::vec3 at = w ? w->game_object().transform().local_position - glm::vec3(0, w->radius(), 0)
                                : glm::vec3(side == 0 ? -0.8f : 0.8f, 0.1f, -1.3f);
-        ParticleSystem& s = particles(self, side == 0 ? "TyreSmokeLeft" : "TyreSmokeRight", at, {0.75f, 0.75f, 0.78f, 0.55f});
+        ParticleSystem& s =
+            particles(self, side == 0 ? "TyreSmokeLeft" : "TyreSmokeRight", at, {0.75f, 0.75f, 0.78f, 0.55f});
         s.speed = 2.0f;
         s.lifetime = 1.4f;
         s.start_size = 0.9f;

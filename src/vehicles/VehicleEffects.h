@@ -31,9 +31,9 @@ class ControlsSwitcher;
 
 class VehicleEffects : public tp::Component {
 public:
-    float water_level = -2.5f;       // the surface the splash comes from
-    float slip_for_marks = 2.5f;     // units/s of tyre slip that marks the road and smokes
-    float hit_for_thump = 4.0f;      // units/s of closing speed that is heard as a hit
+    float water_level = -2.5f;    // the surface the splash comes from
+    float slip_for_marks = 2.5f;  // units/s of tyre slip that marks the road and smokes
+    float hit_for_thump = 4.0f;   // units/s of closing speed that is heard as a hit
     int skid_mark_count = 160;
     tp::AudioClipPtr squeal_clip;
     tp::AudioClipPtr thump_clip;

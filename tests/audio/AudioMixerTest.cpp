@@ -80,7 +80,8 @@ TEST(AudioMixer, a_one_shot_plays_once_a_stopped_or_hidden_source_falls_silent_a
     for (int i = 0; i < 12; ++i) m.frame();
     int crossings = 0;  // upward zero crossings in the last 0.1 s: 400 Hz gives 40
     const size_t n = 2205;
-    for (size_t i = m.out.size() - n; i + 1 < m.out.size(); ++i) crossings += m.out[i] < 0 && m.out[i + 1] >= 0;
+    for (size_t i = m.out.size() - n; i + 1 < m.out.size(); ++i)
+        crossings += m.out[i] < 0 && m.out[i + 1] >= 0;
     EXPECT_NEAR(crossings, 40, 2);
     loop.stop();
     m.frame();

@@ -121,14 +121,24 @@ TEST(FrameLists, changes_during_a_walk_follow_creation_order) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"disabling a later one skips it", nullptr, [](Actor&, Actor& b, Actor&) { b.set_enabled(false); },
+        {"disabling a later one skips it",
+         nullptr,
+         [](Actor&, Actor& b, Actor&) { b.set_enabled(false); },
          {"a", "c"}},
-        {"re-enabling a later one that was off calls it", [](Actor&, Actor& b, Actor&) { b.set_enabled(false); },
-         [](Actor&, Actor& b, Actor&) { b.set_enabled(true); }, {"a", "b", "c"}},
-        {"showing a later hidden object calls it", [](Actor&, Actor&, Actor& c) { c.game_object().set_active(false); },
-         [](Actor&, Actor&, Actor& c) { c.game_object().set_active(true); }, {"a", "b", "c"}},
-        {"destroying a later one skips it", nullptr, [](Actor&, Actor&, Actor& c) { c.destroy(); }, {"a", "b"}},
-        {"off and on again in the same walk still runs", nullptr,
+        {"re-enabling a later one that was off calls it",
+         [](Actor&, Actor& b, Actor&) { b.set_enabled(false); },
+         [](Actor&, Actor& b, Actor&) { b.set_enabled(true); },
+         {"a", "b", "c"}},
+        {"showing a later hidden object calls it",
+         [](Actor&, Actor&, Actor& c) { c.game_object().set_active(false); },
+         [](Actor&, Actor&, Actor& c) { c.game_object().set_active(true); },
+         {"a", "b", "c"}},
+        {"destroying a later one skips it",
+         nullptr,
+         [](Actor&, Actor&, Actor& c) { c.destroy(); },
+         {"a", "b"}},
+        {"off and on again in the same walk still runs",
+         nullptr,
          [](Actor&, Actor& b, Actor&) {
              b.set_enabled(false);
              b.set_enabled(true);

@@ -16,7 +16,9 @@ namespace {
 
 class Effects : public GameplayFixture {
 public:
-    void SetUp() override { open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kTutorial, 1); }); }
+    void SetUp() override {
+        open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kTutorial, 1); });
+    }
     VehicleEffects& fx() { return *cs().Player->get_component<VehicleEffects>(); }
     tp::CarController& car() { return *cs().Player->get_component<tp::CarController>(); }
     void gas_to(float speed) {

@@ -9,8 +9,8 @@
 
 #include "flow/PersistentKeys.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/core/Engine.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/vehicle/CarController.h"
 #include "vehicles/policeSirens.h"
 
@@ -33,7 +33,8 @@ float pitch_at(const std::vector<float>& rec, size_t from, size_t length = 2048)
     }
     for (int lag = min_lag + 1; lag < max_lag; ++lag) {
         const float c = corr[static_cast<size_t>(lag)];
-        if (c >= 0.85f * best && c >= corr[static_cast<size_t>(lag - 1)] && c >= corr[static_cast<size_t>(lag + 1)])
+        if (c >= 0.85f * best && c >= corr[static_cast<size_t>(lag - 1)] &&
+            c >= corr[static_cast<size_t>(lag + 1)])
             return static_cast<float>(kRate) / static_cast<float>(lag);
     }
     return 0.0f;
@@ -59,11 +60,13 @@ public:
     long frames_ = 0;
 };
 
-TEST_F(EngineSound, the_note_climbs_through_each_gear_drops_at_each_shift_idles_above_100_hz_and_never_clips) {
+TEST_F(EngineSound,
+       the_note_climbs_through_each_gear_drops_at_each_shift_idles_above_100_hz_and_never_clips) {
     open_and_drive([](tp::PrefsStore& p) { p.set_int(keys::kTutorial, 1); });
     auto* car = cs().Player->get_component<tp::CarController>();
     ASSERT_NE(car, nullptr);
-    if (auto* sirens = switcher().policeSirens; sirens && sirens->sirenAudio && sirens->sirenAudio->is_playing())
+    if (auto* sirens = switcher().policeSirens;
+        sirens && sirens->sirenAudio && sirens->sirenAudio->is_playing())
         sirens->ToggleSirens();  // the engine alone
     for (int i = 0; i < 60; ++i) frame();
     const float idle = pitch_at(recording_, now() - 2500);
@@ -85,8 +88,10 @@ TEST_F(EngineSound, the_note_climbs_through_each_gear_drops_at_each_shift_idles_
     for (size_t s = 0; s < shifts.size(); ++s) {
         const float before = pitch_at(recording_, shifts[s] - window - gap / 2);
         const float after = pitch_at(recording_, shifts[s] + gap);
-        RecordProperty("shift_" + std::to_string(s + 1) + "_hz", std::to_string(before) + " to " + std::to_string(after));
-        EXPECT_LT(after, before * 0.88f) << "shift " << s + 1 << ": " << before << " Hz to " << after << " Hz";
+        RecordProperty("shift_" + std::to_string(s + 1) + "_hz",
+                       std::to_string(before) + " to " + std::to_string(after));
+        EXPECT_LT(after, before * 0.88f)
+            << "shift " << s + 1 << ": " << before << " Hz to " << after << " Hz";
         if (s > 0) {
             EXPECT_GT(before, after_last * 1.1f) << "the note climbs through gear " << s + 1;
         }

@@ -158,7 +158,9 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
 TEST(Player, chase_camera_shows_the_light_bar_blinking_red_and_blue_while_the_siren_is_on) {
     if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
     // The tutorial done before, so its hints do not cover the car.
-    std::string script = "prefs Tutorial 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n";
+    std::string script =
+        "prefs Tutorial 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait "
+        "1\npress Play\nwait 6\n";
     for (int i = 0; i < 4; ++i) script += "wait 0.1\nscreenshot DIR/on" + std::to_string(i) + ".png\n";
     script += "press SirenSet\nwait 0.5\nscreenshot DIR/off.png\nquit\n";
     PlayerRun p(script);

@@ -26,8 +26,8 @@ void reference_backscreen(const PromoFeed& feed, const std::vector<std::string>&
     }
 }
 
-std::vector<std::string> backscreen(const PromoFeed& feed, const std::vector<std::string>& installed, bool skip,
-                                    std::vector<std::string> urls = {}) {
+std::vector<std::string> backscreen(const PromoFeed& feed, const std::vector<std::string>& installed,
+                                    bool skip, std::vector<std::string> urls = {}) {
     std::vector<std::string> images;
     game::select_backscreen_slots(feed, installed, skip, urls, images, [](int) {});
     return urls;
@@ -35,24 +35,28 @@ std::vector<std::string> backscreen(const PromoFeed& feed, const std::vector<std
 
 PromoFeed feed_of(const std::vector<std::string>& links) {
     PromoFeed f;
-    for (size_t i = 0; i < links.size(); ++i) f.slots.push_back({"s1", links[i], "img" + std::to_string(i), 1});
+    for (size_t i = 0; i < links.size(); ++i)
+        f.slots.push_back({"s1", links[i], "img" + std::to_string(i), 1});
     return f;
 }
 
 TEST(SelectionMatch, ids_inside_other_ids_links_without_ids_and_empty_names_match_as_substrings) {
-    const PromoFeed feed = feed_of({"market://details?id=com.a.game1", "market://details?id=com.a.game12",
-                                    "https://x/noid", "market://details?id=", "market://details?id=com.a.game1&x=2",
-                                    "market://details?id=com.b", "market://details?id=com.bb", "id=game1"});
+    const PromoFeed feed =
+        feed_of({"market://details?id=com.a.game1", "market://details?id=com.a.game12", "https://x/noid",
+                 "market://details?id=", "market://details?id=com.a.game1&x=2", "market://details?id=com.b",
+                 "market://details?id=com.bb", "id=game1"});
     const std::vector<std::vector<std::string>> installed_lists = {{}, {"com.b"}, {"game12", "zz"}, {""}};
     for (const auto& installed : installed_lists)
         for (bool skip : {false, true}) {
             std::vector<std::string> expected;
             reference_backscreen(feed, installed, skip, expected);
-            EXPECT_EQ(backscreen(feed, installed, skip), expected) << installed.size() << " installed, skip " << skip;
+            EXPECT_EQ(backscreen(feed, installed, skip), expected)
+                << installed.size() << " installed, skip " << skip;
         }
     std::vector<std::string> expected{"market://details?id=com.a"};
     reference_backscreen(feed, {}, false, expected);
-    EXPECT_EQ(backscreen(feed, {}, false, {"market://details?id=com.a"}), expected) << "links listed before the pass count";
+    EXPECT_EQ(backscreen(feed, {}, false, {"market://details?id=com.a"}), expected)
+        << "links listed before the pass count";
 }
 
 TEST(SelectionMatch, random_feeds_of_overlapping_ids_select_as_the_plain_searches_do) {
@@ -66,7 +70,8 @@ TEST(SelectionMatch, random_feeds_of_overlapping_ids_select_as_the_plain_searche
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> links, installed;
         // Ids and names both under and over 8 characters, the length the matcher files long ones by.
-        for (int i = 0; i < 30; ++i) links.push_back(word(4) + "=" + word(14) + (rng() % 3 ? "" : "=" + word(3)));
+        for (int i = 0; i < 30; ++i)
+            links.push_back(word(4) + "=" + word(14) + (rng() % 3 ? "" : "=" + word(3)));
         for (int i = 0; i < 3; ++i) installed.push_back(word(12) + "x");
         const PromoFeed feed = feed_of(links);
         std::vector<std::string> expected;

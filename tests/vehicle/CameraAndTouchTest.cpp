@@ -56,13 +56,15 @@ TEST(AutoCam, pulls_back_with_speed_and_over_a_flying_target_rises_looks_down_an
     EXPECT_GT(cam.get_component<Camera>()->field_of_view, 63.0f);
 
     plane.set_enabled(true);
-    car.transform().set_rotation(glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 0, 1)));  // right wing down
+    car.transform().set_rotation(
+        glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 0, 1)));  // right wing down
     car.get_component<Rigidbody>()->set_angular_velocity({0, 0, 0});
     plane.roll_rate = 0.0f;  // hold the bank
     f.seconds(3);
     EXPECT_GT(cam.transform().local_position.y, 7.0f) << "up over the city";
     EXPECT_GT(glm::degrees(glm::pitch(cam.transform().local_rotation)), 18.0f) << "looking down on it";
-    EXPECT_GT(std::abs(glm::degrees(glm::roll(cam.transform().local_rotation))), 5.0f) << "rolling with the bank";
+    EXPECT_GT(std::abs(glm::degrees(glm::roll(cam.transform().local_rotation))), 5.0f)
+        << "rolling with the bank";
 }
 
 TEST(VirtualAxis, held_hud_buttons_drive_the_axis_and_an_idle_axis_is_left_alone) {

@@ -64,7 +64,8 @@ AudioClipPtr engine(std::string name, float base_hz, float brightness) {
         const float t = static_cast<float>(i) / kRate;
         const float p = kTwoPi * base_hz * t;
         float s = 0.0f;
-        for (int k = 1; k <= 10; ++k) s += std::pow(1.0f / static_cast<float>(k), tilt) * std::sin(k * p + 0.7f * k);
+        for (int k = 1; k <= 10; ++k)
+            s += std::pow(1.0f / static_cast<float>(k), tilt) * std::sin(k * p + 0.7f * k);
         // Each firing stroke: a short swell once a cycle.
         s *= 0.75f + 0.25f * std::cos(p);
         c->samples[i] = s;

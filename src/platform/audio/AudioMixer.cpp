@@ -91,7 +91,8 @@ void AudioMixer::sync(Engine& engine) {
         for (const auto& shot : src->one_shots()) {
             if (shot.serial <= st.one_shots_seen) continue;
             st.one_shots_seen = shot.serial;
-            if (!src->mute) start(shot.clip, false, std::max(0.0f, shot.volume * src->volume) * listener, 1.0f);
+            if (!src->mute)
+                start(shot.clip, false, std::max(0.0f, shot.volume * src->volume) * listener, 1.0f);
         }
     }
     for (auto it = sources_.begin(); it != sources_.end();) {

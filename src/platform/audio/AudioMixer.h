@@ -42,9 +42,9 @@ public:
 private:
     struct Voice {
         AudioClipPtr clip;
-        double position = 0.0;   // in clip samples
-        float volume = 0.0f;     // wanted
-        float pitch = 1.0f;      // wanted
+        double position = 0.0;       // in clip samples
+        float volume = 0.0f;         // wanted
+        float pitch = 1.0f;          // wanted
         float played_volume = 0.0f;  // where the glide is
         float played_pitch = 1.0f;
         bool loop = false;

@@ -37,8 +37,8 @@ public:
     }
     Handle(T& object) : Handle(&object) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Handle(const Handle<U>& other)
+        : Handle(static_cast<T*>(other.get())) {}
 
     bool valid() const { return slot_ && slot_->generation == generation_; }
     explicit operator bool() const { return valid(); }

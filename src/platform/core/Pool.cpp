@@ -32,9 +32,11 @@ Pool::~Pool() {
 
 void Pool::grow() {
     size_t count = kFirstChunkSlots;
-    if (!chunks_.empty()) count = std::max(chunks_.back().count, std::min(chunks_.back().count * 2, kMaxChunkBytes / slot_size_));
+    if (!chunks_.empty())
+        count =
+            std::max(chunks_.back().count, std::min(chunks_.back().count * 2, kMaxChunkBytes / slot_size_));
     Chunk chunk;
-    chunk.bytes = static_cast<std::byte*>(::operator new(count * slot_size_, std::align_val_t(align_)));
+    chunk.bytes = static_cast<std::byte*>(::operator new(count* slot_size_, std::align_val_t(align_)));
     chunk.slots = std::make_unique<PoolSlot[]>(count);
     chunk.count = count;
     TP_POISON(chunk.bytes, count * slot_size_);

@@ -1,6 +1,6 @@
 // decode_image: PNG or JPEG bytes into a texture (RGBA8, rows top-down), on libpng and libjpeg (no
-// SDL: the headless runner maps no SDL library). The size comes first from stb_image's header reader, and anything larger than
-// kMaxImageSide a side or kMaxImagePixels in all is refused before a pixel is allocated.
+// SDL: the headless runner maps no SDL library). The size comes first from stb_image's header reader, and
+// anything larger than kMaxImageSide a side or kMaxImagePixels in all is refused before a pixel is allocated.
 // ImageDecodeQueue decodes on a worker thread and hands each texture back through the
 // main-thread queue, so a large banner never holds up a frame.
 // Depends on: core (Texture, Log, MainThreadQueue), libpng, libjpeg, stb_image. Limits: bytes that

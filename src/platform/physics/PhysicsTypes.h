@@ -55,7 +55,7 @@ struct RaycastHit {
 struct ContactPoint {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};  // from the other object towards the body
-    float depth = 0.0f;                   // penetration, >= 0
+    float depth = 0.0f;                  // penetration, >= 0
     GameObject* other = nullptr;
 };
 

@@ -30,8 +30,9 @@
 // Motor torque (N·m) drives along the wheel's rolling direction; brake torque (N·m) holds the
 // wheel, on top of a rolling resistance of 1.5 % of its load while the motor is idle; steer_angle
 // (degrees, positive turns right, about the body's +Y).
-// Depends on core, Rigidbody, PhysicsWorld. Limits: the tyre model is Bullet's (CarController lays a slip curve over it through friction_slip);
-// a wheel keeps the position it had when the body took it until refresh().
+// Depends on core, Rigidbody, PhysicsWorld. Limits: the tyre model is Bullet's (CarController lays a slip
+// curve over it through friction_slip); a wheel keeps the position it had when the body took it until
+// refresh().
 #pragma once
 
 #include <glm/glm.hpp>

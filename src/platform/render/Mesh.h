@@ -51,6 +51,8 @@ struct Material {
     float emission = 0.0f;  // 0..1, glows without light
 };
 
-inline glm::vec4 to_vec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+inline glm::vec4 to_vec4(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 }  // namespace tp

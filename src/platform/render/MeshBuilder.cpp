@@ -28,7 +28,8 @@ void MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outs
         std::swap(b, c);
         n = -n;
     }
-    const glm::vec3 wa = glm::vec3(transform * glm::vec4(a, 1.0f)), wb = glm::vec3(transform * glm::vec4(b, 1.0f)),
+    const glm::vec3 wa = glm::vec3(transform * glm::vec4(a, 1.0f)),
+                    wb = glm::vec3(transform * glm::vec4(b, 1.0f)),
                     wc = glm::vec3(transform * glm::vec4(c, 1.0f));
     const glm::vec3 wn = glm::normalize(glm::mat3(glm::transpose(glm::inverse(transform))) * n);
     const auto base = static_cast<uint32_t>(mesh_.vertices.size());
@@ -80,7 +81,8 @@ void MeshBuilder::profile(const std::vector<ProfilePoint>& pts, float x_offset) 
     }
     for (float side : {-1.0f, 1.0f}) {
         const glm::vec3 out = centre + glm::vec3(side * 100.0f, 0, 0);
-        for (size_t i = 1; i + 1 < n; ++i) triangle(at(pts[0], side), at(pts[i], side), at(pts[i + 1], side), out);
+        for (size_t i = 1; i + 1 < n; ++i)
+            triangle(at(pts[0], side), at(pts[i], side), at(pts[i + 1], side), out);
     }
 }
 
@@ -88,7 +90,9 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
     segments = std::max(3, segments);
     auto point = [&](float angle, float along) {
         const float c = radius * std::cos(angle), s = radius * std::sin(angle);
-        glm::vec3 p = axis == 0 ? glm::vec3(along, c, s) : axis == 1 ? glm::vec3(c, along, s) : glm::vec3(c, s, along);
+        glm::vec3 p = axis == 0   ? glm::vec3(along, c, s)
+                      : axis == 1 ? glm::vec3(c, along, s)
+                                  : glm::vec3(c, s, along);
         return centre + p;
     };
     glm::vec3 dir{0};

@@ -21,9 +21,9 @@ public:
     };
     using UvMapping = std::function<glm::vec2(glm::vec3 position, glm::vec3 normal)>;
 
-    glm::mat4 transform{1.0f};     // applied to every part added next
-    glm::vec4 color{1.0f};         // vertex colour of the parts added next
-    UvMapping uv;                  // empty: uv from the part's own box mapping
+    glm::mat4 transform{1.0f};  // applied to every part added next
+    glm::vec4 color{1.0f};      // vertex colour of the parts added next
+    UvMapping uv;               // empty: uv from the part's own box mapping
 
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outside);
     // Four corners in order round the edge; `outside` is a point on the side the face looks at.

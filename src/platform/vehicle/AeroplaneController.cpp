@@ -124,9 +124,8 @@ void AeroplaneController::fixed_update() {
     if (edge_radius > 0.0f && glm::length(out) > edge_radius) {
         edge_share_ = std::clamp((glm::length(out) - edge_radius) / std::max(edge_width, 1.0f), 0.0f, 1.0f);
         const glm::vec2 home = -glm::normalize(out);
-        const glm::vec2 heading = glm::length(glm::vec2(fwd.x, fwd.z)) > 1e-3f
-                                      ? glm::normalize(glm::vec2(fwd.x, fwd.z))
-                                      : home;
+        const glm::vec2 heading =
+            glm::length(glm::vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(glm::vec2(fwd.x, fwd.z)) : home;
         // Positive: the middle lies to the right of the nose (x right, z forward).
         const float side = heading.y * home.x - heading.x * home.y;
         const float away = std::acos(std::clamp(glm::dot(heading, home), -1.0f, 1.0f));

@@ -1,10 +1,10 @@
 // AeroplaneUserControl2Axis: the aeroplane's user input with the same two controls the player
 // just drove with. Gas (the vertical axis up, the HUD's gas button, Up/W) gives thrust and holds a
 // gentle climb; brake (down, the brake button, Down/S) closes the throttle, pushes the nose down
-// into a dive and, held fully, opens the air brakes; steering (the horizontal axis, the left/right buttons, Left/Right/A/D) banks and yaws
-// the aeroplane into the turn. With neither gas nor brake the throttle closes and the aeroplane
-// levels its nose and glides. An optional "Pitch" axis adds manual pitch (positive nose up).
-// Depends on AeroplaneController, VehicleInput.
+// into a dive and, held fully, opens the air brakes; steering (the horizontal axis, the left/right buttons,
+// Left/Right/A/D) banks and yaws the aeroplane into the turn. With neither gas nor brake the throttle closes
+// and the aeroplane levels its nose and glides. An optional "Pitch" axis adds manual pitch (positive nose
+// up). Depends on AeroplaneController, VehicleInput.
 #pragma once
 
 #include <optional>

@@ -43,7 +43,8 @@ void AutoCam::late_update() {
     look = glm::normalize(look);
     // A steep dive or fall would point the view at the ground under the car: keep a horizon.
     if (std::abs(look.y) > kMaxTilt && glm::length(glm::vec2(look.x, look.z)) > 1e-3f) {
-        const glm::vec2 flat = glm::normalize(glm::vec2(look.x, look.z)) * std::sqrt(1.0f - kMaxTilt * kMaxTilt);
+        const glm::vec2 flat =
+            glm::normalize(glm::vec2(look.x, look.z)) * std::sqrt(1.0f - kMaxTilt * kMaxTilt);
         look = {flat.x, look.y > 0.0f ? kMaxTilt : -kMaxTilt, flat.y};
     }
 

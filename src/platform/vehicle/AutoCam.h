@@ -33,8 +33,8 @@ public:
     float wider_view_at_top = 8.0f;      // degrees wider at 50 units/s (boost: twice as much)
     float bank_roll_share = 0.3f;        // of the aeroplane's bank shown as camera roll
     glm::vec3 flight_offset{0.0f, 9.0f, -17.0f};  // the camera's place while flying
-    float flight_pitch = 22.0f;          // degrees down while flying
-    float shake_per_hit = 0.02f;         // units of shake per unit/s of a hit's closing speed
+    float flight_pitch = 22.0f;                   // degrees down while flying
+    float shake_per_hit = 0.02f;                  // units of shake per unit/s of a hit's closing speed
 
     void set_target(Transform* target);
     Transform* target() const { return target_; }

@@ -15,7 +15,7 @@ namespace tp {
 namespace {
 constexpr float kG = 9.81f;
 constexpr float kShiftUpRevs = 0.97f;
-constexpr float kShiftDownRevs = 0.78f;  // in the gear below: that low, it shifts down
+constexpr float kShiftDownRevs = 0.78f;     // in the gear below: that low, it shifts down
 constexpr float kSlideStartsBelow = 0.95f;  // skid share: the tyre gave less than this of its force
 constexpr float kSlideEndsBelow = 1.2f;     // units/s of sideways slip at which a slide ends
 constexpr float kHitSpeed = 2.0f;           // units/s of closing speed that counts as a hit
@@ -176,8 +176,10 @@ void CarController::apply_grip(float handbrake, float dt) {
             // The slip curve: a sliding tyre holds less than a gripping one, until it nearly stops
             // sliding, so a slide carries on as a drift instead of snapping back.
             float target = sliding_[i];
-            if (w->skid() < kSlideStartsBelow) target = 1.0f;
-            else if (sideways < kSlideEndsBelow) target = 0.0f;
+            if (w->skid() < kSlideStartsBelow)
+                target = 1.0f;
+            else if (sideways < kSlideEndsBelow)
+                target = 0.0f;
             sliding_[i] = ease(sliding_[i], target, dt, 0.08f);
         } else {
             sliding_[i] = ease(sliding_[i], 0.0f, dt, 0.08f);

@@ -7,9 +7,22 @@
 namespace tp {
 
 VehicleInputIds vehicle_input_ids(Input& in, const VehicleInputNames& n) {
-    return {in.id(n.horizontal_axis), in.id(n.vertical_axis), in.id(n.gas_button), in.id(n.brake_button),
-            in.id(n.left_button), in.id(n.right_button), in.id(n.handbrake_button), in.id("Left"), in.id("A"),
-            in.id("Right"), in.id("D"), in.id("Up"), in.id("W"), in.id("Down"), in.id("S"), in.id("Space")};
+    return {in.id(n.horizontal_axis),
+            in.id(n.vertical_axis),
+            in.id(n.gas_button),
+            in.id(n.brake_button),
+            in.id(n.left_button),
+            in.id(n.right_button),
+            in.id(n.handbrake_button),
+            in.id("Left"),
+            in.id("A"),
+            in.id("Right"),
+            in.id("D"),
+            in.id("Up"),
+            in.id("W"),
+            in.id("Down"),
+            in.id("S"),
+            in.id("Space")};
 }
 
 VehicleControls read_vehicle_controls(const Input& in, const VehicleInputIds& n) {

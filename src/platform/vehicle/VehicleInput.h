@@ -28,7 +28,8 @@ struct VehicleControls {
 
 // The names' ids, and the desktop keys', looked up once (reading by id costs no string compare).
 struct VehicleInputIds {
-    InputId horizontal_axis, vertical_axis, gas_button, brake_button, left_button, right_button, handbrake_button;
+    InputId horizontal_axis, vertical_axis, gas_button, brake_button, left_button, right_button,
+        handbrake_button;
     InputId left, a, right, d, up, w, down, s, space;
 };
 VehicleInputIds vehicle_input_ids(Input& input, const VehicleInputNames& names);

@@ -1,7 +1,7 @@
 // GlProgram: compiles and links one GLSL program (OpenGL 3.3 core, kept to what OpenGL ES 3.0 also
 // has) and looks up uniforms by name. The version and precision lines are added here, in one place;
-// shader bodies are written as GLSL ES 3.00 without them. Depends on a current GL context. A shader that fails to
-// compile writes its log and leaves the program invalid (id 0); drawing with it draws nothing.
+// shader bodies are written as GLSL ES 3.00 without them. Depends on a current GL context. A shader that
+// fails to compile writes its log and leaves the program invalid (id 0); drawing with it draws nothing.
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES

@@ -37,11 +37,11 @@ void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<u
     count = static_cast<GLsizei>(indices.size());
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
     auto attrib = [&](GLuint index, GLint size, size_t offset) {
         glEnableVertexAttribArray(index);
@@ -95,7 +95,8 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         const glm::vec3 at = r->transform().position();
         for (int i = 0; i < 3; ++i) mix(std::bit_cast<uint32_t>(at[i]));
     }
-    const bool alive = std::all_of(sources_.begin(), sources_.end(), [](const auto& w) { return !w.expired(); });
+    const bool alive =
+        std::all_of(sources_.begin(), sources_.end(), [](const auto& w) { return !w.expired(); });
     if (alive && signature == signature_ && renderers.size() == count_) return false;
     signature_ = signature;
     count_ = renderers.size();
@@ -139,7 +140,8 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
             const glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.0f));
             b.lo = glm::min(b.lo, p);
             b.hi = glm::max(b.hi, p);
-            b.vertices.push_back({p, glm::normalize(normal_mat * v.normal), v.uv * m.texture_scale + m.texture_offset,
+            b.vertices.push_back({p, glm::normalize(normal_mat * v.normal),
+                                  v.uv * m.texture_scale + m.texture_offset,
                                   tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
         }
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {

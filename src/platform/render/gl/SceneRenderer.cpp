@@ -120,7 +120,8 @@ void main() {
 // Frustum planes from a view-projection matrix (each plane: normal xyz, distance w).
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
     const glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
     return p;
 }
@@ -141,8 +142,9 @@ void collect_object(GameObject& o, std::vector<Component*>& out) {
 // A dome round the eye from below the horizon to the zenith: the horizon takes the fog's colour so
 // far objects fade into it; the zenith is a deeper blue.
 void sky_dome(glm::vec3 horizon, std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
-    const glm::vec3 zenith = glm::clamp(horizon * glm::vec3(0.45f, 0.62f, 0.95f) + glm::vec3(0.0f, 0.02f, 0.08f),
-                                        glm::vec3(0.0f), glm::vec3(1.0f));
+    const glm::vec3 zenith =
+        glm::clamp(horizon * glm::vec3(0.45f, 0.62f, 0.95f) + glm::vec3(0.0f, 0.02f, 0.08f), glm::vec3(0.0f),
+                   glm::vec3(1.0f));
     const glm::vec3 haze = glm::min(horizon * 1.06f + glm::vec3(0.04f), glm::vec3(1.0f));
     constexpr float kRings[] = {-30.0f, -2.0f, 3.0f, 10.0f, 22.0f, 40.0f, 62.0f, 90.0f};
     constexpr int kSegments = 24;
@@ -212,11 +214,14 @@ bool SceneRenderer::init(TextureCache& textures) {
     glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
     const auto stride = static_cast<GLsizei>(sizeof(BillboardVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
     glBindVertexArray(0);
     return ok;
 }
@@ -477,8 +482,8 @@ void SceneRenderer::draw_shadows(const View& view) {
         const glm::vec3 c{p.x, s->ground_y + 0.06f, p.z};
         const glm::vec3 a = side * (s->size.x * 0.5f), b = fwd * (s->size.y * 0.5f);
         const glm::vec4 color{0, 0, 0, s->strength * fade};
-        const BillboardVertex v0{c - a - b, {0, 0}, color}, v1{c + a - b, {1, 0}, color}, v2{c + a + b, {1, 1}, color},
-            v3{c - a + b, {0, 1}, color};
+        const BillboardVertex v0{c - a - b, {0, 0}, color}, v1{c + a - b, {1, 0}, color},
+            v2{c + a + b, {1, 1}, color}, v3{c - a + b, {0, 1}, color};
         quads.insert(quads.end(), {v0, v1, v2, v0, v2, v3});
     }
     if (quads.empty()) return;
@@ -500,7 +505,8 @@ void SceneRenderer::draw_transparent(const View& view) {
         DrawItem d;
         if (make_item(*r, view, d)) items.push_back(d);
     }
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     glDisable(GL_CULL_FACE);  // water and glass are seen from both sides
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -538,8 +544,8 @@ void SceneRenderer::simulate(ParticleSystem& ps, ParticleSim& sim, float dt, flo
     }
 }
 
-void SceneRenderer::billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
-                              glm::vec4 color) const {
+void SceneRenderer::billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre,
+                              float size, glm::vec4 color) const {
     const glm::vec3 r = view.right * (size * 0.5f), u = view.up * (size * 0.5f);
     const BillboardVertex a{centre - r - u, {0, 0}, color}, b{centre + r - u, {1, 0}, color},
         c{centre + r + u, {1, 1}, color}, d{centre - r + u, {0, 1}, color};

@@ -175,9 +175,9 @@ UiRenderer::Variant* UiRenderer::variant(Mode mode, Shape shape, int fill) {
     auto [it, added] = variants_.try_emplace(key);
     Variant& v = it->second;
     if (added) {
-        const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode)) + "\n#define SHAPE " +
-                                    std::to_string(static_cast<int>(shape)) + "\n#define FILL " +
-                                    std::to_string(fill) + "\n";
+        const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode)) +
+                                    "\n#define SHAPE " + std::to_string(static_cast<int>(shape)) +
+                                    "\n#define FILL " + std::to_string(fill) + "\n";
         if (v.program.build("ui", kVertex, kFragment, defines.c_str())) {
             const GlProgram& p = v.program;
             v.screen = p.uniform("u_screen");
@@ -209,7 +209,8 @@ void UiRenderer::quad(const Quad& q) {
     }
     glUniform4f(v->rect, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
     glUniform4f(v->color, q.color.r, q.color.g, q.color.b, q.color.a);
-    if (q.shape != Shape::Rect) glUniform1f(v->radius, std::min({q.radius, q.rect.w * 0.5f, q.rect.h * 0.5f}));
+    if (q.shape != Shape::Rect)
+        glUniform1f(v->radius, std::min({q.radius, q.rect.w * 0.5f, q.rect.h * 0.5f}));
     if (fill) glUniform1f(v->amount, q.fill_amount);
     // Always bound: the text and texture caches bind their own while they upload.
     if (q.mode != Mode::Flat) glBindTexture(GL_TEXTURE_2D, q.texture);

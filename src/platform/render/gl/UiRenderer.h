@@ -76,7 +76,6 @@ private:
     TextCache text_;
     TextureCache* textures_ = nullptr;
     glm::vec2 window_{1, 1};
-
 };
 
 }  // namespace tp
