@@ -13,6 +13,10 @@ add_custom_command(OUTPUT ${TARPETH_ICON}
 add_custom_target(tarpeth_icon ALL DEPENDS ${TARPETH_ICON})
 
 install(TARGETS tarpeth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The runner hands a windowed run to the player beside it.
+if(TARGET tarpeth-player)
+  install(TARGETS tarpeth-player RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES assets/fonts/DejaVuSans.ttf assets/fonts/DejaVuSans-Bold.ttf assets/fonts/LICENSE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tarpeth/fonts)
 install(FILES packaging/tarpeth.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
