@@ -11,6 +11,7 @@
 #include "ads/AdmobManager.h"
 #include "ads/AppOpenAdManager.h"
 #include "app/GameApp.h"
+#include "app/ParseNumber.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Inspect.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
@@ -22,9 +23,8 @@ namespace {
 constexpr std::chrono::seconds kHeadlessEpoch{1767225600};
 
 std::optional<double> parse_seconds(const std::string& text) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0)) return std::nullopt;
+    auto v = parse_double(text);
+    if (!v || !(*v >= 0)) return std::nullopt;
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/ParseNumber.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Inspect.h"
@@ -16,9 +17,8 @@ namespace app {
 namespace {
 
 std::optional<double> parse_number(const std::string& s) {
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    auto v = parse_double(s);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

@@ -1,7 +1,6 @@
 #include "app/player/Screenshot.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
+#include "platform/render/gl/Gl.h"
 #include <SDL.h>
 #include <SDL_image.h>
 

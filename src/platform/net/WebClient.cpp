@@ -3,30 +3,24 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+#include "platform/net/WebState.h"
 
 namespace tp {
 
 namespace detail {
 
-struct WebRequestState {
-    std::string url;
-    std::string body;
-    std::string error;
-    long status = 0;
-    size_t max_bytes = 0;
-    bool done = false;
-    bool too_large = false;
+struct CurlRequestState : WebRequestState {
     char errbuf[CURL_ERROR_SIZE] = {};
 };
 
 struct WebCore {
     WebClientOptions options;
     CURLM* multi = nullptr;
-    std::map<CURL*, std::shared_ptr<WebRequestState>> active;
+    std::map<CURL*, std::shared_ptr<CurlRequestState>> active;
     bool online = true;
     WebClient::Stats stats;
 
@@ -39,7 +33,7 @@ struct WebCore {
         if (code == CURLE_FILESIZE_EXCEEDED) state->too_large = true;
         if (code != CURLE_OK) {
             if (state->too_large)
-                state->error = "response larger than " + std::to_string(state->max_bytes) + " bytes";
+                state->error = size_error(state->max_bytes);
             else
                 state->error = state->errbuf[0] ? std::string(state->errbuf) : curl_easy_strerror(code);
             state->body.clear();
@@ -66,12 +60,14 @@ struct WebCore {
     }
 };
 
+void cancel_in_core(WebCore& core, const WebRequestState* target) { core.cancel(target); }
+
 }  // namespace detail
 
 namespace {
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
-    auto* state = static_cast<detail::WebRequestState*>(user);
+    auto* state = static_cast<detail::CurlRequestState*>(user);
     const size_t n = size * count;
     if (state->body.size() + n > state->max_bytes) {
         state->too_large = true;
@@ -81,58 +77,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-std::string scheme_of(std::string_view url) {
-    const auto colon = url.find("://");
-    if (colon == std::string_view::npos) return {};
-    std::string s(url.substr(0, colon));
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::shared_ptr<detail::WebRequestState> failed(std::string url, std::string error) {
-    auto s = std::make_shared<detail::WebRequestState>();
-    s->url = std::move(url);
-    s->error = std::move(error);
-    s->done = true;
-    return s;
-}
-
-const std::string kNoRequest = "no request";
-const std::string kEmpty;
-
 }  // namespace
-
-WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        state_ = std::move(other.state_);
-        core_ = std::move(other.core_);
-    }
-    return *this;
-}
-
-WebRequest::~WebRequest() { cancel(); }
-
-bool WebRequest::done() const { return !state_ || state_->done; }
-bool WebRequest::ok() const { return state_ && state_->done && state_->error.empty(); }
-const std::string& WebRequest::error() const { return state_ ? state_->error : kNoRequest; }
-const std::string& WebRequest::body() const { return state_ ? state_->body : kEmpty; }
-long WebRequest::status() const { return state_ ? state_->status : 0; }
-bool WebRequest::too_large() const { return state_ && state_->too_large; }
-const std::string& WebRequest::url() const { return state_ ? state_->url : kEmpty; }
-
-void WebRequest::cancel() {
-    if (!state_ || state_->done) return;
-    if (auto core = core_.lock()) core->cancel(state_.get());
-    if (!state_->done) {  // the client is gone: nothing will finish it
-        state_->error = "cancelled";
-        state_->done = true;
-    }
-}
-
-detail::WaitAwaitable WebRequest::operator co_await() const {
-    return wait_until([s = state_] { return !s || s->done; });
-}
 
 WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
     static std::once_flag once;
@@ -153,17 +98,13 @@ WebClient::~WebClient() {
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
-    const std::string scheme = scheme_of(url);
-    const bool is_file = scheme == "file";
-    if (!(scheme == "http" || scheme == "https" || (is_file && options.allow_file)))
-        return WebRequest(failed(std::move(url), "URL scheme not allowed"), core_);
-    if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
-        return WebRequest(failed(std::move(url), "URL has control characters"), core_);
-    if (!is_file && !core_->online) return WebRequest(failed(std::move(url), "network unreachable"), core_);
+    if (auto why = detail::refusal(url, options, core_->online))
+        return WebRequest(detail::failed_request(std::move(url), std::move(*why)), core_);
+    const bool is_file = detail::scheme_of(url) == "file";
 
     CURL* easy = curl_easy_init();
-    if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
-    auto state = std::make_shared<detail::WebRequestState>();
+    if (!easy) return WebRequest(detail::failed_request(std::move(url), "could not start a request"), core_);
+    auto state = std::make_shared<detail::CurlRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
     const auto& o = core_->options;
@@ -210,7 +151,7 @@ void WebClient::set_online(bool online) {
     // Transfers under way drop too, as they would when the link goes.
     std::vector<CURL*> network;
     for (auto& [easy, state] : core_->active)
-        if (scheme_of(state->url) != "file") network.push_back(easy);
+        if (detail::scheme_of(state->url) != "file") network.push_back(easy);
     for (CURL* easy : network) {
         auto& state = core_->active[easy];
         std::snprintf(state->errbuf, sizeof(state->errbuf), "network unreachable");
@@ -221,21 +162,5 @@ void WebClient::set_online(bool online) {
 bool WebClient::online() const { return core_->online; }
 
 WebClient::Stats WebClient::stats() const { return core_->stats; }
-
-std::string WebClient::file_url(const std::filesystem::path& path) {
-    const std::string p = std::filesystem::absolute(path).lexically_normal().generic_string();
-    std::string out = "file://";
-    static const char* kHex = "0123456789ABCDEF";
-    for (unsigned char c : p) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 }  // namespace tp
