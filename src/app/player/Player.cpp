@@ -1,7 +1,6 @@
 #include "app/player/Player.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
+#include "platform/render/gl/Gl.h"
 #include <SDL.h>
 
 #include <cmath>
@@ -16,6 +15,9 @@
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
+#ifdef __EMSCRIPTEN__
+#include "app/player/web/WebPage.h"
+#endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a dragged window) is not a jump in game time
+constexpr Uint64 kSettleMs = 10000;       // `settle` gives up after this much wall-clock time
 
 struct SdlSession {
     bool ok = false;
@@ -61,14 +64,25 @@ bool open_window(SdlSession& s) {
         return false;
     }
     s.ok = true;
+#ifdef __EMSCRIPTEN__  // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const glm::ivec2 size = window_size();
-    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (device pixels, capped) and keeps it fitted to the window.
+    const Uint32 flags = SDL_WINDOW_OPENGL;
+#else
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!s.window) {
         std::fprintf(stderr, "tarpeth: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -105,7 +119,9 @@ int run_player(const CommandLine& cl) {
     SdlSession sdl;
     if (!open_window(sdl)) return 1;
     const bool scripted = !cl.script.empty();
+#ifndef __EMSCRIPTEN__  // the browser paces frames itself (run_in_browser)
     SDL_GL_SetSwapInterval(scripted ? 0 : 1);
+#endif
 
     AppOptions options = cl.options;
     options.headless = false;
@@ -167,12 +183,19 @@ int run_player(const CommandLine& cl) {
     };
 
     long pending_frames = 0;
+    struct {
+        long run = -1;  // frames run by a `settle` under way; -1 when none is
+        long quiet = 0;
+        Uint64 deadline_ms = 0;
+    } settle;
     bool report_run = false;
+    bool quit = false;
     int exit_code = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     bool running = true;
-    while (running) {
+    // One turn of the loop; false once the run is over. The browser calls it once an animation frame.
+    auto frame = [&]() -> bool {
         SDL_Event e;
         int window_w = 1, window_h = 1;
         SDL_GetWindowSize(sdl.window, &window_w, &window_h);
@@ -191,14 +214,14 @@ int run_player(const CommandLine& cl) {
             }
             pointer.handle(e, ui, glm::vec2(drawable), pixel_scale);
         }
-        if (!running) break;
+        if (!running) return false;
         // Taps reach their buttons before anything steps the engine on (the layout they were hit
         // on holds plain pointers that a frame may free).
         pointer.run_clicks();
 
         // Script lines run between frames; waits are stepped here so each of their frames is drawn.
         bool stepped_by_script = false;
-        while (scripted && pending_frames == 0 && !feed.done) {
+        while (scripted && pending_frames == 0 && settle.run < 0 && !feed.done) {
             std::string line;
             if (!std::getline(*feed.in, line)) {
                 feed.done = true;
@@ -210,6 +233,9 @@ int run_player(const CommandLine& cl) {
                 pending_frames = *n;
                 run_frames = *n;
                 run_started = SDL_GetPerformanceCounter();
+            } else if (args[0] == "settle" && args.size() == 1) {
+                // Stepped here, frame by frame: in a browser a download only finishes between frames.
+                settle = {0, 0, SDL_GetTicks64() + kSettleMs};
             } else if (args[0] == "tap" && args.size() == 3) {
                 // A tap at window pixels on what the last frame showed; it lands in the next frame.
                 char* end_x = nullptr;
@@ -225,6 +251,10 @@ int run_player(const CommandLine& cl) {
                 render(false);
                 if (!save_screenshot(args[1], drawable.x, drawable.y))
                     runner->error("cannot write " + args[1]);
+#ifdef __EMSCRIPTEN__
+                else
+                    web::export_file(args[1]);
+#endif
             } else {
                 pointer.forget_layout();
                 if (!runner->execute(line)) feed.done = true;
@@ -232,9 +262,9 @@ int run_player(const CommandLine& cl) {
                 ui = tp::layout_ui(engine, glm::vec2(drawable));  // the command may have run frames
             }
         }
-        if (scripted && feed.done && pending_frames == 0) {
+        if (scripted && feed.done && pending_frames == 0 && settle.run < 0) {
             exit_code = runner->failed() ? 1 : 0;
-            break;
+            return false;
         }
 
         pointer.forget_layout();
@@ -250,15 +280,24 @@ int run_player(const CommandLine& cl) {
                     // Counted once this last frame is drawn and shown, below.
                     report_run = true;
                 }
+            } else if (settle.run >= 0) {
+                app.step();
+                ++settle.run;
+                settle.quiet = app.downloads_in_flight() == 0 ? settle.quiet + 1 : 0;
+                if (settle.quiet >= 10 || SDL_GetTicks64() >= settle.deadline_ms) {
+                    runner->print("settle " + std::to_string(settle.run));
+                    settle.run = -1;
+                }
             } else if (!stepped_by_script) {
-                continue;
+                return true;
             }
         } else {
             app.step(real_dt);
         }
         if (app.quit_requested() || engine.quit_requested()) {
             if (runner) runner->print("quit:");
-            break;
+            quit = true;
+            return false;
         }
         audio.sync(engine);
         render(true);
@@ -266,12 +305,27 @@ int run_player(const CommandLine& cl) {
         scene_renderer.end_frame();
         textures.end_frame();
         SDL_GL_SwapWindow(sdl.window);
+#ifdef __EMSCRIPTEN__
+        web::frame_shown();
+#endif
         if (report_run) {
             report_run = false;
             const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started) / frequency;
             std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames, secs);
         }
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    if (!scripted) web::pause_with_page(engine);
+    web::run_in_browser(frame, [&] {
+        audio.close();
+        web::page_finished(quit, exit_code);
+    });
+    return 0;  // not reached: the browser runs the frames
+#else
+    while (frame()) {
     }
+#endif
     audio.close();
     return exit_code;
 }

@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlProgram.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -7,10 +8,26 @@
 namespace tp {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2: GLSL ES 3.00, highp in both stages so uniforms shared by them agree.
+constexpr const char* kVersionLine = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 constexpr const char* kVersionLine = "#version 330 core\n";
+#endif
 
 GLuint compile(GLenum type, const char* source, std::string_view name) {
     GLuint shader = glCreateShader(type);
+#ifdef __EMSCRIPTEN__
+    // A fragment stage's own mediump default would make the uniforms it shares with the vertex
+    // stage disagree in precision, which WebGL refuses to link: highp everywhere.
+    std::string text(source);
+    for (std::string_view lower = "precision mediump float;"; ;) {
+        const auto at = text.find(lower);
+        if (at == std::string::npos) break;
+        text.erase(at, lower.size());
+    }
+    source = text.c_str();
+#endif
     const char* parts[] = {kVersionLine, source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
