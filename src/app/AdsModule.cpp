@@ -1,5 +1,6 @@
 // AdsModule: wires the simulated ad network into the engine (engine().services().ads) and answers
-// the runner's `ads` commands: fill on|off, latency SECONDS, state, reward, close. Headless runs
+// the runner's `ads` commands: fill on|off, latency SECONDS, reward_seconds SECONDS, state, reward,
+// close. Headless runs
 // give the app-open manager a UTC clock that follows the virtual real clock, so its 4-hour rule
 // runs the same on every run.
 #include <charconv>
@@ -49,15 +50,23 @@ public:
         if (network_) network_->shutdown();
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "ads") return false;
+    void add_commands(CommandTable& table) override {
+        table.add("ads", [this](ScriptRunner& runner, const CommandArgs& args) { command(runner, args); });
+    }
+
+private:
+    void command(ScriptRunner& runner, const CommandArgs& args) {
         const std::string sub = args.size() > 1 ? args[1] : "";
         if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
             network_->set_fill(args[2] == "on");
         } else if (sub == "latency" && args.size() == 3) {
             auto s = parse_seconds(args[2]);
-            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more"), true;
+            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more");
             network_->set_latency(*s);
+        } else if (sub == "reward_seconds" && args.size() == 3) {
+            auto s = parse_seconds(args[2]);
+            if (!s) return runner.error("ads reward_seconds needs a number of seconds, 0 or more");
+            network_->set_reward_seconds(*s);
         } else if (sub == "state" && args.size() == 2) {
             state(runner);
         } else if (sub == "reward" && args.size() == 2) {
@@ -65,12 +74,11 @@ public:
         } else if (sub == "close" && args.size() == 2) {
             if (!network_->close_shown()) runner.error("no advert is on screen");
         } else {
-            runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close");
+            runner.error("usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close | "
+                         "ads reward_seconds SECONDS");
         }
-        return true;
     }
 
-private:
     template <class Handle>
     std::string slot_line(const std::string& name, const std::shared_ptr<Handle>& ad) const {
         if (!ad) return "ads " + name + " empty";

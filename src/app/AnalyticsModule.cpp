@@ -21,18 +21,15 @@ public:
         engine.services().analytics = sdk_;
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "analytics") return false;
-        if (args.size() != 1) {
-            runner.error("usage: analytics");
-            return true;
-        }
-        for (const auto& event : sdk_->events()) {
-            std::string line = "analytics " + event.name;
-            for (const auto& [key, value] : event.params) line += " " + key + "=" + tp::quote(value);
-            runner.print(line);
-        }
-        return true;
+    void add_commands(CommandTable& table) override {
+        table.add("analytics", [this](ScriptRunner& runner, const CommandArgs& args) {
+            if (args.size() != 1) return runner.error("usage: analytics");
+            for (const auto& event : sdk_->events()) {
+                std::string line = "analytics " + event.name;
+                for (const auto& [key, value] : event.params) line += " " + key + "=" + tp::quote(value);
+                runner.print(line);
+            }
+        });
     }
 
 private:

@@ -10,7 +10,7 @@ namespace app {
 
 const char* usage_text() {
     return "usage: tarpeth [--headless] [--script FILE|-] [--data-dir DIR] [--settings FILE]\n"
-           "               [--dt SECONDS] [--seed N]\n";
+           "               [--dt SECONDS] [--seed N] [--screen WxH] [--record FILE]\n";
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
@@ -26,11 +26,14 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             cl.headless = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed") {
+        } else if (a == "--script" || a == "--data-dir" || a == "--settings" || a == "--dt" || a == "--seed" ||
+                   a == "--screen" || a == "--record") {
             const char* v = value();
             if (!v) return fail(a + " needs a value");
             if (a == "--script") {
                 cl.script = v;
+            } else if (a == "--record") {
+                cl.record = v;
             } else if (a == "--data-dir") {
                 cl.options.data_dir = v;
             } else if (a == "--settings") {
@@ -39,6 +42,12 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
                 const auto dt = parse_double(v);
                 if (!dt || !(*dt > 0 && *dt <= 1)) return fail("--dt takes seconds between 0 and 1");
                 cl.options.dt = *dt;
+            } else if (a == "--screen") {
+                int w = 0, h = 0;
+                char tail = 0;
+                if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 160 || h < 160 || w > 8192 || h > 8192)
+                    return fail("--screen takes WIDTHxHEIGHT in pixels, 160 to 8192 each");
+                cl.options.screen = {w, h};
             } else {
                 uint32_t seed = 0;
                 auto [p, ec] = std::from_chars(v, v + std::strlen(v), seed);

@@ -1,5 +1,6 @@
 // The command line of the tarpeth binary: --headless, --script FILE|-, --data-dir DIR,
-// --settings FILE, --dt SECONDS, --seed N. Bad options give a message and exit code 2.
+// --settings FILE, --dt SECONDS, --seed N, --screen WxH (the runner's screen for the UI layout),
+// --record FILE. Bad options give a message and exit code 2.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@ struct CommandLine {
     AppOptions options;
     bool headless = false;
     std::string script;  // "-" for standard input; empty: none
+    std::string record;  // --record FILE: the session is written there as a runner script
     bool help = false;
 };
 

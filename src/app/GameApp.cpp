@@ -49,7 +49,11 @@ void GameApp::start() { engine_.scenes().load_now(0); }
 
 void GameApp::step() { step(options_.dt); }
 
-void GameApp::step(double real_dt) { engine_.step(real_dt); }
+void GameApp::step(double real_dt) {
+    if (frame_observer_) real_dt = frame_observer_->before_frame(real_dt);
+    engine_.step(real_dt);
+    if (frame_observer_) frame_observer_->after_frame(real_dt);
+}
 
 void GameApp::run_seconds(double real_seconds) {
     const auto frames = static_cast<long>(std::llround(real_seconds / options_.dt));

@@ -1,7 +1,7 @@
 // GameApp: one running game with its services wired in: the store, the device, settings, the
 // advert and analytics SDKs, the web client. The headless runner, the desktop player and the
 // scenario tests all start the game through it. Subsystems plug in as AppModules: each installs
-// its services and may answer runner commands of its own (`ads ...`, `net ...`).
+// its services and may add runner commands of its own (`ads ...`, `net ...`).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
@@ -28,17 +30,27 @@ struct AppOptions {
     uint32_t seed = 20261222u;
     bool headless = true;
     bool in_memory_prefs = false;      // tests that need no disk
+    glm::ivec2 screen{1280, 720};      // pixels the runner lays the UI out for (the player: its window)
 };
 
 class GameApp;
-class ScriptRunner;
+class CommandTable;
+
+// Sees every frame the app steps, whoever steps it (a session recorder).
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    // Before the frame: returns the frame time to step with (the recorder rounds it to what it writes).
+    virtual double before_frame(double real_dt) = 0;
+    virtual void after_frame(double real_dt) = 0;
+};
 
 class AppModule {
 public:
     virtual ~AppModule() = default;
     virtual void install(GameApp& app) = 0;
-    // A runner command this module answers (args[0] is the command word); false if not its own.
-    virtual bool command(ScriptRunner& /*runner*/, const std::vector<std::string>& /*args*/) { return false; }
+    // Adds the runner commands this module answers (RunnerCommands.h).
+    virtual void add_commands(CommandTable& /*table*/) {}
     // Downloads still under way (the runner's settle waits for 0).
     virtual size_t in_flight() const { return 0; }
     // Tears down before the engine goes (threads joined, handlers dropped).
@@ -68,10 +80,15 @@ public:
     void start();               // loads scene 0
     void step();                // one frame of options().dt
     void step(double real_dt);
+    void set_frame_time(double dt) { options_.dt = dt; }  // the runner's `dt`
+    void set_frame_observer(FrameObserver* observer) { frame_observer_ = observer; }
     void run_seconds(double real_seconds);
     size_t downloads_in_flight() const;
 
     bool quit_requested() const { return quit_; }
+    // The screen the UI is laid out for: the option in the runner, the window's drawable in the player.
+    glm::ivec2 screen() const { return options_.screen; }
+    void set_screen(glm::ivec2 pixels) { options_.screen = pixels; }
     std::function<void(const std::string& url)> on_open_url;  // headless: the runner prints it
 
     // Owns an object for the app's lifetime (modules keep their SDK objects here).
@@ -90,6 +107,7 @@ private:
     std::vector<std::unique_ptr<AppModule>> modules_;
     std::vector<std::shared_ptr<void>> kept_;
     tp::Engine engine_;
+    FrameObserver* frame_observer_ = nullptr;
     bool quit_ = false;
 };
 

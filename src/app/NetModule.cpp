@@ -1,9 +1,11 @@
 // NetModule: wires the web client into the engine (polled once a frame as a frame hook), reports
 // its downloads in flight to the runner's `settle`, and answers `net on|off`, which switches the
-// device's reachability and the client together.
+// device's reachability and the client together; `net replay` and `download` answer downloads
+// from a recorded session instead of the network.
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/net/WebClient.h"
 
@@ -20,16 +22,22 @@ public:
         engine.add_frame_hook([client = client_] { client->poll(); });
     }
 
-    bool command(ScriptRunner& runner, const std::vector<std::string>& args) override {
-        if (args[0] != "net") return false;
-        if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-            runner.error("usage: net on|off");
-            return true;
-        }
-        const bool on = args[1] == "on";
-        device_->internet_reachable = on;
-        client_->set_online(on);
-        return true;
+    void add_commands(CommandTable& table) override {
+        table.add("net", [this](ScriptRunner& runner, const CommandArgs& args) {
+            if (args.size() == 2 && args[1] == "replay") return client_->set_replaying(true);
+            if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
+                return runner.error("usage: net on|off|replay");
+            const bool on = args[1] == "on";
+            device_->internet_reachable = on;
+            client_->set_online(on);
+        });
+        table.add("download", [this](ScriptRunner& runner, const CommandArgs& args) {
+            auto outcome = parse_download_line(args);
+            if (!outcome)
+                return runner.error("usage: download URL STATUS BASE64|- [too_large] [error=TEXT] [request=N]");
+            if (!client_->replaying()) return runner.error("download answers only after net replay");
+            client_->answer(std::move(*outcome));
+        });
     }
 
     size_t in_flight() const override { return client_ ? client_->in_flight() : 0; }

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #ifdef TARPETH_HAVE_PLAYER
 #include "app/player/Player.h"
@@ -32,11 +33,16 @@ int main(int argc, char** argv) {
         std::fputs("tarpeth: --headless needs --script FILE or --script -\n", stderr);
         return 2;
     }
-    if (cl->script == "-") return runner.run(std::cin);
-    std::ifstream file(cl->script);
-    if (!file) {
-        std::fprintf(stderr, "tarpeth: cannot read %s\n", cl->script.c_str());
-        return 2;
+    std::ifstream file;
+    if (cl->script != "-") {
+        file.open(cl->script);
+        if (!file) {
+            std::fprintf(stderr, "tarpeth: cannot read %s\n", cl->script.c_str());
+            return 2;
+        }
     }
-    return runner.run(file);
+    std::unique_ptr<app::Recorder> recorder;
+    if (!cl->record.empty() && !(recorder = app::Recorder::open(cl->record, game)))
+        return 2;
+    return runner.run(cl->script == "-" ? std::cin : file);
 }

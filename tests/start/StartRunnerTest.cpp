@@ -19,6 +19,10 @@ struct RunResult {
     bool has(const std::string& line) const {
         return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
     }
+    // A line that starts so (a widget's `get` ends with its rectangle on the screen).
+    bool has_start(const std::string& start) const {
+        return ("\n" + out).find("\n" + start) != std::string::npos;
+    }
 };
 
 RunResult run_script(const std::filesystem::path& dir, const std::string& script) {
@@ -49,7 +53,7 @@ TEST(StartSceneRunner, an_empty_data_dir_goes_to_the_menu_and_the_next_run_asks_
                    "press Stars(5)\nwait 1.1\nprefs review\nanalytics\nwait 2\nscene\n");
     EXPECT_EQ(second.code, 0) << second.out;
     EXPECT_TRUE(second.has("log: is this calling two")) << second.out;
-    EXPECT_TRUE(second.has("get starPanel active=1")) << second.out;
+    EXPECT_TRUE(second.has_start("get starPanel active=1 rect=")) << second.out;
     EXPECT_TRUE(second.has("scene 0 Start")) << second.out;
     EXPECT_TRUE(second.has("prefs review = 5")) << second.out;
     EXPECT_TRUE(second.has("open: https://store.example.test/t")) << second.out;
@@ -69,7 +73,7 @@ TEST(StartSceneRunner, the_demo_script_runs_without_an_error_and_reaches_the_men
     const RunResult r = run_script(dir.path(), script);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("error: "), std::string::npos) << r.out;
-    EXPECT_TRUE(r.has("get starPanel active=1")) << r.out;
+    EXPECT_TRUE(r.has_start("get starPanel active=1 rect=")) << r.out;
     EXPECT_TRUE(r.has("open: https://store.example.test/t")) << r.out;
     EXPECT_NE(r.out.find("scene 1 "), std::string::npos) << r.out;
 }

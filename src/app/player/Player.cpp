@@ -1,6 +1,5 @@
 #include "app/player/Player.h"
 
-#include "platform/render/gl/Gl.h"
 #include <SDL.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <optional>
 
 #include "app/GameApp.h"
+#include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
@@ -20,10 +20,11 @@
 #endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
-#include "platform/render/gl/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
+#include "platform/ui/UiLayout.h"
 
 namespace app {
 namespace {
@@ -96,21 +97,309 @@ bool open_window(SdlSession& s) {
     return true;
 }
 
-// The script commands that the player runs itself, so each frame of a wait is also drawn.
+// The script a scripted player reads, from a file or standard input.
 struct ScriptFeed {
     std::istream* in = nullptr;
     std::ifstream file;
     bool done = false;
+
+    bool open(const std::string& path) {
+        if (path == "-") {
+            in = &std::cin;
+            return true;
+        }
+        file.open(path);
+        in = &file;
+        return static_cast<bool>(file);
+    }
 };
 
-std::optional<long> frames_of(const std::vector<std::string>& args, double dt) {
-    if (args.size() != 2) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(args[1].c_str(), &end);
-    if (end != args[1].c_str() + args[1].size() || !std::isfinite(v) || v < 0) return std::nullopt;
-    if (args[0] == "wait") return std::lround(v / dt);
-    if (args[0] == "frames" && v == std::floor(v)) return static_cast<long>(v);
-    return std::nullopt;
+// One run of the player: the window, the game, its renderers and, when scripted, the runner. run()
+// goes round its phases once a frame: events, taps, script lines, one step, drawing.
+class PlayerLoop {
+public:
+    PlayerLoop(SdlSession& sdl, const CommandLine& cl) : sdl_(sdl), scripted_(!cl.script.empty()), app_(options_of(cl)) {}
+
+    int run(const CommandLine& cl);
+
+private:
+    static AppOptions options_of(const CommandLine& cl) {
+        AppOptions options = cl.options;
+        options.headless = false;
+        return options;
+    }
+    bool start_script(const std::string& path);
+    void add_player_commands(CommandTable& table);
+    bool start_renderers();
+    bool poll_events();
+    bool turn();
+    void read_script();
+    bool advance(double real_dt);
+    void render(bool advance);
+    void present();
+    double frame_seconds();
+
+    SdlSession& sdl_;
+    const bool scripted_;
+    GameApp app_;
+    ScriptFeed feed_;
+    std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
+    tp::TextureCache textures_;
+    tp::SceneRenderer scene_renderer_;
+    tp::UiRenderer ui_renderer_;
+    tp::SdlAudio audio_;
+    PointerInput pointer_{app_.engine()};
+    tp::UiFrame ui_;
+    glm::ivec2 drawable_{kWindowWidth, kWindowHeight};
+    // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
+    bool draw_scene_ = true;
+    // The benchmark's measure: the wall time of each scripted run of frames, on standard error.
+    bool frame_stats_ = false;
+    long run_frames_ = 0;
+    Uint64 run_started_ = 0;
+    bool report_run_ = false;
+    bool quit_ = false;
+    long pending_frames_ = 0;
+    struct {
+        long run = -1;  // frames run by a `settle` under way; -1 when none is
+        long quiet = 0;
+        Uint64 deadline_ms = 0;
+    } settle_;
+    bool stepped_by_script_ = false;
+    int exit_code_ = 0;
+    Uint64 last_ = 0;
+    double frequency_ = 1;
+};
+
+bool env_is_one(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string(v) == "1";
+}
+
+bool PlayerLoop::start_script(const std::string& path) {
+    runner_ = std::make_unique<ScriptRunner>(app_, std::cout);
+    add_player_commands(runner_->commands());
+    if (!feed_.open(path)) {
+        std::fprintf(stderr, "tarpeth: cannot read %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The player's own forms of four commands: waits are stepped by the loop so each of their frames
+// is drawn; taps and screenshots work on what the last frame showed.
+void PlayerLoop::add_player_commands(CommandTable& table) {
+    auto wait = [this](ScriptRunner& r, const CommandArgs& args) {
+        if (auto n = frame_count(r, args, app_.options().dt)) {
+            pending_frames_ = *n;
+            run_frames_ = *n;
+            run_started_ = SDL_GetPerformanceCounter();
+        }
+    };
+    table.add("wait", wait);
+    table.add("frames", wait);
+    // Stepped by the loop, frame by frame: in a browser a download only finishes between frames.
+    table.add("settle", [this](ScriptRunner& r, const CommandArgs& args) {
+        if (args.size() != 1) return r.error("usage: settle");
+        settle_ = {0, 0, SDL_GetTicks64() + kSettleMs};
+    });
+    table.add("tap", [this](ScriptRunner& r, const CommandArgs& args) {
+        // A tap at window pixels on what the last frame showed; it lands in the next frame.
+        auto x = args.size() == 3 ? parse_number(args[1]) : std::nullopt;
+        auto y = args.size() == 3 ? parse_number(args[2]) : std::nullopt;
+        if (!x || !y) return r.error("usage: tap X Y");
+        pointer_.tap({static_cast<float>(*x), static_cast<float>(*y)}, ui_);
+        pointer_.run_clicks();
+    });
+    table.add("screenshot", [this](ScriptRunner& r, const CommandArgs& args) {
+        if (args.size() != 2) return r.error("usage: screenshot FILE");
+        render(false);
+        if (!save_screenshot(args[1], drawable_.x, drawable_.y)) return r.error("cannot write " + args[1]);
+#ifdef __EMSCRIPTEN__
+        web::export_file(args[1]);
+#endif
+    });
+}
+
+bool PlayerLoop::start_renderers() {
+    tp::log(std::string("Player: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!scene_renderer_.init(textures_) || !ui_renderer_.init(textures_)) {
+        std::fprintf(stderr, "tarpeth: the renderer does not start (see the log)\n");
+        return false;
+    }
+    audio_.open();
+    draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
+    frame_stats_ = env_is_one("TARPETH_FRAME_STATS");
+    return true;
+}
+
+void PlayerLoop::render(bool advance) {
+    SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+    app_.set_screen(drawable_);  // the script's `layout` and `get` read the window's layout
+    if (draw_scene_) {
+        scene_renderer_.draw(app_.engine(), drawable_.x, drawable_.y, advance);
+    } else {
+        glViewport(0, 0, drawable_.x, drawable_.y);
+        glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ui_ = tp::layout_ui(app_.engine(), glm::vec2(drawable_));
+    ui_renderer_.draw(ui_, pointer_.state());
+    tp::log_gl_errors("frame");
+}
+
+// Window, keyboard, mouse and touch events; false when the window is closed.
+bool PlayerLoop::poll_events() {
+    tp::Engine& engine = app_.engine();
+    int window_w = 1, window_h = 1;
+    SDL_GetWindowSize(sdl_.window, &window_w, &window_h);
+    const glm::vec2 pixel_scale{static_cast<float>(drawable_.x) / static_cast<float>(std::max(1, window_w)),
+                                static_cast<float>(drawable_.y) / static_cast<float>(std::max(1, window_h))};
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_WINDOWEVENT && !scripted_) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                engine.set_application_paused(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                engine.set_application_paused(false);
+        }
+        pointer_.handle(e, ui_, glm::vec2(drawable_), pixel_scale);
+    }
+    return running;
+}
+
+// Script lines run between frames until one asks for frames (the loop steps those one by one).
+void PlayerLoop::read_script() {
+    stepped_by_script_ = false;
+    while (pending_frames_ == 0 && settle_.run < 0 && !feed_.done) {
+        std::string line;
+        if (!std::getline(*feed_.in, line)) {
+            feed_.done = true;
+            break;
+        }
+        const auto args = split_words(line);
+        if (args.empty() || args[0][0] == '#') continue;
+        // The player's own commands work on the last layout; any other may step the engine.
+        const bool own = args[0] == "wait" || args[0] == "frames" || args[0] == "tap" || args[0] == "screenshot" ||
+                         args[0] == "settle";
+        if (!own) pointer_.forget_layout();
+        if (!runner_->execute(line)) feed_.done = true;
+        if (!own) {
+            stepped_by_script_ = true;
+            ui_ = tp::layout_ui(app_.engine(), glm::vec2(drawable_));  // the command may have run frames
+        }
+    }
+}
+
+double PlayerLoop::frame_seconds() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double real_dt = std::clamp(static_cast<double>(now - last_) / frequency_, 0.0005, kMaxFrameSeconds);
+    last_ = now;
+    return real_dt;
+}
+
+// One step of the game; false when nothing is to be drawn this round (a script between commands).
+bool PlayerLoop::advance(double real_dt) {
+    if (!scripted_) {
+        app_.step(real_dt);
+        return true;
+    }
+    if (pending_frames_ > 0) {
+        app_.step();
+        --pending_frames_;
+        // Counted once this last frame is drawn and shown, in present().
+        if (pending_frames_ == 0 && frame_stats_) report_run_ = true;
+        return true;
+    }
+    if (settle_.run >= 0) {
+        app_.step();
+        ++settle_.run;
+        settle_.quiet = app_.downloads_in_flight() == 0 ? settle_.quiet + 1 : 0;
+        if (settle_.quiet >= 10 || SDL_GetTicks64() >= settle_.deadline_ms) {
+            runner_->print("settle " + std::to_string(settle_.run));
+            settle_.run = -1;
+        }
+        return true;
+    }
+    return stepped_by_script_;
+}
+
+void PlayerLoop::present() {
+    audio_.sync(app_.engine());
+    render(true);
+    ui_renderer_.end_frame();
+    scene_renderer_.end_frame();
+    textures_.end_frame();
+    SDL_GL_SwapWindow(sdl_.window);
+#ifdef __EMSCRIPTEN__
+    web::frame_shown();
+#endif
+    if (report_run_) {
+        report_run_ = false;
+        const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
+        std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames_, secs);
+    }
+}
+
+// One round of the loop; false once the run is over. The browser calls it once an animation frame.
+bool PlayerLoop::turn() {
+    if (!poll_events()) return false;
+    // Taps reach their buttons before anything steps the engine on (the layout they were hit
+    // on holds plain pointers that a frame may free).
+    pointer_.run_clicks();
+    if (scripted_) {
+        read_script();
+        if (feed_.done && pending_frames_ == 0 && settle_.run < 0) {
+            exit_code_ = runner_->failed() ? 1 : 0;
+            return false;
+        }
+    }
+    pointer_.forget_layout();
+    const double real_dt = frame_seconds();
+    if (!advance(real_dt)) return true;
+    if (app_.quit_requested() || app_.engine().quit_requested()) {
+        if (runner_) runner_->print("quit:");
+        quit_ = true;
+        return false;
+    }
+    present();
+    return true;
+}
+
+int PlayerLoop::run(const CommandLine& cl) {
+#ifndef __EMSCRIPTEN__  // the browser paces frames itself (run_in_browser)
+    SDL_GL_SetSwapInterval(scripted_ ? 0 : 1);
+#endif
+    if (scripted_ && !start_script(cl.script)) return 2;
+    if (!start_renderers()) return 1;
+    app_.start();
+    SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+    app_.set_screen(drawable_);
+    if (!cl.record.empty()) {
+        if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
+        pointer_.on_unnamed_click = [this](const std::string& name) {
+            recorder_->note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+        };
+    }
+    frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    if (!scripted_) web::pause_with_page(app_.engine());
+    web::run_in_browser([this] { return turn(); },
+                        [this] {
+                            audio_.close();
+                            web::page_finished(quit_, exit_code_);
+                        });
+#else
+    while (turn()) {
+    }
+    audio_.close();
+    return exit_code_;
+#endif
 }
 
 }  // namespace
@@ -118,216 +407,8 @@ std::optional<long> frames_of(const std::vector<std::string>& args, double dt) {
 int run_player(const CommandLine& cl) {
     SdlSession sdl;
     if (!open_window(sdl)) return 1;
-    const bool scripted = !cl.script.empty();
-#ifndef __EMSCRIPTEN__  // the browser paces frames itself (run_in_browser)
-    SDL_GL_SetSwapInterval(scripted ? 0 : 1);
-#endif
-
-    AppOptions options = cl.options;
-    options.headless = false;
-    GameApp app(options);
-    tp::Engine& engine = app.engine();
-
-    ScriptFeed feed;
-    std::unique_ptr<ScriptRunner> runner;
-    if (scripted) {
-        runner = std::make_unique<ScriptRunner>(app, std::cout);
-        if (cl.script == "-") {
-            feed.in = &std::cin;
-        } else {
-            feed.file.open(cl.script);
-            if (!feed.file) {
-                std::fprintf(stderr, "tarpeth: cannot read %s\n", cl.script.c_str());
-                return 2;
-            }
-            feed.in = &feed.file;
-        }
-    }
-
-    tp::log(std::string("Player: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    tp::TextureCache textures;
-    tp::SceneRenderer scene_renderer;
-    tp::UiRenderer ui_renderer;
-    if (!scene_renderer.init(textures) || !ui_renderer.init(textures)) {
-        std::fprintf(stderr, "tarpeth: the renderer does not start (see the log)\n");
-        return 1;
-    }
-    tp::SdlAudio audio;
-    audio.open();
-    PointerInput pointer(engine);
-
-    app.start();
-    tp::UiFrame ui;
-    glm::ivec2 drawable{kWindowWidth, kWindowHeight};
-    // The render benchmark's baseline: the same window drawing only a cleared frame and the UI.
-    const char* only_ui = std::getenv("TARPETH_DRAW_UI_ONLY");
-    const bool draw_scene = !(only_ui && std::string(only_ui) == "1");
-    // The benchmark's measure: the wall time of each scripted run of frames, on standard error.
-    const char* stats = std::getenv("TARPETH_FRAME_STATS");
-    const bool frame_stats = stats && std::string(stats) == "1";
-    long run_frames = 0;
-    Uint64 run_started = 0;
-    auto render = [&](bool advance) {
-        SDL_GL_GetDrawableSize(sdl.window, &drawable.x, &drawable.y);
-        if (draw_scene) {
-            scene_renderer.draw(engine, drawable.x, drawable.y, advance);
-        } else {
-            glViewport(0, 0, drawable.x, drawable.y);
-            glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        ui = tp::layout_ui(engine, glm::vec2(drawable));
-        ui_renderer.draw(ui, pointer.state());
-        tp::log_gl_errors("frame");
-    };
-
-    long pending_frames = 0;
-    struct {
-        long run = -1;  // frames run by a `settle` under way; -1 when none is
-        long quiet = 0;
-        Uint64 deadline_ms = 0;
-    } settle;
-    bool report_run = false;
-    bool quit = false;
-    int exit_code = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true;
-    // One turn of the loop; false once the run is over. The browser calls it once an animation frame.
-    auto frame = [&]() -> bool {
-        SDL_Event e;
-        int window_w = 1, window_h = 1;
-        SDL_GetWindowSize(sdl.window, &window_w, &window_h);
-        const glm::vec2 pixel_scale{
-            static_cast<float>(drawable.x) / static_cast<float>(std::max(1, window_w)),
-            static_cast<float>(drawable.y) / static_cast<float>(std::max(1, window_h))};
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_WINDOWEVENT && !scripted) {
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    engine.set_application_paused(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                    e.window.event == SDL_WINDOWEVENT_RESTORED)
-                    engine.set_application_paused(false);
-            }
-            pointer.handle(e, ui, glm::vec2(drawable), pixel_scale);
-        }
-        if (!running) return false;
-        // Taps reach their buttons before anything steps the engine on (the layout they were hit
-        // on holds plain pointers that a frame may free).
-        pointer.run_clicks();
-
-        // Script lines run between frames; waits are stepped here so each of their frames is drawn.
-        bool stepped_by_script = false;
-        while (scripted && pending_frames == 0 && settle.run < 0 && !feed.done) {
-            std::string line;
-            if (!std::getline(*feed.in, line)) {
-                feed.done = true;
-                break;
-            }
-            const auto args = split_words(line);
-            if (args.empty() || args[0][0] == '#') continue;
-            if (auto n = frames_of(args, app.options().dt)) {
-                pending_frames = *n;
-                run_frames = *n;
-                run_started = SDL_GetPerformanceCounter();
-            } else if (args[0] == "settle" && args.size() == 1) {
-                // Stepped here, frame by frame: in a browser a download only finishes between frames.
-                settle = {0, 0, SDL_GetTicks64() + kSettleMs};
-            } else if (args[0] == "tap" && args.size() == 3) {
-                // A tap at window pixels on what the last frame showed; it lands in the next frame.
-                char* end_x = nullptr;
-                char* end_y = nullptr;
-                const float x = std::strtof(args[1].c_str(), &end_x),
-                            y = std::strtof(args[2].c_str(), &end_y);
-                if (*end_x || *end_y)
-                    runner->error("usage: tap X Y");
-                else
-                    pointer.tap({x, y}, ui);
-                pointer.run_clicks();
-            } else if (args[0] == "screenshot" && args.size() == 2) {
-                render(false);
-                if (!save_screenshot(args[1], drawable.x, drawable.y))
-                    runner->error("cannot write " + args[1]);
-#ifdef __EMSCRIPTEN__
-                else
-                    web::export_file(args[1]);
-#endif
-            } else {
-                pointer.forget_layout();
-                if (!runner->execute(line)) feed.done = true;
-                stepped_by_script = true;
-                ui = tp::layout_ui(engine, glm::vec2(drawable));  // the command may have run frames
-            }
-        }
-        if (scripted && feed.done && pending_frames == 0 && settle.run < 0) {
-            exit_code = runner->failed() ? 1 : 0;
-            return false;
-        }
-
-        pointer.forget_layout();
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double real_dt =
-            std::clamp(static_cast<double>(now - last) / frequency, 0.0005, kMaxFrameSeconds);
-        last = now;
-        if (scripted) {
-            if (pending_frames > 0) {
-                app.step();
-                --pending_frames;
-                if (pending_frames == 0 && frame_stats) {
-                    // Counted once this last frame is drawn and shown, below.
-                    report_run = true;
-                }
-            } else if (settle.run >= 0) {
-                app.step();
-                ++settle.run;
-                settle.quiet = app.downloads_in_flight() == 0 ? settle.quiet + 1 : 0;
-                if (settle.quiet >= 10 || SDL_GetTicks64() >= settle.deadline_ms) {
-                    runner->print("settle " + std::to_string(settle.run));
-                    settle.run = -1;
-                }
-            } else if (!stepped_by_script) {
-                return true;
-            }
-        } else {
-            app.step(real_dt);
-        }
-        if (app.quit_requested() || engine.quit_requested()) {
-            if (runner) runner->print("quit:");
-            quit = true;
-            return false;
-        }
-        audio.sync(engine);
-        render(true);
-        ui_renderer.end_frame();
-        scene_renderer.end_frame();
-        textures.end_frame();
-        SDL_GL_SwapWindow(sdl.window);
-#ifdef __EMSCRIPTEN__
-        web::frame_shown();
-#endif
-        if (report_run) {
-            report_run = false;
-            const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started) / frequency;
-            std::fprintf(stderr, "frames %ld in %.6f s\n", run_frames, secs);
-        }
-        return true;
-    };
-#ifdef __EMSCRIPTEN__
-    if (!scripted) web::pause_with_page(engine);
-    web::run_in_browser(frame, [&] {
-        audio.close();
-        web::page_finished(quit, exit_code);
-    });
-    return 0;  // not reached: the browser runs the frames
-#else
-    while (frame()) {
-    }
-#endif
-    audio.close();
-    return exit_code;
+    PlayerLoop loop(sdl, cl);
+    return loop.run(cl);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace app {
@@ -137,8 +138,18 @@ void PointerInput::tap(glm::vec2 point, const tp::UiFrame& ui) {
 void PointerInput::run_clicks() {
     auto clicks = std::move(clicks_);
     clicks_.clear();
-    for (tp::Button* b : clicks)
-        if (b->is_active_and_enabled() && b->interactable()) b->click();
+    for (tp::Button* b : clicks) {
+        if (!b->is_active_and_enabled() || !b->interactable()) continue;
+        // Pressed by name as the runner presses, at the start of the next frame, so a recorded
+        // `press` replays at the same moment. A name that finds another object is clicked here.
+        const std::string& name = b->game_object().name;
+        if (engine_.scenes().find(name, /*active_only=*/true) == &b->game_object()) {
+            engine_.input().queue_press(name);
+        } else {
+            b->click();
+            if (on_unnamed_click) on_unnamed_click(name);
+        }
+    }
 }
 
 }  // namespace app

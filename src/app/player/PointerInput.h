@@ -1,6 +1,6 @@
 // PointerInput: turns the window's SDL events into the game's input. Taps (mouse or touch) hit the
 // topmost widget under the pointer; a tap released on the button it went down on clicks it, run by
-// run_clicks() just before the next frame. The widget under a held finger is also reported as a
+// run_clicks() just before the next frame (as a press by name, delivered in that frame). The widget under a held finger is also reported as a
 // held virtual button by name (the HUD's gas, brake and steering buttons). One-finger drags and the
 // scroll wheel feed Input's drag and scroll; keys are named as SDL names them ("Escape", "F",
 // "Up"), and WASD or the arrows also drive the "Horizontal" and "Vertical" axes.
@@ -11,11 +11,12 @@
 #include <SDL.h>
 
 #include <glm/glm.hpp>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/render/gl/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/render/gl/UiRenderer.h"
 
 namespace tp {
@@ -33,8 +34,11 @@ public:
     void handle(const SDL_Event& event, const tp::UiFrame& ui, glm::vec2 drawable, glm::vec2 pixel_scale);
     // A tap at that point (down and up), as the script's `tap X Y` gives it.
     void tap(glm::vec2 point, const tp::UiFrame& ui);
-    // Clicks the buttons tapped since the last frame (each still active and interactable).
+    // Presses the buttons tapped since the last frame (each still active and interactable), by
+    // name in the next frame where the name finds the button, else at once.
     void run_clicks();
+    // A tap clicked a button that its name does not find (an earlier active object has the name).
+    std::function<void(const std::string& name)> on_unnamed_click;
     tp::UiPointerState state() const { return {hovered_, pressed_}; }
     // The last layout is about to go stale (an engine step follows).
     void forget_layout() { hovered_ = nullptr; }

@@ -65,6 +65,7 @@ void Engine::step(double real_dt) {
 void Engine::set_application_paused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    if (on_application_pause) on_application_pause(paused);
     scenes_.for_each_scene([paused](Scene& s) { s.run_application_pause(paused); });
 }
 

@@ -78,6 +78,8 @@ public:
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 
+    // Fires when the app goes to the background or comes back (a session recorder writes it down).
+    std::function<void(bool paused)> on_application_pause;
     // Fires after a scene went live (hosts and tests observe scene changes).
     std::function<void(Scene&)> on_scene_loaded;
 

@@ -38,6 +38,16 @@ public:
     glm::vec2 drag() const { return drag_; }           // pixels moved this frame by a one-finger drag
     float scroll() const { return scroll_; }
 
+    // What the host has fed since the last frame and what it holds, for a recorder of the session.
+    const std::vector<std::string>& queued_keys_down() const { return queued_down_; }
+    const std::vector<std::string>& queued_presses() const { return queued_presses_; }
+    const std::set<std::string, std::less<>>& held_keys() const { return held_; }
+    const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
+    const std::set<std::string, std::less<>>& held_buttons() const { return buttons_held_; }
+    const std::set<std::string, std::less<>>& queued_buttons_down() const { return buttons_down_queued_; }
+    glm::vec2 queued_drag() const { return queued_drag_; }
+    float queued_scroll() const { return queued_scroll_; }
+
 private:
     std::vector<std::string> queued_down_;
     std::vector<std::string> queued_presses_;

@@ -23,6 +23,7 @@ struct WebCore {
     std::map<CURL*, std::shared_ptr<CurlRequestState>> active;
     bool online = true;
     WebClient::Stats stats;
+    WebReplay replay;
 
     void finish(CURL* easy, CURLcode code) {
         auto it = active.find(easy);
@@ -46,6 +47,7 @@ struct WebCore {
     }
 
     void cancel(const WebRequestState* target) {
+        if (replay.cancel(target)) return;
         for (auto& [easy, state] : active) {
             if (state.get() != target) continue;
             state->error = "cancelled";
@@ -94,6 +96,7 @@ WebClient::~WebClient() {
         curl_easy_cleanup(easy);
     }
     core_->active.clear();
+    core_->replay.drop(false, "cancelled");
     curl_multi_cleanup(core_->multi);
 }
 
@@ -101,12 +104,18 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
     if (auto why = detail::refusal(url, options, core_->online))
         return WebRequest(detail::failed_request(std::move(url), std::move(*why)), core_);
     const bool is_file = detail::scheme_of(url) == "file";
+    uint64_t number = 0;
+    if (auto waiting = core_->replay.start(url, options, number)) {
+        ++(is_file ? core_->stats.file_requests : core_->stats.network_requests);
+        return WebRequest(std::move(waiting), core_);
+    }
 
     CURL* easy = curl_easy_init();
     if (!easy) return WebRequest(detail::failed_request(std::move(url), "could not start a request"), core_);
     auto state = std::make_shared<detail::CurlRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
+    state->number = number;
     const auto& o = core_->options;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
@@ -135,19 +144,32 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
 }
 
 void WebClient::poll() {
+    core_->replay.deliver(on_finished);
     if (core_->active.empty()) return;
     int running = 0;
     curl_multi_perform(core_->multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left))
-        if (msg->msg == CURLMSG_DONE) core_->finish(msg->easy_handle, msg->data.result);
+    std::vector<std::shared_ptr<detail::CurlRequestState>> finished;
+    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        if (on_finished)
+            if (auto it = core_->active.find(msg->easy_handle); it != core_->active.end())
+                finished.push_back(it->second);
+        core_->finish(msg->easy_handle, msg->data.result);
+    }
+    for (auto& s : finished) on_finished(detail::outcome_of(*s));
 }
 
-size_t WebClient::in_flight() const { return core_->active.size(); }
+size_t WebClient::in_flight() const { return core_->active.size() + core_->replay.waiting.size(); }
+
+void WebClient::set_replaying(bool replaying) { core_->replay.replaying = replaying; }
+bool WebClient::replaying() const { return core_->replay.replaying; }
+void WebClient::answer(WebOutcome outcome) { core_->replay.answers.push_back(std::move(outcome)); }
 
 void WebClient::set_online(bool online) {
     core_->online = online;
     if (online) return;
+    core_->replay.drop(true, "network unreachable");
     // Transfers under way drop too, as they would when the link goes.
     std::vector<CURL*> network;
     for (auto& [easy, state] : core_->active)

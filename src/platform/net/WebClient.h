@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ struct RequestOptions {
 
 inline constexpr size_t kFeedMaxBytes = size_t{1} << 20;   // 1 MiB
 inline constexpr size_t kImageMaxBytes = size_t{8} << 20;  // 8 MiB
+
+// How a request ended, as a session recorder writes it down and a replay gives it back.
+struct WebOutcome {
+    std::string url;
+    long status = 0;
+    std::string body;
+    std::string error;  // empty when it succeeded
+    bool too_large = false;
+    uint64_t request = 0;  // which request: 1 for the first the client started; 0 for any to the URL
+};
 
 namespace detail {
 struct WebRequestState;
@@ -92,6 +103,16 @@ public:
         uint64_t file_requests = 0;
     };
     Stats stats() const;
+
+    // Recording: each request that poll() finished, in the order it finished them.
+    std::function<void(const WebOutcome&)> on_finished;
+    // Replaying: from now on no request goes out; each one waits until answer() gives its outcome.
+    void set_replaying(bool replaying);
+    bool replaying() const;
+    // Replaying: the outcome of the request numbered outcome.request (or, for 0, the oldest one to
+    // that URL still waiting), given to it at the next poll(), where the recorded session's request
+    // finished.
+    void answer(WebOutcome outcome);
 
     // "file://" followed by the absolute path, each segment percent-encoded.
     static std::string file_url(const std::filesystem::path& path);

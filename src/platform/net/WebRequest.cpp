@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 
+#include "platform/core/Log.h"
 #include "platform/net/WebState.h"
 
 namespace tp {
@@ -31,6 +33,68 @@ std::optional<std::string> refusal(std::string_view url, const RequestOptions& o
 }
 
 std::string size_error(size_t max_bytes) { return "response larger than " + std::to_string(max_bytes) + " bytes"; }
+
+std::shared_ptr<WebRequestState> WebReplay::start(const std::string& url, const RequestOptions& options,
+                                                  uint64_t& number) {
+    number = ++started;
+    if (!replaying) return nullptr;
+    auto state = std::make_shared<WebRequestState>();
+    state->url = url;
+    state->max_bytes = options.max_bytes;
+    state->number = number;
+    waiting.push_back(state);
+    return state;
+}
+
+bool WebReplay::answer(const WebOutcome& o) {
+    // By number where the outcome has one: two requests to one URL may finish in either order.
+    auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) {
+        return w->url == o.url && (o.request == 0 || w->number == o.request);
+    });
+    if (it == waiting.end()) {
+        log("Web client: the recorded answer for " + o.url + " has no request waiting; dropped");
+        return false;
+    }
+    auto state = *it;
+    waiting.erase(it);
+    state->status = o.status;
+    state->body = o.body;
+    state->error = o.error;
+    state->too_large = o.too_large;
+    state->done = true;
+    return true;
+}
+
+void WebReplay::deliver(const std::function<void(const WebOutcome&)>& on_finished) {
+    if (answers.empty()) return;
+    auto given = std::move(answers);
+    answers.clear();
+    for (auto& o : given)
+        if (answer(o) && on_finished) on_finished(o);
+}
+
+bool WebReplay::cancel(const WebRequestState* target) {
+    auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w.get() == target; });
+    if (it == waiting.end()) return false;
+    (*it)->error = "cancelled";
+    (*it)->done = true;
+    waiting.erase(it);
+    return true;
+}
+
+void WebReplay::drop(bool network_only, const std::string& error) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (network_only && scheme_of((*it)->url) == "file") {
+            ++it;
+            continue;
+        }
+        (*it)->error = error;
+        (*it)->done = true;
+        it = waiting.erase(it);
+    }
+}
+
+WebOutcome outcome_of(const WebRequestState& s) { return {s.url, s.status, s.body, s.error, s.too_large, s.number}; }
 
 }  // namespace detail
 

@@ -277,6 +277,10 @@ std::optional<int32_t> PrefsStore::find(std::string_view key) const {
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, int32_t>> PrefsStore::entries() const {
+    return {impl_->values.begin(), impl_->values.end()};
+}
+
 bool PrefsStore::persistent() const {
     return impl_->upsert != nullptr;
 }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tp {
 
@@ -32,6 +34,8 @@ public:
     void set_int(std::string_view key, int32_t value);
     bool has_key(std::string_view key) const;
     std::optional<int32_t> find(std::string_view key) const;
+    // Every stored key and value, in key order (a session recorder writes them down).
+    std::vector<std::pair<std::string, int32_t>> entries() const;
 
     bool persistent() const;  // false when running on the in-memory fallback
 

@@ -388,6 +388,7 @@ bool SimulatedAdNetwork::closable() const {
 
 void SimulatedAdNetwork::grant_now() {
     shown_->info.reward_granted = true;
+    ++rewards_granted_;
     if (shown_->grant) shown_->grant(kReward);
 }
 
@@ -400,6 +401,7 @@ bool SimulatedAdNetwork::grant_reward() {
 bool SimulatedAdNetwork::close_shown() {
     if (!shown_) return false;
     auto screen = std::move(shown_);
+    ++adverts_closed_;
     if (screen->close) screen->close();
     if (on_screen_changed) on_screen_changed();
     return true;

@@ -84,6 +84,9 @@ public:
     bool closable() const;
     bool grant_reward();  // the runner's `ads reward`: false when no rewarded advert is on screen
     bool close_shown();   // the runner's `ads close` and the overlay's close button
+    // Answers given so far (a session recorder writes down those it did not see coming).
+    size_t rewards_granted() const { return rewards_granted_; }
+    size_t adverts_closed() const { return adverts_closed_; }
     // Called on the main thread whenever an advert goes on or off the screen.
     std::function<void()> on_screen_changed;
 
@@ -143,6 +146,8 @@ private:
     GameObject* overlay_ = nullptr;  // the AdOverlay object while an advert is on screen
     uint64_t next_seq_ = 0;
     size_t in_flight_ = 0;  // main thread: scheduled loads not yet delivered
+    size_t rewards_granted_ = 0;
+    size_t adverts_closed_ = 0;
 
     // Shared with the network's thread, under mutex_.
     mutable std::mutex mutex_;

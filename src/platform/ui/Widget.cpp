@@ -2,7 +2,7 @@
 
 namespace tp {
 
-Rect Widget::layout(const Rect& parent) const {
+Rect Placement::layout(const Rect& parent) const {
     const float ax0 = parent.x + parent.w * anchor_min.x;
     const float ay0 = parent.y + parent.h * anchor_min.y;
     const float ax1 = parent.x + parent.w * anchor_max.x;

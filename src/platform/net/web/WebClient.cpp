@@ -44,6 +44,7 @@ struct WebCore {
     std::vector<std::shared_ptr<WebRequestState>> files;  // file:// reads, finished at the next poll
     bool online = true;
     WebClient::Stats stats;
+    WebReplay replay;
 
     void close(emscripten_fetch_t* fetch) {
         if (fetch->readyState != 4) {
@@ -86,6 +87,7 @@ struct WebCore {
     }
 
     void cancel(const WebRequestState* target) {
+        if (replay.cancel(target)) return;
         for (auto& [fetch, t] : active)
             if (t.state.get() == target) return fail(fetch, "cancelled");
         std::erase_if(files, [&](const auto& s) {
@@ -191,15 +193,23 @@ WebClient::~WebClient() {
         s->error = "cancelled";
         s->done = true;
     }
+    core_->replay.drop(false, "cancelled");
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
     if (auto why = detail::refusal(url, options, core_->online))
         return WebRequest(detail::failed_request(std::move(url), std::move(*why)), core_);
+    const bool is_file = detail::scheme_of(url) == "file";
+    uint64_t number = 0;
+    if (auto waiting = core_->replay.start(url, options, number)) {
+        ++(is_file ? core_->stats.file_requests : core_->stats.network_requests);
+        return WebRequest(std::move(waiting), core_);
+    }
     auto state = std::make_shared<detail::WebRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
-    if (detail::scheme_of(state->url) == "file") {
+    state->number = number;
+    if (is_file) {
         core_->files.push_back(state);
         ++core_->stats.file_requests;
         return WebRequest(std::move(state), core_);
@@ -228,11 +238,14 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
 }
 
 void WebClient::poll() {
-    for (auto& s : core_->files) {
+    core_->replay.deliver(on_finished);
+    auto files = std::move(core_->files);
+    core_->files.clear();
+    for (auto& s : files) {
         detail::read_file(*s);
         s->done = true;
+        if (on_finished) on_finished(detail::outcome_of(*s));
     }
-    core_->files.clear();
 
     const double now = emscripten_get_now();
     const auto& o = core_->options;
@@ -248,15 +261,30 @@ void WebClient::poll() {
         else if (now - t.last_progress_ms > static_cast<double>(o.low_speed_seconds) * 1000.0)
             failing.emplace_back(fetch, "transfer stalled");
     }
-    for (auto& [fetch, why] : failing) core_->fail(fetch, std::move(why));
-    for (auto* fetch : ended) core_->finish(fetch, core_->active.at(fetch));
+    for (auto& [fetch, why] : failing) {
+        auto state = core_->active.at(fetch).state;
+        core_->fail(fetch, std::move(why));
+        if (on_finished) on_finished(detail::outcome_of(*state));
+    }
+    for (auto* fetch : ended) {
+        auto state = core_->active.at(fetch).state;
+        core_->finish(fetch, core_->active.at(fetch));
+        if (on_finished) on_finished(detail::outcome_of(*state));
+    }
 }
 
-size_t WebClient::in_flight() const { return core_->active.size() + core_->files.size(); }
+size_t WebClient::in_flight() const {
+    return core_->active.size() + core_->files.size() + core_->replay.waiting.size();
+}
+
+void WebClient::set_replaying(bool replaying) { core_->replay.replaying = replaying; }
+bool WebClient::replaying() const { return core_->replay.replaying; }
+void WebClient::answer(WebOutcome outcome) { core_->replay.answers.push_back(std::move(outcome)); }
 
 void WebClient::set_online(bool online) {
     core_->online = online;
     if (online) return;
+    core_->replay.drop(true, "network unreachable");
     while (!core_->active.empty()) core_->fail(core_->active.begin()->first, "network unreachable");
 }
 

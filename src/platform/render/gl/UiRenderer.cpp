@@ -329,7 +329,7 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
         quad(tint);
     }
     if (!b.label.empty() && !has_text_below) {
-        const float px = std::min(r.h * 0.42f, 30.0f * node.scale);
+        const float px = button_label_pixels(r, node.scale);
         draw_text(b.label, r, label_on(c), px, true, TextAlign::Center, node.scale, false);
     }
 }

@@ -8,7 +8,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/TextCache.h"
 #include "platform/render/gl/TextureCache.h"
-#include "platform/render/gl/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 
 namespace tp {
 
