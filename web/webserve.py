@@ -264,20 +264,85 @@ def run_test(args):
     return 1 if failures else 0
 
 
+STATS = re.compile(r"frames (\d+) in ([0-9.]+) s")
+
+
+def bench_web(args, base, profile_root, log, n):
+    b = Browser(base + "&script=bench.tarpeth&stats=1", os.path.join(profile_root, f"bench{n}"), log)
+    done = b.wait_for(r"^tarpeth-page: done", args.timeout)
+    b.kill()
+    runs = [STATS.search(t) for _, t in b.lines if t.startswith("tarpeth-stderr: frames")]
+    if not done or not runs:
+        return None
+    frames, secs = int(runs[-1].group(1)), float(runs[-1].group(2))
+    return frames / secs
+
+
+def bench_desktop(args, settings_file, work, n):
+    env = dict(os.environ, TARPETH_FRAME_STATS="1", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               TARPETH_WINDOW="1280x720")
+    data = os.path.join(work, f"desktop{n}")
+    p = subprocess.run([args.desktop, "--data-dir", data, "--settings", settings_file, "--script",
+                        os.path.join(args.scripts, "bench.tarpeth")], env=env, capture_output=True, text=True,
+                       timeout=args.timeout)
+    runs = STATS.findall(p.stderr)
+    if p.returncode != 0 or not runs:
+        return None
+    return int(runs[-1][0]) / float(runs[-1][1])
+
+
+def run_bench(args):
+    """Gameplay frames per second at 1280x720: the browser (SwiftShader) and the desktop player
+    (Mesa, offscreen), run alternately on this machine, `--rounds` of each."""
+    work = tempfile.mkdtemp(prefix="tarpeth-webbench-")
+    promo = start_server(0, roots=[args.promo], cors=True)
+    promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
+    promo.RequestHandlerClass.rewrite_origin = promo_origin
+    settings_file = os.path.join(work, "web-test-settings.json")
+    with open(settings_file, "w") as f:
+        json.dump({"promo_feed_url": promo_origin + "/ad/1.json",
+                   "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
+    page = start_server(0, roots=[args.page, args.scripts, work])
+    base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
+    web, desk = [], []
+    with open(os.path.join(work, "console.log"), "w") as log:
+        try:
+            for n in range(args.rounds):
+                web.append(bench_web(args, base, work, n))
+                desk.append(bench_desktop(args, settings_file, work, n))
+                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps, desktop player {desk[-1] or 0:.1f} fps")
+        finally:
+            for browser in Browser.running:
+                browser.kill()
+            shutil.rmtree(work, ignore_errors=True)
+    web = [v for v in web if v]
+    desk = [v for v in desk if v]
+    if not web or not desk:
+        print("web bench: a run failed")
+        return 1
+    mw, md = sorted(web)[len(web) // 2], sorted(desk)[len(desk) // 2]
+    print(f"web bench: median browser {mw:.1f} fps, desktop player {md:.1f} fps, ratio {mw / md:.2f}")
+    return 0
+
+
 def main():
     # A test ended from outside still ends its browsers (the finally blocks run).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["serve", "test"])
+    ap.add_argument("mode", choices=["serve", "test", "bench"])
     ap.add_argument("--page", required=True)
     ap.add_argument("--promo", required=True)
     ap.add_argument("--scripts")
     ap.add_argument("--port", type=int, default=8080)
     ap.add_argument("--timeout", type=float, default=240)
+    ap.add_argument("--desktop", default="build/src/app/tarpeth")
+    ap.add_argument("--rounds", type=int, default=3)
     args = ap.parse_args()
     if args.mode == "serve":
         serve(args)
         return 0
+    if args.mode == "bench":
+        return run_bench(args)
     return run_test(args)
 
 
