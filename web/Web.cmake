@@ -13,6 +13,12 @@ target_include_directories(glm::glm INTERFACE "${TARPETH_WEB_HEADERS}")
 
 find_package(SQLite3 REQUIRED)
 
+# stb_image from Debian's header (libstb-dev), compiled here.
+enable_language(C)
+add_library(tarpeth_web_stb STATIC "${PROJECT_SOURCE_DIR}/web/stb_image.c")
+target_include_directories(tarpeth_web_stb SYSTEM PUBLIC "${TARPETH_WEB_HEADERS}/stb")
+add_library(PkgConfig::STB ALIAS tarpeth_web_stb)
+
 find_path(BULLET_INCLUDE_DIR btBulletDynamicsCommon.h PATH_SUFFIXES bullet REQUIRED)
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 target_include_directories(PkgConfig::BULLET INTERFACE "${BULLET_INCLUDE_DIR}")

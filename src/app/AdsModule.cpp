@@ -3,7 +3,6 @@
 // close. Headless runs
 // give the app-open manager a UTC clock that follows the virtual real clock, so its 4-hour rule
 // runs the same on every run.
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,7 +11,6 @@
 #include "ads/AdmobManager.h"
 #include "ads/AppOpenAdManager.h"
 #include "app/GameApp.h"
-#include "app/ParseNumber.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Inspect.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
@@ -22,12 +20,6 @@ namespace {
 
 // 2026-01-01 00:00 UTC: the wall-clock moment a headless run starts at.
 constexpr std::chrono::seconds kHeadlessEpoch{1767225600};
-
-std::optional<double> parse_seconds(const std::string& text) {
-    auto v = parse_double(text);
-    if (!v || !(*v >= 0)) return std::nullopt;
-    return v;
-}
 
 class AdsModule : public AppModule {
 public:
@@ -60,12 +52,12 @@ private:
         if (sub == "fill" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
             network_->set_fill(args[2] == "on");
         } else if (sub == "latency" && args.size() == 3) {
-            auto s = parse_seconds(args[2]);
-            if (!s) return runner.error("ads latency needs a number of seconds, 0 or more");
+            auto s = parse_number(args[2], 0, kMaxScriptSeconds);
+            if (!s) return runner.error("ads latency needs a number of seconds from 0 to 86400");
             network_->set_latency(*s);
         } else if (sub == "reward_seconds" && args.size() == 3) {
-            auto s = parse_seconds(args[2]);
-            if (!s) return runner.error("ads reward_seconds needs a number of seconds, 0 or more");
+            auto s = parse_number(args[2], 0, kMaxScriptSeconds);
+            if (!s) return runner.error("ads reward_seconds needs a number of seconds from 0 to 86400");
             network_->set_reward_seconds(*s);
         } else if (sub == "state" && args.size() == 2) {
             state(runner);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/ParseNumber.h"
+#include "platform/core/Log.h"
 
 namespace app {
 
@@ -16,7 +17,7 @@ const char* usage_text() {
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     CommandLine cl;
     auto fail = [](const std::string& why) -> std::optional<CommandLine> {
-        std::fprintf(stderr, "tarpeth: %s\n%s", why.c_str(), usage_text());
+        std::fprintf(stderr, "tarpeth: %s\n%s", tp::printed_line(why).c_str(), usage_text());
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
@@ -35,6 +36,8 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             } else if (a == "--record") {
                 cl.record = v;
             } else if (a == "--data-dir") {
+                // An empty folder name would quietly mean the default folder.
+                if (!*v) return fail("--data-dir needs a folder name");
                 cl.options.data_dir = v;
             } else if (a == "--settings") {
                 cl.options.settings_file = v;

@@ -26,6 +26,7 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
         device_ = std::make_unique<tp::DesktopDevice>();
     }
     device_->data_dir = options_.data_dir;
+    device_->steady_frames = options_.headless;
     device_->system_memory_mb = tp::read_system_memory_mb();
     device_->on_quit = [this] { quit_ = true; };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "platform/image/ImageDecoder.h"
 #include "platform/sdk/AndroidBridge.h"
 #include "platform/sdk/PackageLister.h"
 #include "promo/JarLoader.h"
@@ -27,6 +28,9 @@ public:
     void shutdown() override {
         if (engine_) game::JarLoader::Unbind(*engine_);
     }
+
+    // Banner images still being decoded count as downloads still coming in.
+    size_t in_flight() const override { return tp::ImageDecodeQueue::decoding(); }
 
 private:
     tp::Engine* engine_ = nullptr;

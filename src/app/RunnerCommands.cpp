@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "app/ParseNumber.h"
 #include "app/Recorder.h"
@@ -36,6 +37,12 @@ std::optional<double> parse_number(const std::string& s) {
     return v;
 }
 
+std::optional<double> parse_number(const std::string& s, double lo, double hi) {
+    auto v = parse_number(s);
+    if (!v || !(*v >= lo && *v <= hi)) return std::nullopt;
+    return v;
+}
+
 std::optional<int32_t> parse_int(const std::string& s) {
     int32_t v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -50,8 +57,10 @@ std::optional<long> frame_count(ScriptRunner& runner, const CommandArgs& args, d
         return std::nullopt;
     }
     if (wait) {
-        auto s = parse_number(args[1]);
-        if (!s || *s < 0) return runner.error("wait needs a number of seconds"), std::nullopt;
+        auto s = parse_number(args[1], 0, kMaxScriptSeconds);
+        if (!s) return runner.error("wait needs a number of seconds from 0 to 86400"), std::nullopt;
+        // A tiny frame time (`dt`) could still make a day of frames overflow the count.
+        if (!(*s / dt <= INT32_MAX)) return runner.error("wait runs too many frames at this frame time"), std::nullopt;
         return std::lround(*s / dt);
     }
     auto n = parse_int(args[1]);
@@ -117,8 +126,8 @@ void key(ScriptRunner& r, const CommandArgs& args) {
 
 void axis(ScriptRunner& r, const CommandArgs& args) {
     if (!want(r, args, 3, "axis NAME VALUE")) return;
-    auto v = parse_number(args[2]);
-    if (!v) return r.error("axis needs a number");
+    auto v = parse_number(args[2], -1, 1);
+    if (!v) return r.error("axis needs a number from -1 to 1");
     r.app().engine().input().set_axis(args[1], static_cast<float>(*v));
 }
 
@@ -134,8 +143,9 @@ bool queued(const CommandArgs& args, size_t n) { return args.size() == n + 1 && 
 void drag(ScriptRunner& r, const CommandArgs& args) {
     const bool later = queued(args, 3);
     if (!later && !want(r, args, 3, "drag DX DY [queue]")) return;
-    auto dx = parse_number(args[1]), dy = parse_number(args[2]);
-    if (!dx || !dy) return r.error("drag needs two numbers");
+    auto dx = parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels);
+    auto dy = parse_number(args[2], -kMaxPointerPixels, kMaxPointerPixels);
+    if (!dx || !dy) return r.error("drag needs two numbers from -1000000 to 1000000");
     r.app().engine().input().queue_drag({static_cast<float>(*dx), static_cast<float>(*dy)});
     if (!later) r.run_frames(1);
 }
@@ -143,8 +153,8 @@ void drag(ScriptRunner& r, const CommandArgs& args) {
 void scroll(ScriptRunner& r, const CommandArgs& args) {
     const bool later = queued(args, 2);
     if (!later && !want(r, args, 2, "scroll S [queue]")) return;
-    auto s = parse_number(args[1]);
-    if (!s) return r.error("scroll needs a number");
+    auto s = parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels);
+    if (!s) return r.error("scroll needs a number from -1000000 to 1000000");
     r.app().engine().input().queue_scroll(static_cast<float>(*s));
     if (!later) r.run_frames(1);
 }

@@ -38,6 +38,12 @@ std::optional<long> frame_count(ScriptRunner& runner, const CommandArgs& args, d
 
 // Number arguments: the whole text must be the number.
 std::optional<double> parse_number(const std::string& text);
+// The same within [lo, hi]: a number past what the command can use is an error, not a wrap-around.
+std::optional<double> parse_number(const std::string& text, double lo, double hi);
+// Seconds a script command may ask for: a day (more overflows the frame count or the clocks).
+inline constexpr double kMaxScriptSeconds = 86400;
+// Pixels a drag, scroll or tap may move: far past any screen, well inside a float.
+inline constexpr double kMaxPointerPixels = 1e6;
 std::optional<int32_t> parse_int(const std::string& text);
 
 }  // namespace app

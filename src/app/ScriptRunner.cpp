@@ -18,8 +18,9 @@ std::vector<std::string> split_words(std::string_view line) {
 }
 
 ScriptRunner::ScriptRunner(GameApp& app, std::ostream& out) : app_(app), out_(out) {
-    previous_sink_ = tp::set_log_sink([this](std::string_view line) { out_ << "log: " << line << '\n'; });
-    app_.on_open_url = [this](const std::string& url) { out_ << "open: " << url << '\n'; };
+    // Every line goes out through printed_line: a feed's text can never start a line of its own.
+    previous_sink_ = tp::set_log_sink([this](std::string_view line) { out_ << "log: " << tp::printed_line(line) << '\n'; });
+    app_.on_open_url = [this](const std::string& url) { out_ << "open: " << tp::printed_line(url) << '\n'; };
     add_runner_commands(commands_);
     for (auto& m : app_.modules()) m->add_commands(commands_);
 }
@@ -30,11 +31,11 @@ ScriptRunner::~ScriptRunner() {
     tp::set_log_sink(std::move(previous_sink_));
 }
 
-void ScriptRunner::print(std::string_view line) { out_ << line << '\n'; }
+void ScriptRunner::print(std::string_view line) { out_ << tp::printed_line(line) << '\n'; }
 
 void ScriptRunner::error(std::string_view reason) {
     failed_ = true;
-    out_ << "error: " << reason << '\n';
+    out_ << "error: " << tp::printed_line(reason) << '\n';
 }
 
 void ScriptRunner::quit() {

@@ -34,6 +34,7 @@ tp::WebRequest web_get(tp::Engine& engine, std::string url, tp::RequestOptions o
 }  // namespace
 
 IAS_Manager::~IAS_Manager() {
+    decoder_.reset();  // waits for an image being decoded
     if (Instance == this) Instance = nullptr;
 }
 
@@ -174,6 +175,9 @@ tp::Routine IAS_Manager::load_images(bool main) {
             tp::log(text);
     };
     const int32_t count = main ? static_cast<int32_t>(Main_BannerURLs.size()) : Backscreen_AdLimit;
+    // Held here and captured by reference: GCC 12 destroys a shared_ptr captured by value in a
+    // co_await expression twice.
+    std::shared_ptr<const tp::ImageDecodeQueue::Result> decoded;
     for (int32_t i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
         // The lists may have been refilled while this routine waited on a download.
@@ -213,25 +217,36 @@ tp::Routine IAS_Manager::load_images(bool main) {
             const bool FileExists = cache_.usable() && !retried && cache_.exists(LocalName);
 
             tp::WebRequest wwwJSON;
+            std::string body, error;
             if (FileExists && UseCaching) {
                 DebugLog(main ? "A local file was found and caching is enabled! (Main)"
                               : "A local file was found and caching is enabled!");
-                cache_.note_read();
                 ++cache_reads_;
-                wwwJSON = web_get(engine(), tp::WebClient::file_url(LocalName), {tp::kImageMaxBytes, true});
+                // Read here rather than through the web client: never through a link, never
+                // waiting on a pipe planted at the name.
+                cache_.read(LocalName, tp::kImageMaxBytes, body, error);
             } else {
                 DebugLog((main ? "Re-downloading (main) banner from URL: " : "Re-downloading banner from URL: ") +
                          image_url);
                 wwwJSON = web_get(engine(), image_url, {tp::kImageMaxBytes, false});
                 ++image_downloads_;
                 NeedToRewrite = true;
+                co_await wwwJSON;
+                error = wwwJSON.error();
+                if (wwwJSON.ok()) body = wwwJSON.body();
             }
-            co_await wwwJSON;
 
             tp::TexturePtr texture;
-            std::string error = wwwJSON.error();
-            if (wwwJSON.ok()) {
-                texture = tp::decode_image(wwwJSON.body());
+            if (error.empty()) {
+                // Decoded on the worker; the frames go on meanwhile.
+                if (!decoder_) {
+                    const tp::Device* d = device(*this);
+                    decoder_ = std::make_unique<tp::ImageDecodeQueue>(engine().main_thread(), !(d && d->steady_frames));
+                }
+                decoded = decoder_->decode(body);
+                co_await tp::wait_until([&decoded] { return decoded->done; });
+                texture = decoded->texture;
+                decoded.reset();
                 if (texture->placeholder) error = "the answer is not an image";
             }
             if (!error.empty()) {
@@ -251,7 +266,7 @@ tp::Routine IAS_Manager::load_images(bool main) {
             if (NeedToRewrite) {
                 DebugLog("IAS Image " + set + " WritingAllBytes!");
                 std::string why;
-                if (cache_.usable() && !cache_.write(LocalName, wwwJSON.body(), why))
+                if (cache_.usable() && !cache_.write(LocalName, body, why))
                     tp::log("IAS_Manager: banner cache file not written: " + why);
             } else {
                 DebugLog("IAS Image " + set + " SettingLastWriteTime!");

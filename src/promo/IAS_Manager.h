@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "platform/core/Inspect.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Texture.h"
+#include "platform/image/ImageDecoder.h"
 #include "promo/BannerCache.h"
 #include "promo/IAS_Grouping.h"
 #include "promo/PromoFeed.h"
@@ -111,6 +113,7 @@ private:
     bool rotation_kept(int k) const;
 
     BannerCache cache_;
+    std::unique_ptr<tp::ImageDecodeQueue> decoder_;  // started with the first image
     uint64_t image_downloads_ = 0;
     uint64_t cache_reads_ = 0;
 };

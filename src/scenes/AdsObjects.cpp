@@ -1,6 +1,7 @@
 // Scene 0's advertising objects: the advert manager, the app-open component and the developer
 // panel (all three move to the persistent scene when they wake; copies from a later build of the
 // scene remove themselves), and the personalisation consent screen laid out for a 1280x720 canvas.
+#include <optional>
 #include <string>
 
 #include "ads/AdmobManager.h"
@@ -11,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Settings.h"
+#include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
 
@@ -19,30 +21,42 @@ namespace {
 constexpr int kConsentSortOrder = 500;  // above the scene's own screens, below a shown advert
 constexpr int kTestPanelSortOrder = 800;
 
-tp::Text& text(tp::GameObject& parent, std::string name, std::string words, glm::vec2 pos, glm::vec2 size,
+// Centred widgets: their place on a landscape screen and, when it differs, on an upright one.
+struct Spot {
+    glm::vec2 pos, size;
+};
+void place(tp::Widget& w, Spot wide, std::optional<Spot> tall) {
+    w.at(wide.pos, wide.size);
+    if (tall) w.portrait = tp::Placement::at({0.5f, 0.5f}, tall->pos, tall->size);
+}
+
+tp::Text& text(tp::GameObject& parent, std::string name, std::string words, Spot wide, std::optional<Spot> tall,
                float font, bool bold = false) {
     auto& t = parent.add_child(std::move(name)).add_component<tp::Text>();
     t.text = std::move(words);
     t.font_size = font;
     t.bold = bold;
-    t.at(pos, size);
+    place(t, wide, tall);
     return t;
 }
 
-tp::Button& button(tp::GameObject& parent, std::string name, std::string label, glm::vec2 pos, glm::vec2 size,
-                   std::function<void()> on_click) {
+tp::Button& button(tp::GameObject& parent, std::string name, std::string label, Spot wide,
+                   std::optional<Spot> tall, std::function<void()> on_click) {
     auto& b = parent.add_child(std::move(name)).add_component<tp::Button>();
     b.label = std::move(label);
     b.on_click = std::move(on_click);
-    b.at(pos, size);
+    place(b, wide, tall);
     return b;
 }
 
+// Landscape: title, text, the options side by side, Manage and Continue in a row. Upright: all
+// stacked, the buttons across the width for a thumb.
 void build_consent_screen(tp::Scene& scene) {
     auto& root = scene.create_object("AdsPersonlize");
     auto& canvas = root.add_component<tp::Canvas>();
     canvas.stretch();
     canvas.sort_order = kConsentSortOrder;
+    reserve_banner_slot(scene, canvas);  // a banner loaded at start may already show
     auto& screen = root.add_component<AdsPersonlize>();
 
     auto& ad_panel = root.add_child("AdPanel");
@@ -51,36 +65,37 @@ void build_consent_screen(tp::Scene& scene) {
     backdrop.color = {0.06f, 0.08f, 0.12f, 1.0f};
     screen.AdPanel = &ad_panel;
 
-    text(ad_panel, "ConsentTitle", "Your adverts, your choice", {0, -270}, {1000, 60}, 44, true);
+    text(ad_panel, "ConsentTitle", "Your adverts, your choice", {{0, -255}, {1000, 60}},
+         Spot{{0, -470}, {660, 120}}, 44, true);
     text(ad_panel, "ConsentBody",
          "Adverts keep this game free. They can be chosen for your interests (personalised) or not.",
-         {0, -200}, {1100, 80}, 24)
+         {{0, -185}, {1100, 70}}, Spot{{0, -330}, {660, 150}}, 24)
         .color = {0.85f, 0.87f, 0.9f, 1.0f};
 
     // The options, opened and closed by Manage.
     auto& bar = ad_panel.add_child("settingBar");
     auto& bar_panel = bar.add_component<tp::Panel>();
-    bar_panel.at({0, -20}, {960, 250});
+    place(bar_panel, {{0, -20}, {960, 250}}, Spot{{0, -20}, {680, 440}});
     bar_panel.color = {0.12f, 0.15f, 0.22f, 1.0f};
     screen.settingBar = &bar;
 
     auto option = [&](const std::string& op, const std::string& label, const std::string& marker, float x,
-                      std::function<void()> fn) -> tp::GameObject& {
-        auto& b = button(bar, op, label, {x, -50}, {400, 80}, std::move(fn));
+                      float y_tall, std::function<void()> fn) -> tp::GameObject& {
+        auto& b = button(bar, op, label, {{x, -50}, {400, 96}}, Spot{{0, y_tall}, {600, 96}}, std::move(fn));
         b.color = {0.2f, 0.3f, 0.45f, 1.0f};
         auto& m = bar.add_child(marker);
         auto& image = m.add_component<tp::Image>();
         image.color = {1.0f, 0.8f, 0.1f, 1.0f};
-        image.at({x, -2}, {400, 8});
+        place(image, {{x, 10}, {400, 8}}, Spot{{0, y_tall + 56}, {600, 8}});
         return m;
     };
-    screen.Personlisedbar = &option("PersonalisedadsSet", "Personalised adverts", "Personlisedbar", -220,
+    screen.Personlisedbar = &option("PersonalisedadsSet", "Personalised adverts", "Personlisedbar", -220, -140,
                                     [&screen] { screen.PersonalisedadsSet(); });
     screen.Unpersonlisedbar = &option("UnPersonalisedadsSet", "Non-personalised adverts", "Unpersonlisedbar",
-                                      220, [&screen] { screen.UnPersonalisedadsSet(); });
-    auto& accept =
-        text(bar, "AcceptText", "Adverts will be chosen for your interests.", {0, 60}, {900, 40}, 24);
-    auto& decline = text(bar, "DeclineText", "Adverts will not use your interests.", {0, 60}, {900, 40}, 24);
+                                      220, -10, [&screen] { screen.UnPersonalisedadsSet(); });
+    const Spot choice_wide{{0, 70}, {900, 60}}, choice_tall{{0, 130}, {640, 80}};
+    auto& accept = text(bar, "AcceptText", "Adverts will be chosen for your interests.", choice_wide, choice_tall, 24);
+    auto& decline = text(bar, "DeclineText", "Adverts will not use your interests.", choice_wide, choice_tall, 24);
     screen.AcceptText = &accept.game_object();
     screen.DeclineText = &decline.game_object();
 
@@ -89,22 +104,22 @@ void build_consent_screen(tp::Scene& scene) {
     screen.AcceptText->set_active(false);
     bar.set_active(false);
 
-    button(ad_panel, "Manage", "Manage options", {-220, 190}, {360, 76}, [&screen] {
+    button(ad_panel, "Manage", "Manage options", {{-220, 160}, {360, 96}}, Spot{{0, 290}, {600, 96}}, [&screen] {
         screen.Manage();
     }).color = {0.25f, 0.28f, 0.34f, 1.0f};
 
     auto& continue_bg = ad_panel.add_child("continueBg");
     auto& bg_image = continue_bg.add_component<tp::Image>();
     bg_image.color = tp::Color::red();
-    bg_image.at({220, 190}, {360, 76});
+    place(bg_image, {{220, 160}, {360, 96}}, Spot{{0, 410}, {600, 96}});
     screen.continueBg = &continue_bg;
-    auto& go_on =
-        button(continue_bg, "Continue", "Continue", {0, 0}, {0, 0}, [&screen] { screen.Continue(); });
+    auto& go_on = button(continue_bg, "Continue", "Continue", {{0, 0}, {0, 0}}, std::nullopt,
+                         [&screen] { screen.Continue(); });
     go_on.stretch();
     go_on.color = tp::Color::clear();
 
-    auto& privacy = button(ad_panel, "OnClickPrivacyPolicy", "Privacy policy", {0, 290}, {300, 50},
-                           [&screen] { screen.OnClickPrivacyPolicy(); });
+    auto& privacy = button(ad_panel, "OnClickPrivacyPolicy", "Privacy policy", {{0, 262}, {320, 96}},
+                           Spot{{0, 520}, {400, 96}}, [&screen] { screen.OnClickPrivacyPolicy(); });
     privacy.color = {0.1f, 0.12f, 0.16f, 1.0f};
 }
 
@@ -113,37 +128,77 @@ void build_test_panel(tp::Scene& scene) {
     auto& canvas = root.add_component<tp::Canvas>();
     canvas.stretch();
     canvas.sort_order = kTestPanelSortOrder;
+    reserve_banner_slot(scene, canvas);
     auto& call = root.add_component<AdmobTestCall>();
     call.sceneToLoad = menu_scene_definition().name;
 
+    // Two columns at the right of a landscape screen, one column across an upright one.
     auto& panel = root.add_child("AdmobTestCallPanel");
     auto& back = panel.add_component<tp::Panel>();
     back.anchor({1.0f, 0.5f});
-    back.at({-20, 0}, {300, 660});
+    back.at({-20, 0}, {600, 600});
+    back.portrait = tp::Placement::at({1.0f, 0.5f}, {-20, 0}, {680, 1040});
     back.color = {0.1f, 0.1f, 0.1f, 0.92f};
     call.panel = &panel;
 
-    text(panel, "AdmobTestCallTitle", "Advert test panel (F9)", {0, -300}, {280, 36}, 20, true);
-    const std::pair<const char*, void (AdmobTestCall::*)()> ops[] = {
-        {"LoadInterstitial", &AdmobTestCall::LoadInterstitial},
-        {"ShowInterstitial", &AdmobTestCall::ShowInterstitial},
-        {"LoadBanner", &AdmobTestCall::LoadBanner},
-        {"ShowBanner", &AdmobTestCall::ShowBanner},
-        {"HideBanner", &AdmobTestCall::HideBanner},
-        {"DestroyBanner", &AdmobTestCall::DestroyBanner},
-        {"ShowRewardedVideo", &AdmobTestCall::ShowRewardedVideo},
-        {"LoadRewardedBasedVideo", &AdmobTestCall::LoadRewardedBasedVideo},
-        {"SceneLoad", &AdmobTestCall::SceneLoad},
+    text(panel, "AdmobTestCallTitle", "Advert test panel (F9)", {{0, -265}, {560, 50}}, Spot{{0, -485}, {640, 50}},
+         24, true);
+    struct Op {
+        const char* name;
+        const char* label;
+        void (AdmobTestCall::*run)();
     };
-    float y = -240;
-    for (auto& [name, op] : ops) {
-        button(panel, name, name, {0, y}, {260, 50}, [&call, op = op] { (call.*op)(); }).color = {
-            0.3f, 0.3f, 0.36f, 1.0f};
-        y += 60;
+    const Op ops[] = {
+        {"LoadInterstitial", "Load interstitial", &AdmobTestCall::LoadInterstitial},
+        {"ShowInterstitial", "Show interstitial", &AdmobTestCall::ShowInterstitial},
+        {"LoadBanner", "Load banner", &AdmobTestCall::LoadBanner},
+        {"ShowBanner", "Show banner", &AdmobTestCall::ShowBanner},
+        {"HideBanner", "Hide banner", &AdmobTestCall::HideBanner},
+        {"DestroyBanner", "Destroy banner", &AdmobTestCall::DestroyBanner},
+        {"ShowRewardedVideo", "Show rewarded video", &AdmobTestCall::ShowRewardedVideo},
+        {"LoadRewardedBasedVideo", "Load rewarded video", &AdmobTestCall::LoadRewardedBasedVideo},
+        {"SceneLoad", "Load the menu", &AdmobTestCall::SceneLoad},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(ops)); ++i) {
+        const Op& op = ops[static_cast<size_t>(i)];
+        const auto f = static_cast<float>(i);
+        const Spot wide{{i % 2 == 0 ? -145.0f : 145.0f, -185.0f + 104.0f * static_cast<float>(i / 2)}, {280, 96}};
+        button(panel, op.name, op.label, wide, Spot{{0, -405.0f + 104.0f * f}, {600, 96}},
+               [&call, run = op.run] { (call.*run)(); })
+            .color = {0.3f, 0.3f, 0.36f, 1.0f};
     }
     panel.set_active(false);
 }
 }  // namespace
+
+void reserve_banner_slot(tp::Scene& scene, tp::Canvas& canvas) {
+    BannerAdSizes size = BannerAdSizes::StandardBanner_320x50;
+    tp::AdPosition position = tp::AdPosition::Top;
+    if (AdmobManager::instance) {
+        size = AdmobManager::instance->bannerAdsize;
+        position = AdmobManager::instance->bannerAdPosition;
+    } else if (const tp::Settings* s = scene.engine().services().settings) {
+        if (s->ads.banner_size >= 0 && s->ads.banner_size <= 5) size = static_cast<BannerAdSizes>(s->ads.banner_size);
+        position = tp::parse_ad_position(s->ads.banner_position).value_or(position);
+    }
+    const tp::AdSize dp = banner_sdk_size(size);
+    const float band = (dp.smart ? tp::kSmartBannerDp : static_cast<float>(dp.height)) * tp::kCanvasUnitsPerDp;
+    switch (position) {
+        case tp::AdPosition::Top:
+        case tp::AdPosition::TopLeft:
+        case tp::AdPosition::TopRight:
+            canvas.inset_top = band;
+            break;
+        case tp::AdPosition::Bottom:
+        case tp::AdPosition::BottomLeft:
+        case tp::AdPosition::BottomRight:
+            canvas.inset_bottom = band;
+            break;
+        case tp::AdPosition::Center:
+        case tp::AdPosition::Custom:
+            break;
+    }
+}
 
 void build_ads_objects(tp::Scene& scene) {
     auto& manager_object = scene.create_object("AdmobManager");

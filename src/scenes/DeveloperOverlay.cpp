@@ -1,7 +1,9 @@
 // Scene 0's developer overlay: one object that lives for the whole run (MyHalvoSingleton), holding
-// the one-time graphics quality choice and a small frames-per-second read-out drawn over every
-// screen, below the adverts.
+// the one-time graphics quality choice and the developer's frames-per-second read-out over every
+// screen, below the adverts: hidden unless the `show_fps` setting or the developer key shows it.
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/device/Settings.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
@@ -29,12 +31,15 @@ void build_developer_overlay(tp::Scene& scene) {
     tp::GameObject& fps = root.add_child("FPS");
     auto& text = fps.add_component<tp::Text>();
     text.anchor({0.5f, 1.0f});
-    text.at({0.0f, -4.0f}, {160.0f, 22.0f});
-    text.font_size = 15.0f;
-    text.color = {1.0f, 1.0f, 1.0f, 0.55f};
+    text.at({0.0f, -4.0f}, {160.0f, 30.0f});
+    text.font_size = 20.0f;
+    text.color = {1.0f, 1.0f, 1.0f, 0.7f};
     auto& counter = fps.add_component<FPSCounter>();
     counter.refresh = 0.5f;
     counter.m_Text = &text;
+    const tp::Settings* settings = scene.engine().services().settings;
+    counter.shown = settings && settings->show_fps;
+    text.set_enabled(counter.shown);
 }
 
 }  // namespace game

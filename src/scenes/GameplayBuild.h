@@ -15,6 +15,7 @@
 namespace tp {
 class GameObject;
 class Scene;
+class Widget;
 }  // namespace tp
 
 namespace game {
@@ -38,5 +39,7 @@ tp::GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int ind
 // The HUD canvas and every screen over it, bound to the controller's fields.
 void build_hud(tp::Scene& scene, GameplayBuild& build);
 void build_screens(tp::Scene& scene, GameplayBuild& build);
+// The promotion banner's place on the HUD, in both orientations, which the rest of the HUD keeps free.
+void place_gameplay_banner(tp::Widget& banner);
 
 }  // namespace game

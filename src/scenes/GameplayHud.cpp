@@ -4,8 +4,10 @@
 // windows the centre, so the HUD reads at 1280x720 and in portrait at 720x1280; driving buttons are
 // thumb-sized. The driving controls are held buttons named Gas, Brake, Left and Right, which the
 // car's and the aeroplane's inputs read by name.
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Widgets.h"
 #include "scenes/GameplayBuild.h"
 #include "scenes/SceneUi.h"
+#include "scenes/Scenes.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/green.h"
@@ -39,8 +42,6 @@ const Color kRed{0.78f, 0.16f, 0.16f, 0.95f};
 const Color kGrey{0.25f, 0.28f, 0.33f, 0.85f};
 const Color kGold{1.0f, 0.82f, 0.2f, 1};
 
-constexpr vec2 kThumb{130, 130};
-constexpr vec2 kSmall{96, 96};
 
 GameObject& window(GameObject& parent, std::string name, vec2 size, Color color = kWindow) {
     GameObject& o = parent.add_child(std::move(name));
@@ -90,39 +91,74 @@ GameObject& marker(GameObject& control, std::string name, float extra_width = 0.
     return o;
 }
 
-// Where the driving controls sit (the tutorial marks the same places).
-struct ControlSpot {
+// Where a HUD item sits on a landscape screen and, when it differs, on an upright one. Landscape
+// (1280x620 under the banner band): a top row of fuel, promotion and the four small buttons, a
+// second row of 2X FUEL, free coins and the coin counter, driving controls in the bottom corners.
+// Upright (720x1180): the four buttons first, then fuel and coins, free coins and the promotion,
+// the driving controls as in landscape, the view of the road between.
+struct HudSpot {
     vec2 anchor, pos, size;
+    std::optional<tp::Placement> tall;
 };
-const ControlSpot kGasSpot{kBottomRight, {-28, -28}, {150, 180}};
-const ControlSpot kBrakeSpot{kBottomRight, {-200, -28}, {130, 130}};
-const ControlSpot kLeftSpot{kBottomLeft, {28, -28}, kThumb};
-const ControlSpot kRightSpot{kBottomLeft, {180, -28}, kThumb};
-const ControlSpot kFlySpot{kBottomRight, {-28, -232}, {150, 110}};
-const ControlSpot kBoostSpot{kBottomRight, {-200, -182}, {130, 100}};
-const ControlSpot kResetSpot{kBottomLeft, {28, -182}, {124, 96}};
-const ControlSpot kCamSpot{kTopRight, {-138, 28}, kSmall};
-const ControlSpot kGarageSpot{kTopRight, {-248, 28}, kSmall};
+HudSpot spot(vec2 anchor, vec2 pos, vec2 size) { return {anchor, pos, size, std::nullopt}; }
+HudSpot spot(vec2 anchor, vec2 pos, vec2 size, vec2 tall_anchor, vec2 tall_pos, vec2 tall_size) {
+    return {anchor, pos, size, tp::Placement::at(tall_anchor, tall_pos, tall_size)};
+}
+template <class W>
+W& at(W& w, const HudSpot& s) {
+    w.anchor(s.anchor);
+    w.at(s.pos, s.size);
+    w.portrait = s.tall;
+    return w;
+}
+
+constexpr float kGap = 12, kEdge = 24;
+const HudSpot kGasSpot = spot(kBottomRight, {-kEdge, -kEdge}, {150, 170});
+const HudSpot kBrakeSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge}, {140, 140});
+const HudSpot kLeftSpot = spot(kBottomLeft, {kEdge, -kEdge}, {140, 140});
+const HudSpot kRightSpot = spot(kBottomLeft, {kEdge + 140 + kGap, -kEdge}, {140, 140});
+const HudSpot kFlySpot = spot(kBottomRight, {-kEdge, -kEdge - 170 - kGap}, {150, 120});
+const HudSpot kBoostSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge - 140 - kGap}, {140, 100});
+const HudSpot kResetSpot = spot(kBottomLeft, {kEdge, -kEdge - 140 - kGap}, {130, 96});
+const HudSpot kSirenSpot = spot(kBottomLeft, {kEdge + 130 + kGap, -kEdge - 140 - kGap}, {130, 96});
+constexpr vec2 kSmall{96, 96};
+HudSpot top_button(int from_right) {
+    return spot(kTopRight, {-kEdge - static_cast<float>(from_right) * (96 + 10), 20}, kSmall);
+}
+const HudSpot kFuelSpot = spot(kTopLeft, {kEdge, 20}, {380, 96}, kTopLeft, {kEdge, 128}, {380, 96});
+const HudSpot kTwiceSpot = spot(kTopLeft, {kEdge, 128}, {170, 96}, kTopLeft, {kEdge, 20}, {170, 96});
+const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {-kEdge, 128}, {240, 96});
+const HudSpot kFreeCoinsSpot =
+    spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
+const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
+// The hint sits under the top rows, over the view ahead, clear of the car.
+const HudSpot kHintSpot = spot(kTop, {0, 236}, {560, 96}, kTop, {0, 348}, {640, 110});
 
 }  // namespace
+
+// The promotion banner's place on the HUD, kept free by the rest of it.
+void place_gameplay_banner(tp::Widget& w) { at(w, kPromoSpot); }
 
 void build_hud(tp::Scene& scene, GameplayBuild& build) {
     carSelection& cs = *build.controller;
     GameObject& canvas_obj = scene.create_object("Canvas");
-    canvas_obj.add_component<tp::Canvas>().stretch();
+    auto& root = canvas_obj.add_component<tp::Canvas>();
+    root.stretch();
+    reserve_banner_slot(scene, root);
     build.canvas = &canvas_obj;
 
     // The HUD with the driving controls; LoadingOff shows it.
     GameObject& hud = layer(canvas_obj, "Gameplay", Color::clear(), false);
     cs.Gameplay = &hud;
-    auto held = [&hud](std::string name, std::string label, const ControlSpot& at, Color color) {
-        button(hud, std::move(name), std::move(label), at.anchor, at.pos, at.size, color, nullptr);
+    auto hud_button = [&hud](std::string name, std::string label, const HudSpot& s, Color color,
+                             std::function<void()> fn) -> tp::Button& {
+        return at(button(hud, std::move(name), std::move(label), s.anchor, s.pos, s.size, color, std::move(fn)), s);
     };
-    held("Left", "<", kLeftSpot, kGrey);
-    held("Right", ">", kRightSpot, kGrey);
-    held("Gas", "GAS", kGasSpot, kGreen);
-    held("Brake", "BRAKE", kBrakeSpot, kRed);
-    button(hud, "Fly", "FLY", kFlySpot.anchor, kFlySpot.pos, kFlySpot.size, kBlue, [&cs] {
+    hud_button("Left", "<", kLeftSpot, kGrey, nullptr);
+    hud_button("Right", ">", kRightSpot, kGrey, nullptr);
+    hud_button("Gas", "GAS", kGasSpot, kGreen, nullptr);
+    hud_button("Brake", "BRAKE", kBrakeSpot, kRed, nullptr);
+    hud_button("Fly", "FLY", kFlySpot, kBlue, [&cs] {
         cs.Fly();
         // The jet exhausts follow the wings.
         if (!cs.Player) return;
@@ -130,84 +166,88 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         auto* wings = cs.Player->get_component<ControlsSwitcher>();
         if (jets && wings && jets->fire != wings->IsFly) jets->starto();
     });
-    auto& boost = button(hud, "Booster", "BOOST", kBoostSpot.anchor, kBoostSpot.pos, kBoostSpot.size, kOrange, nullptr);
+    auto& boost = hud_button("Booster", "BOOST", kBoostSpot, kOrange, nullptr);
     GameObject& boost_lamp =
-        image(boost.game_object(), "BoostLamp", kTopRight, {-6, 6}, {30, 30}, Color::white()).game_object();
+        image(boost.game_object(), "BoostLamp", kTopRight, {-6, 6}, {26, 26}, Color::white()).game_object();
     boost_lamp.add_component<green>();
     boost.on_click = [&cs, &boost_lamp] {
         cs.Booster();
         match_boost_lamp(cs, &boost_lamp);
     };
-    button(hud, "ResetPlayer", "RESET", kResetSpot.anchor, kResetSpot.pos, kResetSpot.size, kGrey,
-           [&cs] { cs.ResetPlayer(); });
-    auto& siren = button(hud, "SirenSet", "SIREN", kBottomLeft, {164, -182}, {124, 96}, kGrey, [&cs] { cs.SirenSet(); });
+    hud_button("ResetPlayer", "RESET", kResetSpot, kGrey, [&cs] { cs.ResetPlayer(); });
+    auto& siren = hud_button("SirenSet", "SIREN", kSirenSpot, kGrey, [&cs] { cs.SirenSet(); });
     // Lit while the lights and siren are on (the siren button hides it when they go off).
-    tp::Image& lit = image(siren.game_object(), "SirenOffPng", kTopRight, {-6, 6}, {30, 30}, {1.0f, 0.2f, 0.2f, 1},
+    tp::Image& lit = image(siren.game_object(), "SirenOffPng", kTopRight, {-6, 6}, {26, 26}, {1.0f, 0.2f, 0.2f, 1},
                            "siren");
     cs.SirenOffPng = &lit.game_object();
 
-    // Top-right row: pause, home, camera, garage.
-    button(hud, "Quit(Open)", "II", kTopRight, {-28, 28}, kSmall, kGrey, [&cs] { cs.Quit("Open"); });
+    // Top-right row: pause, camera, garage, home.
+    hud_button("Quit(Open)", "II", top_button(0), kGrey, [&cs] { cs.Quit("Open"); });
     // The camera button cycles the car's two views and the follow camera, which is on at first.
-    auto& cam_button = button(hud, "NextCamera", "CAM", kCamSpot.anchor, kCamSpot.pos, kCamSpot.size, kGrey, nullptr);
+    auto& cam_button = hud_button("NextCamera", "CAM", top_button(1), kGrey, nullptr);
     auto& views = cam_button.game_object().add_component<CameraSwitch>();
     views.CS = &cs;
     views.objects = {nullptr, nullptr, build.follow_camera};
     views.cams = views.objects;
     views.currentActiveObject = 2;
     cam_button.on_click = [&views] { views.NextCamera(); };
-    button(hud, "Show(CarSelection)", "CARS", kGarageSpot.anchor, kGarageSpot.pos, kGarageSpot.size, kBlue,
-           [&cs] {
-               cs.Locking();  // the overlays as the stored progress has them now
-               show(cs.CarSelection, true);
-           });
-    button(hud, "Home", "HOME", kTopRight, {-358, 28}, kSmall, kGrey, [&cs] { cs.Home(); });
+    hud_button("Show(CarSelection)", "CARS", top_button(2), kBlue, [&cs] {
+        cs.Locking();  // the overlays as the stored progress has them now
+        show(cs.CarSelection, true);
+    });
+    hud_button("Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
-    GameObject& fuel = group(hud, "Fuel", kTopLeft, {28, 28}, {420, 96});
+    GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});
+    at(*fuel.get_component<tp::Widget>(), kFuelSpot);
     fuel.add_component<tp::Panel>().color = kDark;
-    image(fuel, "FuelIcon", kTopLeft, {10, 14}, {44, 44}, Color::white(), "fuel");
-    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {64, 16}, {250, 30}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
+    image(fuel, "FuelIcon", kTopLeft, {10, 16}, {44, 44}, Color::white(), "fuel");
+    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {64, 18}, {210, 30}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
     auto& blink = main_bar.game_object().add_component<tp::Animator>();
     blink.set_enabled(false);
     cs.fill_Image = &main_bar;
-    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {64, 54}, {250, 14}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
-    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {322, 10}, {90, 44}, 28, Color::green(), true);
-    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {322, 56}, {36, 36}, Color::red(), "warning");
+    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {64, 58}, {210, 16}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
+    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {282, 8}, {92, 48}, 28, Color::green(), true);
+    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {310, 58}, {34, 34}, Color::red(), "warning");
     warn.game_object().set_active(false);
     cs.fuelImage = &warn.game_object();
-    auto& twice = button(hud, "OpenVideoPanelFuel", "2X FUEL", kTopLeft, {28, 134}, {170, 72}, kOrange,
-                         [&cs] {
-                             cs.OpenVideoPanelFuel();
-                             if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
-                                 car_video->set_active(false);
-                         });
-    cs.VideoIconFor2xFuel = &image(twice.game_object(), "VideoIconFor2xFuel", kTopRight, {-6, 6}, {28, 28},
+    auto& twice = hud_button("OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
+        cs.OpenVideoPanelFuel();
+        if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
+            car_video->set_active(false);
+    });
+    cs.VideoIconFor2xFuel = &image(twice.game_object(), "VideoIconFor2xFuel", kTopRight, {-4, 4}, {24, 24},
                                    Color::white(), "video").game_object();
 
     // Coins: the counter (shown once loading ends), the free-coins video, the three pickup images.
-    GameObject& cash = group(canvas_obj, "CashCounterInGamePlay", kTopRight, {-28, 136}, {260, 72});
+    GameObject& cash = group(canvas_obj, "CashCounterInGamePlay", kTopRight, {0, 0}, {0, 0});
+    at(*cash.get_component<tp::Widget>(), kCashSpot);
     cash.add_component<tp::Panel>().color = kDark;
-    image(cash, "CoinIcon", kTopLeft, {12, 12}, {48, 48}, kGold, "coin");
-    cs.cashCounter = &text(cash, "cashCounter", "0", kTopLeft, {70, 8}, {180, 56}, 34, kGold, true);
+    image(cash, "CoinIcon", kLeft, {12, 0}, {48, 48}, kGold, "coin");
+    cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-12, 0}, {160, 60}, 34, kGold, true);
     cash.set_active(false);
     cs.CashCounterInGamePlay = &cash;
-    button(hud, "RewardCoins", "+200", kTopRight, {-28, 218}, {150, 64}, kOrange, [&cs] { cs.RewardCoins(); });
+    hud_button("RewardCoins", "+200", kFreeCoinsSpot, kOrange, [&cs] { cs.RewardCoins(); });
+    // The pickups fly in under the counter's row (and the free-coins button's, upright).
     std::array<GameObject**, 3> coin_fields{&cs.coinGet, &cs.coinGet2, &cs.coinGet3};
     const char* coin_names[3] = {"coinGet", "coinGet2", "coinGet3"};
     for (int i = 0; i < 3; ++i) {
-        tp::Image& c = image(canvas_obj, coin_names[i], kTopRight, {-300.0f - 56.0f * static_cast<float>(i), 146},
-                             {52, 52}, kGold, "coin");
+        const float x = -kEdge - 56.0f * static_cast<float>(i);
+        tp::Image& c = at(image(canvas_obj, coin_names[i], kTopRight, {0, 0}, {52, 52}, kGold, "coin"),
+                          spot(kTopRight, {x, 236}, {52, 52}, kTopRight, {x, 344}, {52, 52}));
         c.game_object().set_active(false);
         *coin_fields[static_cast<size_t>(i)] = &c.game_object();
     }
 
-    // The tutorial: its hint panel, and a marker on each control it explains.
+    // The tutorial: its hint panel in the open middle of the view, a marker on each control.
     GameObject& tut_obj = layer(canvas_obj, "TutorialObj", Color::clear(), false);
     auto& tut = tut_obj.add_component<Tutorial>();
-    GameObject& hint = group(tut_obj, "TextObj", kTop, {0, 120}, {640, 80});
+    GameObject& hint = group(tut_obj, "TextObj", kCentre, {0, 0}, {0, 0});
+    at(*hint.get_component<tp::Widget>(), kHintSpot);
     hint.add_component<tp::Panel>().color = kDark;
-    tut.text = &text(hint, "TutorialText", "", kCentre, {0, 0}, {620, 70}, 30, Color::white(), true);
+    auto& hint_text = text(hint, "TutorialText", "", kCentre, {0, 0}, {0, 0}, 28, Color::white(), true);
+    hint_text.stretch({14, 6});
+    tut.text = &hint_text;
     hint.set_active(false);
     tut.TextObj = &hint;
     auto control = [&hud](const char* name) -> GameObject& { return *hud.find_child(name); };
@@ -244,36 +284,44 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     refill.game_object().set_active(false);
     cs.Fuel_Panel = &fuel_end;
 
-    // The car panel: the list (first child) and the stats panel (second child).
+    // The car panel: the list (first child) and the stats panel (second child). The list is two
+    // rows of four and three wide entries in landscape, four rows of two upright.
     GameObject& cars = layer(canvas, "CarSelection", {0, 0, 0, 0.6f}, false);
     cs.CarSelection = &cars;
-    GameObject& list = window(cars, "CarList", {1160, 330});
+    GameObject& list = window(cars, "CarList", {1120, 520});
+    upright(*list.get_component<tp::Panel>(), kCentre, {0, 0}, {680, 800});
     text(list, "CarListTitle", "CHOOSE YOUR CAR", kTop, {0, 14}, {600, 50}, 34, Color::white(), true);
     GameObject& stats = layer(cars, "CarStatPanel", {0, 0, 0, 0.4f}, false);
-    GameObject& stats_box = window(stats, "CarStatWindow", {700, 480});
+    GameObject& stats_box = window(stats, "CarStatWindow", {680, 520});
     const char* names[carSelection::kCarCount] = {"PATROL", "RANGER", "INTERCEPTOR", "PICKUP", "VAN", "MUSCLE", "ARMOUR"};
+    auto grid = [](int i, int per_row, float width, float height) {
+        const int row = i / per_row, col = i % per_row;
+        const int in_row = std::min(per_row, carSelection::kCarCount - row * per_row);
+        const float x = (static_cast<float>(col) - static_cast<float>(in_row - 1) * 0.5f) * (width + kGap);
+        return vec2{x, 76.0f + static_cast<float>(row) * (height + kGap)};
+    };
     for (int i = 0; i < carSelection::kCarCount; ++i) {
         const auto idx = static_cast<size_t>(i);
         const std::string n = std::to_string(i);
-        const float x = -480.0f + 160.0f * static_cast<float>(i);
-        auto& entry = button(list, "OpenStats(" + n + ")", names[i], kCentre, {x, 0}, {150, 170}, kBlue,
-                             [&cs, i] { cs.OpenStats(i); });
-        // The lock: a dark veil over the entry with a padlock on it.
+        auto& entry = upright(button(list, "OpenStats(" + n + ")", names[i], kTop, grid(i, 4, 260, 150), {260, 150},
+                                     kBlue, [&cs, i] { cs.OpenStats(i); }),
+                              kTop, grid(i, 2, 300, 120), {300, 120});
+        // The lock: a dark veil over the entry with a padlock in its corner, clear of the name.
         GameObject& lock = entry.game_object().add_child("Locks[" + n + "]");
         auto& veil = lock.add_component<tp::Panel>();
         veil.stretch();
         veil.color = {0, 0, 0, 0.62f};
-        image(lock, "Padlock", kTop, {0, 14}, {56, 56}, kGold, "lock");
+        image(lock, "Padlock", kTopRight, {-8, 8}, {40, 40}, kGold, "lock");
         lock.set_active(i > 0);
         cs.Locks[idx] = &lock;
 
-        GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTop, {0, 20}, {640, 220});
-        text(stat, "CarName", names[i], kTop, {0, 0}, {600, 56}, 40, Color::white(), true);
-        text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 64}, {600, 40}, 26);
-        text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {600, 40}, 24,
+        GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTopLeft, {24, 20}, {536, 260});
+        text(stat, "CarName", names[i], kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
+        text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 62}, {520, 40}, 26);
+        text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {520, 40}, 24,
              {0.8f, 0.8f, 0.8f, 1});
         // The lock overlay covers a locked car's select button, as it covers its entry.
-        button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 64}, kGreen, [&cs, i, idx] {
+        button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 96}, kGreen, [&cs, i, idx] {
             if (cs.Locks[idx] && cs.Locks[idx]->active_self()) {
                 tp::log("carSelection: car " + std::to_string(i) + " is locked");
                 return;
@@ -300,20 +348,20 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
         stat.set_active(false);
         cs.CarStats[idx] = &stat;
     }
-    button(list, "Hide(CarSelection)", "CLOSE", kBottom, {0, -16}, {220, 56}, kGrey, [&cs] { show(cs.CarSelection, false); });
-    GameObject& video_bar = group(stats_box, "VideoADBar", kBottom, {0, -120}, {640, 120});
+    button(list, "Hide(CarSelection)", "CLOSE", kBottom, {0, -16}, {240, 96}, kGrey, [&cs] { show(cs.CarSelection, false); });
+    GameObject& video_bar = group(stats_box, "VideoADBar", kBottom, {0, -16}, {632, 200});
     cs.PriceVideosText = &text(video_bar, "PriceVideosText", "10", kTopLeft, {0, 0}, {120, 40}, 28, kGold, true);
-    text(video_bar, "PriceVideosLabel", "videos unlock it", kTopLeft, {110, 0}, {260, 40}, 22);
+    text(video_bar, "PriceVideosLabel", "videos unlock it", kTopLeft, {120, 0}, {280, 40}, 24);
     cs.TotalVodesWatched = &text(video_bar, "TotalVodesWatched", "0 /10", kTopRight, {0, 0}, {200, 40}, 26);
-    cs.VideosFillImg = &bar(video_bar, "VideosFillImg", kTopLeft, {0, 46}, {640, 24}, kOrange, 0.0f);
-    button(video_bar, "OpenVideoPanelCar", "WATCH VIDEO", kBottom, {0, 0}, {260, 44}, kOrange, [&cs] {
+    cs.VideosFillImg = &bar(video_bar, "VideosFillImg", kTopLeft, {0, 50}, {632, 24}, kOrange, 0.0f);
+    button(video_bar, "OpenVideoPanelCar", "WATCH VIDEO", kBottom, {0, 0}, {300, 96}, kOrange, [&cs] {
         cs.OpenVideoPanelCar();
         if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
             car_video->set_active(true);
     });
     video_bar.set_active(false);
     cs.VideoADBar = &video_bar;
-    button(stats_box, "CloseStatsPanel", "X", kTopRight, {-12, 12}, {72, 72}, kRed, [&cs] {
+    button(stats_box, "CloseStatsPanel", "X", kTopRight, {-12, 12}, {96, 96}, kRed, [&cs] {
         cs.CloseStatsPanel();
         for (GameObject* s : cs.CarStats) show(s, false);
         show(cs.CarStatPanel, false);
@@ -322,30 +370,31 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     // The video offer.
     GameObject& offer = layer(canvas, "VideoADPanel", {0, 0, 0, 0.55f}, false);
     GameObject& offer_box = window(offer, "VideoWindow", {640, 320});
-    cs.VideoAdFor = &text(offer_box, "VideoAdFor", "", kTop, {0, 40}, {580, 90}, 30, Color::white(), true);
-    cs.WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -30}, {240, 90}, kOrange,
+    cs.VideoAdFor = &text(offer_box, "VideoAdFor", "", kTop, {0, 30}, {580, 110}, 30, Color::white(), true);
+    cs.WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -24}, {260, 96}, kOrange,
                             [&cs] { cs.WatchVideoAdForFreeFuel(); }).game_object();
-    button(offer_box, "WatchVideoAdForFreeCar", "WATCH", kBottom, {-150, -30}, {240, 90}, kOrange,
+    button(offer_box, "WatchVideoAdForFreeCar", "WATCH", kBottom, {-150, -24}, {260, 96}, kOrange,
            [&cs] { cs.WatchVideoAdForFreeCar(); }).game_object().set_active(false);
-    button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -30}, {240, 90}, kGrey, [&cs] { cs.CloseVideoPanel(); });
+    button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -24}, {260, 96}, kGrey, [&cs] { cs.CloseVideoPanel(); });
     cs.VideoADPanel = &offer;
 
-    // The quit panel.
+    // The quit panel: above the middle, its promotion banner under it.
     GameObject& quit = layer(canvas, "QuitPanel", {0, 0, 0, 0.6f}, false);
-    GameObject& quit_box = window(quit, "QuitWindow", {640, 380});
-    text(quit_box, "QuitText", "Leave the game?", kTop, {0, 30}, {560, 60}, 38, Color::white(), true);
-    button(quit_box, "Quit(Yes)", "QUIT", kCentre, {-160, 10}, {260, 90}, kRed, [&cs] { cs.Quit("Yes"); });
-    button(quit_box, "Quit(No)", "PLAY ON", kCentre, {160, 10}, {260, 90}, kGreen, [&cs] { cs.Quit("No"); });
-    button(quit_box, "Quit(Rate)", "RATE US", kBottom, {-210, -24}, {190, 70}, kBlue, [&cs] { cs.Quit("Rate"); });
-    button(quit_box, "HomeAD", "GARAGE", kBottom, {0, -24}, {190, 70}, kGrey, [&cs] { cs.HomeAD(); });
-    button(quit_box, "MoreGames", "MORE GAMES", kBottom, {210, -24}, {190, 70}, kBlue, [&cs] { cs.MoreGames(); });
+    GameObject& quit_box = window(quit, "QuitWindow", {640, 400});
+    quit_box.get_component<tp::Panel>()->position = {0, -90};
+    text(quit_box, "QuitText", "Leave the game?", kTop, {0, 24}, {580, 60}, 38, Color::white(), true);
+    button(quit_box, "Quit(Yes)", "QUIT", kCentre, {-155, -20}, {280, 100}, kRed, [&cs] { cs.Quit("Yes"); });
+    button(quit_box, "Quit(No)", "PLAY ON", kCentre, {155, -20}, {280, 100}, kGreen, [&cs] { cs.Quit("No"); });
+    button(quit_box, "Quit(Rate)", "RATE US", kBottom, {-206, -20}, {196, 96}, kBlue, [&cs] { cs.Quit("Rate"); });
+    button(quit_box, "HomeAD", "GARAGE", kBottom, {0, -20}, {196, 96}, kGrey, [&cs] { cs.HomeAD(); });
+    button(quit_box, "MoreGames", "MORE GAMES", kBottom, {206, -20}, {196, 96}, kBlue, [&cs] { cs.MoreGames(); });
     cs.QuitPanel = &quit;
 
     // A warning the player can dismiss; nothing in the scene raises it yet.
     GameObject& warning = layer(canvas, "WaringGameplay", {0, 0, 0, 0.4f}, false);
-    GameObject& warn_box = window(warning, "WarningWindow", {560, 240});
-    text(warn_box, "WarningText", "Drive carefully!", kTop, {0, 40}, {500, 60}, 32);
-    button(warn_box, "WarningOff", "OK", kBottom, {0, -24}, {200, 70}, kGreen, [&cs] { cs.WarningOff(); });
+    GameObject& warn_box = window(warning, "WarningWindow", {560, 260});
+    text(warn_box, "WarningText", "Drive carefully!", kTop, {0, 30}, {500, 60}, 32);
+    button(warn_box, "WarningOff", "OK", kBottom, {0, -24}, {200, 96}, kGreen, [&cs] { cs.WarningOff(); });
     cs.WaringGameplay = &warning;
 
     // Screens that cover everything: the advert loading panel, the black screen, the loading screen.
@@ -354,7 +403,7 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     cs.loading_advert_panel = &advert;
     cs.BlackScreen = &layer(canvas, "BlackScreen", Color::black(), false);
     GameObject& loading = layer(canvas, "DummyLoading", {0.05f, 0.06f, 0.09f, 1}, false);
-    text(loading, "LoadingTitle", "TARPETH", kCentre, {0, -60}, {700, 90}, 56, Color::white(), true);
+    text(loading, "LoadingTitle", "TARPETH", kCentre, {0, -60}, {660, 90}, 56, Color::white(), true);
     text(loading, "LoadingText", "Loading...", kCentre, {0, 40}, {500, 50}, 30, {0.8f, 0.8f, 0.8f, 1});
     cs.DummyLoading = &loading;
 }

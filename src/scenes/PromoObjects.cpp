@@ -6,6 +6,7 @@
 #include "platform/ui/Widgets.h"
 #include "promo/IAS_Handler.h"
 #include "promo/IAS_Manager.h"
+#include "scenes/GameplayBuild.h"
 
 namespace game {
 
@@ -36,13 +37,14 @@ Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bo
 }
 
 void add_gameplay_banners(tp::Scene& scene) {
-    constexpr glm::vec2 kTop{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+    constexpr glm::vec2 kCentre{0.5f, 0.5f};
     if (tp::GameObject* hud = scene.find("Gameplay"))
-        add_banner(*hud, "GameplayBanner", kGameplayBannerID, false, kTop, {0, 28}, {360, 90});  // between fuel and HOME
+        place_gameplay_banner(add_banner(*hud, "GameplayBanner", kGameplayBannerID, false).image);
+    // Under the quit window, over the fuel-end window.
     if (tp::GameObject* quit = scene.find("QuitPanel"))
-        add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 270}, {480, 120});
+        add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 200}, {480, 120});
     if (tp::GameObject* fuel = scene.find("Fuel_Panel"))
-        add_banner(*fuel, "FuelBanner", kFuelEndBannerID, false, kCentre, {0, -250}, {480, 120});
+        add_banner(*fuel, "FuelBanner", kFuelEndBannerID, false, kCentre, {0, -230}, {480, 120});
 }
 
 Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad, glm::vec2 anchor,

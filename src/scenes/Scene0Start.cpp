@@ -1,6 +1,7 @@
 // Scene 0, the start scene: a splash (LoadingPanel) over a "loading" backdrop, the rating prompt
 // (starPanel with the five star buttons), the thank-you panel, the StartScene controller, and the
 // advertising objects (consent screen, advert manager) of build_ads_objects.
+#include <optional>
 #include <string>
 
 #include "flow/StartScene.h"
@@ -25,19 +26,24 @@ constexpr tp::Color kClearButton{0.18f, 0.20f, 0.27f, 1.0f};
 
 constexpr glm::vec2 kCenter{0.5f, 0.5f};
 
-// A widget of type W centred on its parent, its centre `pos` from the parent's centre.
+// A widget's centre and size against its parent's centre.
+struct Spot {
+    glm::vec2 pos, size;
+};
+
+// A widget of type W centred on its parent at `wide`, and at `tall` on an upright screen.
 template <class W>
-W& place(tp::GameObject& parent, std::string name, glm::vec2 pos, glm::vec2 size) {
+W& place(tp::GameObject& parent, std::string name, Spot wide, std::optional<Spot> tall = std::nullopt) {
     auto& w = parent.add_child(std::move(name)).add_component<W>();
     w.anchor(kCenter);
-    w.pivot = kCenter;
-    w.at(pos, size);
+    w.at(wide.pos, wide.size);
+    if (tall) w.portrait = tp::Placement::at(kCenter, tall->pos, tall->size);
     return w;
 }
 
-tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, glm::vec2 pos, glm::vec2 size,
+tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, Spot wide, std::optional<Spot> tall,
                    float font_size, tp::Color color = tp::Color::white(), bool bold = false) {
-    auto& t = place<tp::Text>(parent, std::move(name), pos, size);
+    auto& t = place<tp::Text>(parent, std::move(name), wide, tall);
     t.text = std::move(text);
     t.font_size = font_size;
     t.color = color;
@@ -45,9 +51,9 @@ tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, g
     return t;
 }
 
-tp::Button& add_button(tp::GameObject& parent, std::string name, std::string label, glm::vec2 pos,
-                       glm::vec2 size, tp::Color color) {
-    auto& b = place<tp::Button>(parent, std::move(name), pos, size);
+tp::Button& add_button(tp::GameObject& parent, std::string name, std::string label, Spot wide,
+                       std::optional<Spot> tall, tp::Color color) {
+    auto& b = place<tp::Button>(parent, std::move(name), wide, tall);
     b.label = std::move(label);
     b.color = color;
     return b;
@@ -61,56 +67,64 @@ tp::Image& add_star(tp::GameObject& parent, std::string name, tp::Color color) {
     return i;
 }
 
-tp::Panel& add_dialog(tp::GameObject& parent, std::string name, glm::vec2 size) {
-    auto& p = place<tp::Panel>(parent, std::move(name), {0, 0}, size);
+tp::Panel& add_dialog(tp::GameObject& parent, std::string name, glm::vec2 wide, glm::vec2 tall) {
+    auto& p = place<tp::Panel>(parent, std::move(name), {{0, 0}, wide}, Spot{{0, 0}, tall});
     p.color = kDialog;
     return p;
 }
 
+// Dialogs are laid out twice: wide for landscape, narrow and stacked for an upright phone.
 void build_start_ui(tp::Scene& scene) {
     tp::GameObject& root = scene.create_object("Canvas");
-    root.add_component<tp::Canvas>().stretch();
+    auto& canvas = root.add_component<tp::Canvas>();
+    canvas.stretch();
+    reserve_banner_slot(scene, canvas);
 
     // What shows once the splash is hidden, while the menu scene is on its way.
     auto& backdrop = root.add_child("Background").add_component<tp::Panel>();
     backdrop.stretch();
     backdrop.color = kBackdrop;
-    add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {0, -60}, {1000, 110}, 88, kGold, true);
-    add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {0, 220}, {900, 60}, 34, kMuted);
+    add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {{0, -60}, {1000, 110}}, Spot{{0, -60}, {660, 110}},
+             88, kGold, true);
+    add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {{0, 220}, {900, 60}},
+             Spot{{0, 220}, {660, 60}}, 34, kMuted);
 
     auto& splash = root.add_child("LoadingPanel").add_component<tp::Panel>();
     splash.stretch();
     splash.color = kSplash;
-    add_text(splash.game_object(), "GameTitle", "TARPETH", {0, -90}, {1000, 130}, 112, kGold, true);
-    add_text(splash.game_object(), "GameTagline", "Police cars that drive and fly", {0, 30}, {1000, 60}, 38,
-             kMuted);
+    add_text(splash.game_object(), "GameTitle", "TARPETH", {{0, -90}, {1000, 130}}, Spot{{0, -90}, {660, 130}}, 112,
+             kGold, true);
+    add_text(splash.game_object(), "GameTagline", "Police cars that drive and fly", {{0, 30}, {1000, 60}},
+             Spot{{0, 50}, {660, 100}}, 38, kMuted);
 
     // The rating prompt: shown by StartScene on the run it is due.
-    auto& stars = add_dialog(root, "starPanel", {860, 500});
+    auto& stars = add_dialog(root, "starPanel", {900, 560}, {680, 780});
     tp::GameObject& star_panel = stars.game_object();
-    add_text(star_panel, "StarTitle", "Enjoying the game? Rate us!", {0, -180}, {800, 70}, 46,
-             tp::Color::white(), true);
-    add_text(star_panel, "StarHint", "Tap a star: five is the best.", {0, -115}, {800, 44}, 28, kMuted);
-    constexpr float kStarSize = 124, kStarGap = 20;
+    add_text(star_panel, "StarTitle", "Enjoying the game? Rate us!", {{0, -215}, {840, 110}},
+             Spot{{0, -300}, {620, 120}}, 46, tp::Color::white(), true);
+    add_text(star_panel, "StarHint", "Tap a star: five is the best.", {{0, -135}, {840, 44}},
+             Spot{{0, -205}, {620, 50}}, 28, kMuted);
     for (int i = 0; i < StartScene::kStarCount; ++i) {
-        const float x = (static_cast<float>(i) - 2.0f) * (kStarSize + kStarGap);
+        const float k = static_cast<float>(i) - 2.0f;
         const std::string n = std::to_string(i + 1);
-        auto& b =
-            add_button(star_panel, "Stars(" + n + ")", "", {x, 0}, {kStarSize, kStarSize}, kClearButton);
+        auto& b = add_button(star_panel, "Stars(" + n + ")", "", {{k * 144, -10}, {124, 124}},
+                             Spot{{k * 122, -100}, {112, 112}}, kClearButton);
         add_star(b.game_object(), "StarSlot(" + n + ")", kUnlit);
         add_star(b.game_object(), "starImage[" + std::to_string(i) + "]", kGold);
     }
-    add_button(star_panel, "OffStar_Panel", "Not now", {-190, 170}, {300, 100}, kGreyButton);
-    add_button(star_panel, "RateUs", "Rate on the store", {190, 170}, {340, 100}, kGreenButton);
+    add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, 100}}, Spot{{0, 190}, {560, 100}},
+               kGreyButton);
+    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}}, Spot{{0, 60}, {560, 100}},
+               kGreenButton);
     star_panel.set_active(false);
 
-    auto& thanks = add_dialog(root, "thankyouPanel", {760, 360});
+    auto& thanks = add_dialog(root, "thankyouPanel", {800, 420}, {680, 600});
     tp::GameObject& thanks_panel = thanks.game_object();
-    add_text(thanks_panel, "ThanksTitle", "Thank you for your feedback!", {0, -100}, {700, 64}, 42,
-             tp::Color::white(), true);
-    add_text(thanks_panel, "ThanksText", "We will keep making the game better.", {0, -30}, {700, 48}, 30,
-             kMuted);
-    add_button(thanks_panel, "OffThanks", "OK", {0, 95}, {260, 100}, kBlueButton);
+    add_text(thanks_panel, "ThanksTitle", "Thank you for your feedback!", {{0, -120}, {740, 110}},
+             Spot{{0, -190}, {620, 120}}, 42, tp::Color::white(), true);
+    add_text(thanks_panel, "ThanksText", "We will keep making the game better.", {{0, -20}, {740, 50}},
+             Spot{{0, -50}, {620, 90}}, 30, kMuted);
+    add_button(thanks_panel, "OffThanks", "OK", {{0, 120}, {260, 100}}, Spot{{0, 150}, {300, 100}}, kBlueButton);
     thanks_panel.set_active(false);
 }
 

@@ -267,65 +267,77 @@ tp::Text& line(GameObject& parent, std::string name, std::string content, float 
 
 constexpr vec2 kThumb{120, 120};  // a square button a thumb hits
 
+// Landscape: title at the top, the buttons in a row under the car on show, the banner under them.
+// Upright: the title under the coin box, the buttons stacked low where a thumb reaches.
 void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     GameObject& p = layer(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f}, true);
     m.MainMenuPanel = &p;
-    // Below the coin box's row, so the two stay apart in portrait too.
-    text(p, "Title", "TARPETH", kTop, {0, 115}, {660, 110}, 92, kGold, true);
-    text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 228}, {660, 50}, 32);
-    button(p, "MainMenuToGarage", "PLAY", kCentre, {0, 10}, {380, 130}, kGreen,
-           [&m] { m.MainMenuToGarage(); });
-    button(p, "RateUs", "RATE US", kCentre, {-170, 150}, {300, 90}, kBlue, [&m] { m.RateUs(); });
-    button(p, "MoreGames", "MORE GAMES", kCentre, {170, 150}, {300, 90}, kBlue, [&m] { m.MoreGames(); });
+    upright(text(p, "Title", "TARPETH", kTop, {0, 10}, {660, 100}, 80, kGold, true), kTop, {0, 110}, {660, 100});
+    upright(text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 112}, {660, 50}, 32), kTop, {0, 212},
+            {660, 50});
+    upright(button(p, "MainMenuToGarage", "PLAY", kBottom, {0, -150}, {340, 120}, kGreen,
+                   [&m] { m.MainMenuToGarage(); }),
+            kBottom, {0, -330}, {380, 130});
+    upright(button(p, "RateUs", "RATE US", kBottom, {-340, -162}, {300, 96}, kBlue, [&m] { m.RateUs(); }), kBottom,
+            {-170, -218}, {300, 96});
+    upright(button(p, "MoreGames", "MORE GAMES", kBottom, {340, -162}, {300, 96}, kBlue, [&m] { m.MoreGames(); }),
+            kBottom, {170, -218}, {300, 96});
 
-    auto& sound = button(p, "SetSound", "", kBottomLeft, {30, -30}, kThumb, kGrey, [&m] { m.SetSound(); });
+    auto& sound = button(p, "SetSound", "", kBottomLeft, {24, -24}, kThumb, kGrey, [&m] { m.SetSound(); });
     GameObject& so = sound.game_object();
     m.SoundOnIcon =
         &image(so, "SoundOnIcon", kCentre, {0, 0}, {80, 80}, Color::white(), "sound_on").game_object();
     m.SoundOffIcon =
         &image(so, "SoundOffIcon", kCentre, {0, 0}, {80, 80}, {1, 0.5f, 0.5f, 1}, "sound_off").game_object();
-    button(p, "Quit", "QUIT", kBottomRight, {-30, -30}, kThumb, kRed, [&m] { m.Quit(); });
+    button(p, "Quit", "QUIT", kBottomRight, {-24, -24}, kThumb, kRed, [&m] { m.Quit(); });
 }
 
+// Landscape: a top strip (back, position, coins, free coins), the lock bar or promotion under it,
+// browsing arrows beside the car, the wing buttons between the bottom row's buy/select and play.
+// Upright: the lock bar a row lower, the wing buttons above the messages.
 void build_garage_panel(GameObject& canvas, MainMenu& m) {
     GameObject& g = canvas.add_child("GaragePanel");
     g.add_component<tp::Widget>().stretch();  // see-through: the showroom camera shows the car
     m.GaragePanel = &g;
 
-    // Top strip: back, position; the coin counter sits above both panels (build_coin_box).
-    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 90}, kGrey,
-           [&m] { m.GarageToMainMenu(); });
-    m.CarNoText = &text(g, "CarNoText", "1/7", kTop, {0, 30}, {220, 70}, 48, Color::white(), true);
-    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-20, 115}, {240, 90}, kOrange,
+    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 96}, kGrey, [&m] { m.GarageToMainMenu(); });
+    m.CarNoText = &upright(text(g, "CarNoText", "1/7", kTop, {0, 24}, {200, 70}, 48, Color::white(), true), kTop,
+                           {0, 24}, {140, 70});
+    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-20, 112}, {240, 96}, kOrange,
            [&m] { m.WatchVideoAdForFreeCoin(); });
 
     // Browsing, at the sides, in the band the car leaves free.
-    button(g, "Previous", "<", {0, 0.42f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
-    button(g, "Next", ">", {1, 0.42f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
-    button(g, "WingPrevious", "< WING", {0, 0.42f}, {20, 125}, {160, 64}, kGrey, [&m] { m.WingPrevious(); });
-    button(g, "WingNext", "WING >", {1, 0.42f}, {-20, 125}, {160, 64}, kGrey, [&m] { m.WingNext(); });
+    button(g, "Previous", "<", {0, 0.45f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
+    button(g, "Next", ">", {1, 0.45f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
+    upright(button(g, "WingPrevious", "< WING", kBottom, {-100, -22}, {170, 96}, kGrey, [&m] { m.WingPrevious(); }),
+            kBottomLeft, {20, -234}, {200, 96});
+    upright(button(g, "WingNext", "WING >", kBottom, {100, -22}, {170, 96}, kGrey, [&m] { m.WingNext(); }),
+            kBottomRight, {-20, -234}, {200, 96});
 
     // Under the top strip: the lock bar while the car on show is locked, else the promotion banner.
-    GameObject& bar = group(g, "VideoADBar", kTop, {0, 115}, {720, 100});
+    GameObject& bar = group(g, "VideoADBar", kTop, {0, 112}, {700, 112});
+    upright(*bar.get_component<tp::Widget>(), kTop, {0, 224}, {680, 112});
     backdrop(bar, {0.45f, 0.07f, 0.07f, 0.92f});
     m.VideoADBar = &bar;
-    image(bar, "LockIcon", kLeft, {15, 0}, {50, 50}, Color::white(), "lock");
-    auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {72, 0}, {130, 50}, 30, Color::white(), true);
+    image(bar, "LockIcon", kLeft, {12, 0}, {50, 50}, Color::white(), "lock");
+    auto& locked = text(bar, "LockLabel", "LOCKED", kLeft, {68, 0}, {150, 50}, 30, Color::white(), true);
     locked.align = tp::TextAlign::Left;
-    m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {205, 8}, {330, 40}, 22);
+    m.PriceVideosText = &text(bar, "PriceVideosText", "", kTopLeft, {225, 4}, {270, 58}, 24);
     m.TotalVodesWatched =
-        &text(bar, "TotalVodesWatched", "", kBottomLeft, {205, -6}, {330, 44}, 32, kGold, true);
-    button(bar, "WatchVideoAdForFreeCar", "WATCH", kRight, {-10, 0}, {170, 80}, kOrange,
+        &text(bar, "TotalVodesWatched", "", kBottomLeft, {225, -4}, {270, 44}, 32, kGold, true);
+    button(bar, "WatchVideoAdForFreeCar", "WATCH", kRight, {-8, 0}, {170, 96}, kOrange,
            [&m] { m.WatchVideoAdForFreeCar(); });
-    GameObject& ias = group(g, "IAS", kTop, {0, 115}, {480, 110});
+    GameObject& ias = group(g, "IAS", kTop, {0, 112}, {480, 112});
+    upright(*ias.get_component<tp::Widget>(), kTop, {0, 224}, {480, 112});
     m.IAS = &ias;
 
     // Message lines above the bottom row.
-    m.gText = &line(g, "gText", "Choose your police car", 178, 30, {0.8f, 0.85f, 0.95f, 1}).game_object();
-    m.GarageDesTexts = &line(g, "GarageDesTexts", "", 178, 30, {1.0f, 0.45f, 0.4f, 1}, true);
-    m.GarageDesText = &line(g, "GarageDesText", "", 130, 34, Color::white(), true);
-    // Sits in the blank run before "or buy" of the centred unlock line.
-    m.coinImage = &image(g, "coinImage", kBottom, {190, -132}, {40, 40}, kGold, "coin").game_object();
+    m.gText = &line(g, "gText", "Choose your police car", 130, 30, {0.8f, 0.85f, 0.95f, 1}).game_object();
+    m.GarageDesTexts = &line(g, "GarageDesTexts", "", 130, 30, {1.0f, 0.45f, 0.4f, 1}, true);
+    m.GarageDesText = &line(g, "GarageDesText", "", 178, 28, Color::white(), true);
+    // In the blank run before "or buy" of the centred unlock line, and part of that line.
+    m.coinImage = &image(m.GarageDesText->game_object(), "coinImage", kCentre, {156, 0}, {34, 34}, kGold, "coin")
+                       .game_object();
 
     // Bottom row: buy or select on the left, play on the right.
     for (int i = 0; i < MainMenu::kCarCount - 1; ++i) {
@@ -346,9 +358,10 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
 // The coin counter, on show over the main menu and the garage alike.
 void build_coin_box(GameObject& canvas, MainMenu& m) {
     GameObject& coins = group(canvas, "CoinBox", kTopRight, {-20, 20}, {280, 80});
+    upright(*coins.get_component<tp::Widget>(), kTopRight, {-20, 20}, {260, 80});
     backdrop(coins, kPanelDark);
-    image(coins, "CoinIcon", kLeft, {15, 0}, {56, 56}, kGold, "coin");
-    m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {190, 60}, 40, kGold, true);
+    image(coins, "CoinIcon", kLeft, {12, 0}, {56, 56}, kGold, "coin");
+    m.CoinText = &text(coins, "CoinText", "0", kRight, {-15, 0}, {180, 60}, 40, kGold, true);
     m.CoinText->align = tp::TextAlign::Right;
 }
 
@@ -361,14 +374,14 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
              std::string(name) == "WarningVideo" ? "No video is ready yet. Try again in a moment."
                                                  : "Videos need an internet connection.",
              kTop, {0, 40}, {580, 100}, 28);
-        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 90}, kBlue,
-               [&m] { m.WaringVideoOff(); });
+        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 96}, kBlue, [&m] { m.WaringVideoOff(); });
         (std::string(name) == "WarningVideo" ? m.WarningVideo : m.WarningVideos) = &w;
     }
 
     GameObject& q = layer(canvas, "QuitPanel", {0, 0, 0, 0.65f}, false);
     m.QuitPanel = &q;
     GameObject& dialog = group(q, "Dialog", kCentre, {0, 0}, {620, 320});
+    upright(*dialog.get_component<tp::Widget>(), kCentre, {0, -200}, {620, 320});
     backdrop(dialog, kPanelDark);
     text(dialog, "Question", "Do you want to quit?", kTop, {0, 50}, {580, 70}, 40, Color::white(), true);
     button(dialog, "Quit_Yes", "YES", kBottom, {-150, -40}, {240, 100}, kRed, [&m] { m.Quit_Yes(); });
@@ -379,6 +392,7 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
     m.LoadingPanel = &load;
     text(load, "LoadingText", "Loading...", kCentre, {0, -70}, {600, 70}, 48, Color::white(), true);
     GameObject& track = group(load, "LoadingBar", kCentre, {0, 30}, {700, 44});
+    upright(*track.get_component<tp::Widget>(), kCentre, {0, 30}, {640, 44});
     backdrop(track, kGrey);
     GameObject& fill = track.add_child("LoadingFillImage");
     auto& fi = fill.add_component<tp::Image>();
@@ -389,20 +403,26 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
     m.LoadingFillImage = &fi;
 
     GameObject& ad = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.95f}, false);
-    text(ad, "AdvertText", "Loading advert...", kCentre, {0, 0}, {700, 70}, 44);
+    upright(text(ad, "AdvertText", "Loading advert...", kCentre, {0, 0}, {700, 70}, 44), kCentre, {0, 0},
+            {640, 70});
     m.loading_advert_panel = &ad;
 }
 
 // The promotion manager (made once, kept for the run) and the menu's banners: the main menu's
 // banner, the garage's (inside its IAS group, shown only with an unlocked car) and three
-// backscreen banners under the quit dialog.
+// backscreen banners under the quit dialog (side by side, or stacked on an upright screen).
 void build_promo_banners(tp::Scene& s, MainMenu& m) {
     add_promo_manager(s);
-    add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -28}, {440, 110});
+    upright(add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -16}, {440, 110}).image,
+            kBottom, {0, -24}, {400, 110});
     add_banner(*m.IAS, "GarageBanner", kGarageBannerID, false);
-    for (int i = 0; i < 3; ++i)
-        add_banner(*m.QuitPanel, "QuitBanner(" + std::to_string(i + 1) + ")", i + 1, true, kCentre,
-                   {static_cast<float>(i - 1) * 400.0f, 250.0f}, {380, 95});
+    for (int i = 0; i < 3; ++i) {
+        const auto f = static_cast<float>(i);
+        upright(add_banner(*m.QuitPanel, "QuitBanner(" + std::to_string(i + 1) + ")", i + 1, true, kCentre,
+                           {(f - 1) * 400.0f, 250.0f}, {380, 96})
+                    .image,
+                kCentre, {0, 40 + 110 * f}, {480, 96});
+    }
 }
 
 void build_menu(tp::Scene& s) {
@@ -418,7 +438,9 @@ void build_menu(tp::Scene& s) {
         m.DummyCars[static_cast<size_t>(i)] = s.find("DummyCars[" + std::to_string(i) + "]");
 
     GameObject& canvas = s.create_object("Canvas");
-    canvas.add_component<tp::Canvas>().stretch();
+    auto& root = canvas.add_component<tp::Canvas>();
+    root.stretch();
+    reserve_banner_slot(s, root);
     build_main_menu_panel(canvas, m);
     build_garage_panel(canvas, m);
     build_coin_box(canvas, m);

@@ -44,6 +44,7 @@ void build_world(tp::Scene& scene, GameplayBuild& b) {
     cam.transform().set_local_euler_angles({12.0f, 0.0f, 0.0f});
     auto& camera = cam.add_component<tp::Camera>();
     camera.far_clip = 1500.0f;
+    camera.portrait_lift = 0.16f;  // upright: the car lower, more of the city above it
     b.camera_rig = &rig;
     b.follow_camera = &cam;
 

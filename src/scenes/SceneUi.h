@@ -1,6 +1,7 @@
 // SceneUi: the shorthands the scene builders lay their UI out with: an anchored widget, a full-size
 // layer, an invisible group, a button bound to an operation, a text and an image (or icon glyph),
-// with the nine anchor points of a rectangle. Units are canvas units of the reference resolution.
+// with the nine anchor points of a rectangle, and a widget's upright placement. Units are canvas
+// units of the reference resolution.
 // Depends on: platform core and ui widgets. Limits: build-time helpers only; they keep no state.
 #pragma once
 
@@ -24,6 +25,14 @@ W& place(tp::GameObject& o, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
     auto& w = o.add_component<W>();
     w.anchor(anchor);
     w.at(pos, size);
+    return w;
+}
+
+// The widget's place on an upright screen, when it differs from the landscape one: its pivot at
+// the anchor point, `pos` away from it.
+template <class W>
+W& upright(W& w, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+    w.portrait = tp::Placement::at(anchor, pos, size);
     return w;
 }
 

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/ui/Widgets.h"
 
 namespace game {
 
 void FPSCounter::update() {
+    if (engine().input().key_down(kDeveloperKey)) shown = !shown;
+    if (m_Text) m_Text->set_enabled(shown);
     const float d = time().smooth_delta_time;
     if (timer <= 0.0f)
         timer = refresh;

@@ -190,7 +190,7 @@ TEST(RunnerAdsTest, ads_commands_drive_the_network_and_report_the_slots) {
     for (const char* line : {
              "error: no rewarded advert is on screen",
              "error: no advert is on screen",
-             "error: ads latency needs a number of seconds, 0 or more",
+             "error: ads latency needs a number of seconds from 0 to 86400",
              "error: usage: ads fill on|off | ads latency SECONDS | ads state | ads reward | ads close",
              "ads network fill=0 latency=2 reward_seconds=5",
              "ads interstitial0 loaded=1 phase=loaded unit=\"sim-interstitial-0\"",

@@ -34,9 +34,10 @@ TEST(RunnerCommands, wait_and_frames_read_their_argument_once_for_every_host) {
     const LineCase cases[] = {
         {"wait", "error: usage: wait SECONDS\n"},
         {"wait 1 2", "error: usage: wait SECONDS\n"},
-        {"wait x", "error: wait needs a number of seconds\n"},
-        {"wait -1", "error: wait needs a number of seconds\n"},
-        {"wait inf", "error: wait needs a number of seconds\n"},
+        {"wait x", "error: wait needs a number of seconds from 0 to 86400\n"},
+        {"wait -1", "error: wait needs a number of seconds from 0 to 86400\n"},
+        {"wait inf", "error: wait needs a number of seconds from 0 to 86400\n"},
+        {"wait 1e300", "error: wait needs a number of seconds from 0 to 86400\n"},
         {"frames", "error: usage: frames N\n"},
         {"frames 1.5", "error: frames needs a whole number\n"},
         {"frames -1", "error: frames needs a whole number\n"},

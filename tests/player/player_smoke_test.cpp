@@ -129,23 +129,24 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
 
 TEST(Player, taps_reach_the_topmost_widget_so_an_advert_covers_the_garage_until_closed) {
     if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
-    // Places on the 1280x720 screen: the consent's Continue, the garage's BACK, the advert's Close.
+    // Places on the 1280x720 screen (under the banner band): the consent's Continue, the garage's
+    // BACK, the advert's Close.
     PlayerRun p(
         "frames 2\n"
-        "tap 860 550\n"
+        "tap 860 570\n"
         "frames 1\n"
         "prefs PolicyCheck\n"
         "wait 3\n"
         "press MainMenuToGarage\n"
         "wait 3.2\n"
         "ads state\n"
-        "tap 110 65\n"
+        "tap 110 168\n"
         "frames 2\n"
         "get GaragePanel\n"
-        "tap 1170 62\n"
+        "tap 1160 78\n"
         "frames 2\n"
         "ads state\n"
-        "tap 110 65\n"
+        "tap 110 168\n"
         "frames 2\n"
         "get GaragePanel\n"
         "quit\n");

@@ -203,9 +203,15 @@ TEST(MemoryCache, includedScreenIDs_loads_only_the_listed_screens) {
 TEST(CleanUp, deletes_files_unused_for_30_days_keeps_29_and_never_enters_subfolders) {
     CacheWorld c;
     const auto now = fs::file_time_type::clock::now();
+    // Files the cache wrote itself, and the game's other files in their subfolders.
+    game::BannerCache writer(c.dir.path);
     auto file = [&](const fs::path& p, std::chrono::seconds age) {
         fs::create_directories(p.parent_path());
-        std::ofstream(p) << "x";
+        std::string error;
+        if (p.parent_path() == c.dir.path)
+            ASSERT_TRUE(writer.write(p, "x", error)) << error;
+        else
+            std::ofstream(p) << "x";
         fs::last_write_time(p, now - age);
     };
     file(c.dir.path / "banner_42.png", 30 * 24h);

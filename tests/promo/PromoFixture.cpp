@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/image/ImageDecoder.h"
 #include "promo/JarLoader.h"
 
 namespace promo_test {
@@ -194,7 +195,7 @@ void PromoWorld::settle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (quiet < 10 && std::chrono::steady_clock::now() < deadline) {
         engine.step(1.0 / 60.0);
-        quiet = web.in_flight() == 0 ? quiet + 1 : 0;
+        quiet = web.in_flight() == 0 && tp::ImageDecodeQueue::decoding() == 0 ? quiet + 1 : 0;
     }
 }
 

@@ -10,33 +10,16 @@
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
 #include "prefs/ScratchDir.h"
+#include "support/RunScript.h"
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string out;
-    bool has(const std::string& line) const {
-        return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
-    }
-    // A line that starts so (a widget's `get` ends with its rectangle on the screen).
-    bool has_start(const std::string& start) const {
-        return ("\n" + out).find("\n" + start) != std::string::npos;
-    }
-};
+using tp::test::RunResult;
 
 RunResult run_script(const std::filesystem::path& dir, const std::string& script) {
-    app::GameApp app(app::AppOptions{
-        .data_dir = dir, .settings_json = R"({"store_page_url": "https://store.example.test/t"})"});
-    std::ostringstream out;
-    int code = 0;
-    {
-        app::ScriptRunner runner(app, out);
-        app.start();
-        std::istringstream in(script);
-        code = runner.run(in);
-    }
-    return {code, out.str()};
+    return tp::test::run_script(
+        app::AppOptions{.data_dir = dir, .settings_json = R"({"store_page_url": "https://store.example.test/t"})"},
+        script);
 }
 
 TEST(StartSceneRunner, an_empty_data_dir_goes_to_the_menu_and_the_next_run_asks_for_a_rating) {

@@ -118,7 +118,9 @@ struct ScriptFeed {
 // goes round its phases once a frame: events, taps, script lines, one step, drawing.
 class PlayerLoop {
 public:
-    PlayerLoop(SdlSession& sdl, const CommandLine& cl) : sdl_(sdl), scripted_(!cl.script.empty()), app_(options_of(cl)) {}
+    PlayerLoop(SdlSession& sdl, const CommandLine& cl) : sdl_(sdl), scripted_(!cl.script.empty()), app_(options_of(cl)) {
+        app_.device().steady_frames = scripted_;  // a scripted run repeats frame for frame
+    }
 
     int run(const CommandLine& cl);
 
@@ -206,8 +208,8 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
     });
     table.add("tap", [this](ScriptRunner& r, const CommandArgs& args) {
         // A tap at window pixels on what the last frame showed; it lands in the next frame.
-        auto x = args.size() == 3 ? parse_number(args[1]) : std::nullopt;
-        auto y = args.size() == 3 ? parse_number(args[2]) : std::nullopt;
+        auto x = args.size() == 3 ? parse_number(args[1], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
+        auto y = args.size() == 3 ? parse_number(args[2], -kMaxPointerPixels, kMaxPointerPixels) : std::nullopt;
         if (!x || !y) return r.error("usage: tap X Y");
         pointer_.tap({static_cast<float>(*x), static_cast<float>(*y)}, ui_);
         pointer_.run_clicks();

@@ -1,5 +1,7 @@
 // Log: every line the game writes goes to one sink. The headless runner prints it as "log: LINE";
-// tests install a LogCapture to read it. Lines are plain developer texts, written exactly as given.
+// tests install a LogCapture to read it. Lines are plain developer texts, written exactly as given;
+// printed_line() is what a sink that writes lines out shows, so outside text in a line can never
+// start a line of its own.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,10 @@ namespace tp {
 using LogSink = std::function<void(std::string_view line)>;
 
 void log(std::string_view line);
+
+// The text as one printable line: \n, \r and \t as those two-character escapes, other C0 controls
+// and DEL as \xNN, bytes that are not UTF-8 as U+FFFD. Other text comes back unchanged.
+std::string printed_line(std::string_view text);
 
 // Replaces the sink and returns the previous one. An empty sink drops lines.
 LogSink set_log_sink(LogSink sink);

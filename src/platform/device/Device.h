@@ -24,6 +24,9 @@ public:
     bool keep_screen_awake() const { return keep_awake_; }
 
     bool internet_reachable = true;
+    // Frames follow a script's clock (the headless runner, a scripted player): work finished on
+    // another thread must land in a fixed frame so that a run repeats exactly.
+    bool steady_frames = false;
     int system_memory_mb = 4096;
     float screen_dpi = 96.0f;  // dots per inch of the screen the game runs on
     std::filesystem::path data_dir;

@@ -1,5 +1,7 @@
 #include "platform/device/Settings.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +13,10 @@ namespace tp {
 namespace {
 using json = nlohmann::json;
 
-void warn_type(const std::string& key, const char* want) {
+// A day: longer waits are mistakes, and far larger ones overflow the clocks they feed.
+constexpr double kMaxSettingSeconds = 86400;
+
+void warn_type(const std::string& key, const std::string& want) {
     log("Settings: \"" + key + "\" should be " + want + "; keeping the built-in value");
 }
 
@@ -24,12 +29,17 @@ void read_bool(const json& j, const std::string& key, bool& out) {
     out = j.get<bool>();
 }
 void read_int(const json& j, const std::string& key, int& out) {
-    if (!j.is_number_integer()) return warn_type(key, "a whole number");
+    // Taken as it is only when an int holds it: a narrowing conversion would make up a value.
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t{INT_MAX}
+                      : j.is_number_integer() ? j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX
+                                              : false;
+    if (!fits) return warn_type(key, "a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
     out = j.get<int>();
 }
-void read_number(const json& j, const std::string& key, double& out) {
-    if (!j.is_number()) return warn_type(key, "a number");
-    out = j.get<double>();
+void read_seconds(const json& j, const std::string& key, double& out) {
+    const double v = j.is_number() ? j.get<double>() : -1;
+    if (!(v >= 0 && v <= kMaxSettingSeconds)) return warn_type(key, "a number of seconds from 0 to 86400");
+    out = v;
 }
 void read_ids(const json& j, const std::string& key, std::array<std::string, 3>& out) {
     if (!j.is_array() || j.size() != 3) return warn_type(key, "a list of three strings");
@@ -61,8 +71,8 @@ void read_network(const json& j, AdNetworkSettings& n) {
     for (auto& [k, v] : j.items()) {
         const std::string key = "ad_network." + k;
         if (k == "fill") read_bool(v, key, n.fill);
-        else if (k == "latency_seconds") read_number(v, key, n.latency_seconds);
-        else if (k == "reward_seconds") read_number(v, key, n.reward_seconds);
+        else if (k == "latency_seconds") read_seconds(v, key, n.latency_seconds);
+        else if (k == "reward_seconds") read_seconds(v, key, n.reward_seconds);
         else unknown(key);
     }
 }
@@ -81,6 +91,7 @@ bool Settings::load_text(const std::string& text) {
         else if (k == "promo_feed_url") read_string(v, k, promo_feed_url);
         else if (k == "promo_backscreen_feed_url") read_string(v, k, promo_backscreen_feed_url);
         else if (k == "installed_packages_file") read_string(v, k, installed_packages_file);
+        else if (k == "show_fps") read_bool(v, k, show_fps);
         else if (k == "ads") read_ads(v, ads);
         else if (k == "ad_network") read_network(v, ad_network);
         else unknown(k);

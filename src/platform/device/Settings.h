@@ -36,6 +36,7 @@ struct Settings {
     std::string promo_feed_url = "http://127.0.0.1:8765/ad/1.json";
     std::string promo_backscreen_feed_url = "http://127.0.0.1:8765/ad/1.json";
     std::string installed_packages_file;
+    bool show_fps = false;  // the developer's frames-per-second read-out (F8 toggles it)
     AdSettings ads;
     AdNetworkSettings ad_network;
 

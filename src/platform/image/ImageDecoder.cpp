@@ -2,13 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <stb_image.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -42,59 +40,69 @@ TexturePtr placeholder() {
     return t;
 }
 
-uint32_t be(std::string_view b, size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-    return v;
+enum class Format { other, png, jpeg };
+
+// The feed serves PNG and JPEG; every other format SDL_image knows stays undecoded.
+Format format_of(std::string_view b) {
+    if (b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Format::png;
+    if (b.substr(0, 3) == std::string_view("\xFF\xD8\xFF", 3)) return Format::jpeg;
+    return Format::other;
 }
 
-// The size a PNG or JPEG says it has, read from its header before anything is decoded.
-std::optional<std::pair<uint32_t, uint32_t>> declared_size(std::string_view b) {
-    if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) && b.substr(12, 4) == "IHDR")
-        return std::pair{be(b, 16, 4), be(b, 20, 4)};
-    if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
-        size_t at = 2;
-        while (at + 9 <= b.size()) {
-            if (static_cast<uint8_t>(b[at]) != 0xFF) return std::nullopt;
-            const uint8_t marker = static_cast<uint8_t>(b[at + 1]);
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) return std::pair{be(b, at + 7, 2), be(b, at + 5, 2)};
-            at += 2 + be(b, at + 2, 2);
-        }
-    }
-    return std::nullopt;
+TexturePtr refused(std::string& line, std::string text) {
+    line = std::move(text);
+    return placeholder();
 }
 
-}  // namespace
+// The decode itself, on any thread: what it has to say goes to `line`, for the caller to log on
+// the thread that logs.
+TexturePtr decode_bytes(std::string_view bytes, std::string& line) {
+    auto refuse = [&](const std::string& why) {
+        return refused(line, "Image: could not decode " + std::to_string(bytes.size()) + " bytes (" + why +
+                                 "); using a placeholder");
+    };
+    if (bytes.empty()) return refuse("no bytes");
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return refuse("too many bytes");
+    const Format format = format_of(bytes);
+    if (format == Format::other) return refuse("not a PNG or JPEG image");
 
-TexturePtr decode_image(std::string_view bytes) {
-    // A small file can declare a vast image; refuse it before the decoder allocates the pixels.
-    if (auto size = declared_size(bytes);
-        size && (size->first > kMaxImageSide || size->second > kMaxImageSide)) {
-        log("Image: refusing a " + std::to_string(size->first) + "x" + std::to_string(size->second) +
-            " image (larger than " + std::to_string(kMaxImageSide) + " pixels a side); using a placeholder");
-        return placeholder();
-    }
+    // A small file can declare a vast image; the size from the header is checked before the
+    // decoder allocates the pixels.
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w,
+                               &h, &channels) ||
+        w <= 0 || h <= 0)
+        return refuse("its header gives no image size");
+    const auto width = static_cast<uint32_t>(w), height = static_cast<uint32_t>(h);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return refused(line, "Image: refusing a " + size + " image (larger than " + std::to_string(kMaxImageSide) +
+                                 " pixels a side); using a placeholder");
+    if (uint64_t{width} * height > kMaxImagePixels)
+        return refused(line, "Image: refusing a " + size + " image (more than " + std::to_string(kMaxImagePixels) +
+                                 " pixels); using a placeholder");
+
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* raw = nullptr;
-    if (!bytes.empty() && bytes.size() <= static_cast<size_t>(INT32_MAX)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        if (rw) raw = IMG_Load_RW(rw, 1);
+    if (rw) {
+        raw = format == Format::png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
     }
     if (!raw) {
-        const char* why = bytes.empty() ? "no bytes" : IMG_GetError();
-        log("Image: could not decode " + std::to_string(bytes.size()) + " bytes (" + (why ? why : "") +
-            "); using a placeholder");
-        return placeholder();
+        const char* why = IMG_GetError();
+        return refuse(why && *why ? why : "the decoder failed");
+    }
+    if (raw->w != w || raw->h != h) {
+        SDL_FreeSurface(raw);
+        return refuse("the decoded size differs from the header's");
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
-    if (!rgba) {
-        log(std::string("Image: could not convert the decoded image (") + SDL_GetError() + "); using a placeholder");
-        return placeholder();
-    }
+    if (!rgba)
+        return refused(line, std::string("Image: could not convert the decoded image (") + SDL_GetError() +
+                                 "); using a placeholder");
     auto t = std::make_shared<Texture>();
     t->width = rgba->w;
     t->height = rgba->h;
@@ -111,6 +119,17 @@ TexturePtr decode_image(std::string_view bytes) {
     return t;
 }
 
+std::atomic<size_t> g_decoding{0};
+
+}  // namespace
+
+TexturePtr decode_image(std::string_view bytes) {
+    std::string line;
+    TexturePtr t = decode_bytes(bytes, line);
+    if (!line.empty()) log(line);
+    return t;
+}
+
 TexturePtr blank_texture(int width, int height) {
     auto t = std::make_shared<Texture>();
     t->width = width;
@@ -118,6 +137,64 @@ TexturePtr blank_texture(int width, int height) {
     t->rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     t->version = next_version();
     return t;
+}
+
+ImageDecodeQueue::~ImageDecodeQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        g_decoding -= jobs_.size();
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::shared_ptr<const ImageDecodeQueue::Result> ImageDecodeQueue::decode(std::string bytes) {
+    auto result = std::make_shared<Result>();
+    if (!on_worker_) {
+        ++g_decoding;
+        finish(result, bytes);
+        return result;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.emplace_back(result, std::move(bytes));
+        ++g_decoding;
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_one();
+    return result;
+}
+
+size_t ImageDecodeQueue::decoding() { return g_decoding; }
+
+void ImageDecodeQueue::work() {
+    for (;;) {
+        std::shared_ptr<Result> result;
+        std::string bytes;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            result = std::move(jobs_.front().first);
+            bytes = std::move(jobs_.front().second);
+            jobs_.pop_front();
+        }
+        finish(std::move(result), bytes);
+    }
+}
+
+void ImageDecodeQueue::finish(std::shared_ptr<Result> result, const std::string& bytes) {
+    std::string line;
+    TexturePtr texture = decode_bytes(bytes, line);
+    // The log and the game are the main thread's: the texture and its line land there.
+    main_thread_.post([result = std::move(result), texture = std::move(texture), line = std::move(line)]() mutable {
+        if (!line.empty()) log(line);
+        result->texture = std::move(texture);
+        result->done = true;
+        --g_decoding;
+    });
 }
 
 }  // namespace tp

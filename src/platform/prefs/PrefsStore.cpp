@@ -1,7 +1,11 @@
 #include "platform/prefs/PrefsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -24,7 +28,9 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr int kMaxAsideSlots = 10000;
 constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
 
-enum class Fault { none, damaged, unusable };
+// unusable: cannot be opened for writing (a read-only copy is tried); refused: not a file of ours
+// to open at all (a link, a pipe), left alone.
+enum class Fault { none, damaged, unusable, refused };
 
 struct Failure {
     Fault fault = Fault::none;
@@ -35,6 +41,28 @@ Failure classify(int rc, std::string reason) {
     const int primary = rc & 0xff;
     const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
     return {damaged ? Fault::damaged : Fault::unusable, std::move(reason)};
+}
+
+bool has_data(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// The path for a file: URI, each byte outside the unreserved set percent-encoded.
+std::string uri_path(const fs::path& p) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : p.string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
 }
 
 fs::path with_suffix(const fs::path& p, std::string_view suffix) {
@@ -78,15 +106,30 @@ std::optional<fs::path> move_aside(const fs::path& db, std::string& error) {
 }
 
 // SQLite itself would remove the log beside a file without a database header, so that case is
-// caught before SQLite opens it. An empty file is a new database.
+// caught before SQLite opens it. An empty file is a new database. A link or anything but a
+// regular file at the name is never opened: neither it nor what it points at is touched.
 Failure check_header(const fs::path& path) {
     static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
-    std::ifstream in(path, std::ios::binary);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        return {errno == ELOOP ? Fault::refused : Fault::unusable,
+                errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno)};
+    }
+    struct stat st {};
     char head[sizeof kMagic] = {};
-    in.read(head, sizeof head);
-    const std::streamsize got = in.gcount();
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got < 0) return {Fault::refused, "not a regular file"};
     if (got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0)) return {};
     return {Fault::damaged, "no SQLite database header"};
+}
+
+// The store's folder itself, not a link to one somewhere else.
+bool real_folder(const fs::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -96,6 +139,7 @@ struct PrefsStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::string db_path;
+    bool read_only = false;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -103,6 +147,7 @@ struct PrefsStore::Impl {
     ~Impl() { disconnect(); }
 
     void disconnect() {
+        read_only = false;
         sqlite3_finalize(upsert);
         upsert = nullptr;
         sqlite3_close(db);
@@ -169,25 +214,84 @@ struct PrefsStore::Impl {
         return failure;
     }
 
+    // Exactly our table: key TEXT as the primary key, value INTEGER, and no trigger. Without the
+    // key, insert-or-replace would append rows and every later write would be lost on load.
+    Failure check_shape() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(
+            db, "SELECT name, upper(type), pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return sqlite_failure(rc);
+        std::string shape;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < 3; ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                shape += std::string(text ? text : "") + (c < 2 ? " " : ", ");
+            }
+        }
+        Failure failure = rc == SQLITE_DONE ? Failure{} : sqlite_failure(rc);
+        sqlite3_finalize(stmt);
+        if (failure.fault != Fault::none) return failure;
+        if (shape != "key TEXT 1, value INTEGER 0, ")
+            return {Fault::damaged, "the prefs table is not (key TEXT PRIMARY KEY, value INTEGER)"};
+        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return sqlite_failure(rc);
+        rc = sqlite3_step(stmt);
+        const bool triggers = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+        failure = rc == SQLITE_ROW ? Failure{} : sqlite_failure(rc);
+        sqlite3_finalize(stmt);
+        if (triggers) return {Fault::damaged, "the file holds triggers"};
+        return failure;
+    }
+
+    Failure open_db(const std::string& name, int flags) {
+        // NOFOLLOW: SQLite refuses a link anywhere in the name (the folder above is resolved first).
+        const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc != SQLITE_OK) return sqlite_failure(rc);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return {};
+    }
+
+    // The file as it is, for reading only: a folder that cannot be written still shows its values.
+    // Without a writable folder SQLite may not make its shared-memory file; immutable reads the
+    // file alone then.
+    Failure connect_read_only(const fs::path& path) {
+        for (const std::string& name : {path.string(), "file:" + uri_path(path) + "?immutable=1"}) {
+            disconnect();
+            Failure f = open_db(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            if (f.fault == Fault::none) f = quick_check();
+            if (f.fault == Fault::none) f = check_shape();
+            if (f.fault == Fault::none) f = load();
+            if (f.fault == Fault::none) {
+                const int rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+                if (rc == SQLITE_OK) {
+                    read_only = true;
+                    return {};
+                }
+                f = sqlite_failure(rc);
+            }
+            if (f.fault == Fault::damaged) return f;
+        }
+        return {Fault::unusable, "not readable either"};
+    }
+
     // Checks come before anything that writes: a file found damaged, or not ours, is moved aside
     // as it was, its log not folded in on close.
     Failure connect(const fs::path& path) {
         if (Failure f = check_header(path); f.fault != Fault::none) return f;
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) return sqlite_failure(rc);
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (Failure f = open_db(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); f.fault != Fault::none)
+            return f;
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (Failure f = quick_check(); f.fault != Fault::none) return f;
         if (Failure f = exec(kSchema); f.fault != Fault::none) return f;
+        if (Failure f = check_shape(); f.fault != Fault::none) return f;
         if (Failure f = load(); f.fault != Fault::none) return f;
         // WAL with FULL syncs the log at every commit: a returned write is on disk, not only in the
         // page cache. Where WAL is unavailable SQLite keeps a rollback journal, durable as well.
         for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
             if (Failure f = exec(sql); f.fault != Fault::none) return f;
         }
-        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        const int rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
         if (rc != SQLITE_OK) return prepare_failure(rc);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
@@ -210,6 +314,18 @@ struct PrefsStore::Impl {
             log("PrefsStore: " + db_path + " is damaged (" + failure.reason + "); moved aside to " +
                 aside->string() + "; starting with defaults");
             failure = connect(path);
+        }
+        if (failure.fault == Fault::unusable && has_data(path)) {
+            const std::string reason = failure.reason;
+            disconnect();
+            values.clear();
+            failure = connect_read_only(path);
+            if (failure.fault == Fault::none) {
+                log("PrefsStore: cannot write " + db_path + " (" + reason +
+                    "); opened it read-only: the stored values are shown, changes are not saved");
+                return;
+            }
+            failure.reason = reason;
         }
         if (failure.fault != Fault::none) {
             disconnect();
@@ -242,8 +358,13 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
     if (ec) {
         log("PrefsStore: cannot create " + dir.string() + " (" + ec.message() +
             "); running on an in-memory store, nothing will be saved");
+    } else if (!real_folder(dir)) {
+        log("PrefsStore: cannot open " + impl->db_path + " (" + dir.string() +
+            " is not a folder of its own but a link); running on an in-memory store, nothing will be saved");
     } else {
-        impl->open_file(path);
+        // The data directory may be reached through links of the user's; below it, none is followed.
+        const fs::path real = fs::canonical(data_dir, ec);
+        impl->open_file(ec ? path : real / "prefs" / "prefs.db");
     }
     return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(impl)));
 }
@@ -282,7 +403,9 @@ std::vector<std::pair<std::string, int32_t>> PrefsStore::entries() const {
 }
 
 bool PrefsStore::persistent() const {
-    return impl_->upsert != nullptr;
+    return impl_->upsert != nullptr && !impl_->read_only;
 }
+
+bool PrefsStore::read_only() const { return impl_->read_only; }
 
 }  // namespace tp

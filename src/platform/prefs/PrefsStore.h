@@ -3,8 +3,11 @@
 // so a write that has returned survives the process being killed, and a power cut too.
 // Depends on: SQLite, platform/core/Log.
 // Limits: one thread; reads come from a map loaded at open, every write goes to SQLite before it
-// returns. A damaged file is moved aside (never deleted) and an unusable directory falls back to
-// an in-memory store; both write a log line, neither throws. Keys are never deleted.
+// returns. A damaged file, or a table of another shape, is moved aside (never deleted); a file that
+// cannot be written (a read-only folder, a full disk) is opened read-only, its values shown and
+// each failed write logged; a link or a pipe at the store's name, or an unusable directory, falls
+// back to an in-memory store and is left as it is. Each writes a log line, none throws. Keys are
+// never deleted.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +40,8 @@ public:
     // Every stored key and value, in key order (a session recorder writes them down).
     std::vector<std::pair<std::string, int32_t>> entries() const;
 
-    bool persistent() const;  // false when running on the in-memory fallback
+    bool persistent() const;  // false on the in-memory fallback and when read-only
+    bool read_only() const;   // the stored values were read, changes are not saved
 
 private:
     struct Impl;

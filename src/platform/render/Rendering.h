@@ -19,6 +19,9 @@ public:
     float far_clip = 1000.0f;
     Color clear_color{0.53f, 0.75f, 0.95f, 1.0f};
     int depth = 0;  // the enabled camera with the highest depth draws the frame
+    // On an upright screen the picture is lowered by this share of the screen's height: a camera
+    // behind a car then shows more of the city ahead and less of the road under it.
+    float portrait_lift = 0.0f;
 };
 
 class MeshRenderer : public Component {

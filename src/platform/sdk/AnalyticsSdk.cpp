@@ -1,5 +1,9 @@
 #include "platform/sdk/AnalyticsSdk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -66,12 +70,31 @@ JsonlAnalytics::~JsonlAnalytics() {
     if (file_) std::fclose(file_);
 }
 
+// Neither the folder nor the file is taken through a symbolic link, and a pipe planted at the
+// name is refused instead of holding up the frame.
 void JsonlAnalytics::open_file() {
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
     if (ec) return write_failed(ec.message());
-    file_ = std::fopen(path_.c_str(), "ab");
-    if (!file_) write_failed(std::strerror(errno));
+    auto reason = [] { return std::string(errno == ELOOP ? "a symbolic link" : std::strerror(errno)); };
+    const int dir = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return write_failed(reason());
+    const int fd = ::openat(dir, path_.filename().c_str(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const std::string why = fd < 0 ? reason() : "";
+    ::close(dir);
+    if (fd < 0) return write_failed(why);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return write_failed("not a regular file");
+    }
+    file_ = ::fdopen(fd, "ab");
+    if (!file_) {
+        const std::string e = std::strerror(errno);
+        ::close(fd);
+        write_failed(e);
+    }
 }
 
 void JsonlAnalytics::write_failed(std::string_view reason) {

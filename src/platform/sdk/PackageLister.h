@@ -1,7 +1,8 @@
 // PackageLister: answers the package-lister plug-in's "GetPackageList" on the desktop: the names in
 // a text file (one a line; blank lines and lines starting with # skipped) that start with the
 // search text, each followed by ",", or empty text. The file is read at every call, so a person can
-// edit it while the game runs. Depends on: nothing. Limits: the file is read up to 1 MiB.
+// edit it while the game runs. Depends on: POSIX file calls. Limits: only a regular file of at most
+// 1 MiB is read; anything else (a pipe, a device, a larger file) gives one log line and no names.
 #pragma once
 
 #include <filesystem>

@@ -64,7 +64,8 @@ bool stops_taps(const GameObject& o) {
 
 float canvas_scale(glm::vec2 reference, glm::vec2 window) {
     if (reference.x <= 0 || reference.y <= 0 || window.x <= 0 || window.y <= 0) return 1.0f;
-    return std::min(window.x / reference.x, window.y / reference.y);
+    if (is_upright(window) != is_upright(reference)) reference = {reference.y, reference.x};
+    return std::sqrt((window.x / reference.x) * (window.y / reference.y));
 }
 
 UiFrame layout_ui(Engine& engine, glm::vec2 window) {

@@ -330,7 +330,9 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     // A portrait window (a phone held upright) keeps the field of view across at least the one
     // upwards, so what the camera frames still fits from side to side.
     if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
-    const glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), far_clip);
+    glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), far_clip);
+    // A lens shift: every point's height on the screen drops by the same share (two NDC units a screen).
+    if (aspect < 1.0f) proj[2][1] += 2.0f * std::clamp(cam->portrait_lift, -0.5f, 0.5f);
     const glm::mat4 view_proj = proj * view;
     const auto planes = frustum_planes(view_proj);
 

@@ -230,7 +230,8 @@ void UiRenderer::draw_node(const UiNode& node, bool has_text_below, const UiPoin
 }
 
 void UiRenderer::draw_panel(const Panel& p, const UiNode& node) {
-    const bool covers_window = node.rect.w >= window_.x - 1 && node.rect.h >= window_.y - 1;
+    // A layer across the screen (one under the banner band too) has square corners.
+    const bool covers_window = node.rect.w >= window_.x - 1;
     Quad q{.rect = node.rect, .color = p.color};
     q.shape = covers_window ? Shape::Rect : Shape::Rounded;
     q.radius = 10.0f * node.scale;
