@@ -2,6 +2,7 @@
 // - /data is the persistent file system (IndexedDB underneath): loaded before main, written back
 //   within a second of any change under it and at once when the page is hidden or left.
 // - Runner output goes to the console as "tarpeth: LINE"; the page's own lines start "tarpeth-page:".
+// No destructuring anywhere in this file: emscripten 3.1.6's JavaScript optimiser drops it.
 // - Files the page names (a runner script from ?script=FILE, settings from ?settings=FILE, served
 //   beside the page) are fetched before main and handed to the game.
 (function () {
@@ -10,7 +11,52 @@
   const page = (text) => console.log("tarpeth-page: " + text);
   Module.tarpethPageLog = page;
 
-  Module.print = (line) => console.log("tarpeth: " + line);
+  Module.print = (line) => {
+    console.log("tarpeth: " + line);
+    try {
+      if (Module.tarpethTest) touchTest(line);
+    } catch (e) {
+      console.error("tarpeth-page: the touch test failed: " + e);
+    }
+  };
+
+  // The browser test's fingers: the script reads widgets with `get NAME` (their rects), then
+  // `prefs TouchTest` answering 1 puts one finger on Gas and another on Right, as two thumbs would,
+  // through the same touch events a phone sends; answering 2 lifts them.
+  const rects = {};
+  let fingers = [];
+  function touchTest(line) {
+    const r = /^get (\S+) active=1 .*rect=(\d+),(\d+),(\d+),(\d+)/.exec(line);
+    if (r) rects[r[1]] = r.slice(2).map(Number);
+    const m = /^prefs TouchTest = ([12])$/.exec(line);
+    if (!m) return;
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    const at = (name, id) => {
+      const rect = rects[name];  // x, y, w, h (no destructuring: see above)
+      const sx = box.width / canvas.width, sy = box.height / canvas.height;
+      return new Touch({ identifier: id, target: canvas, clientX: box.left + (rect[0] + rect[2] / 2) * sx,
+                         clientY: box.top + (rect[1] + rect[3] / 2) * sy, radiusX: 8, radiusY: 8, force: 1 });
+    };
+    const send = (type, changed) =>
+      canvas.dispatchEvent(new TouchEvent(type, { touches: fingers, targetTouches: fingers, changedTouches: changed,
+                                                  bubbles: true, cancelable: true }));
+    if (m[1] === "1") {
+      const gas = at("Gas", 1), right = at("Right", 2);
+      fingers = [gas];
+      send("touchstart", [gas]);
+      fingers = [gas, right];
+      send("touchstart", [right]);
+      page("touching Gas and Right");
+    } else {
+      const gas = fingers[0], right = fingers[1];
+      fingers = [gas];
+      send("touchend", [right]);
+      fingers = [];
+      send("touchend", [gas]);
+      page("touch released");
+    }
+  }
   Module.printErr = (line) => console.log("tarpeth-stderr: " + line);
 
   // Saving writes only the paths changed since the last save, in one IndexedDB transaction in the
@@ -129,7 +175,6 @@
       watchWrites();
       removeRunDependency("tarpeth-data");
     });
-    // (No destructuring here: emscripten's JavaScript optimiser predates it.)
     const files = Module.tarpethFiles || {};
     Object.keys(files).forEach((name) => {
       const file = files[name];
