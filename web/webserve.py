@@ -223,7 +223,9 @@ def run_test(args):
         failures.check(gameplay is not None, "the script reaches the gameplay scene")
         car = (r"^tarpeth: get PlayerPrefabs\[0\] .*speed=([0-9.]+) .*pos=([-0-9.]+),[-0-9.]+,([-0-9.]+) "
                r"rot=[-0-9.]+,([-0-9.]+),")
-        before = b.wait_for(car, args.timeout)
+        moving = b.wait_for(car, args.timeout)
+        failures.check(moving is not None and float(moving[2].group(1)) > 1.0, "the car drives on the keys' axis")
+        before = b.wait_for(car, args.timeout, after=moving[0] + 1 if moving else 0)
         touched = b.wait_for(r"^tarpeth-page: touching Gas and Right", args.timeout)
         after = b.wait_for(car, args.timeout, after=touched[0] if touched else 0)
         moved = turned = 0.0
@@ -232,12 +234,10 @@ def run_test(args):
             moved = ((float(g1[1]) - float(g0[1])) ** 2 + (float(g1[2]) - float(g0[2])) ** 2) ** 0.5
             turned = abs((float(g1[3]) - float(g0[3]) + 180) % 360 - 180)
         if failures.check(touched is not None and moved > 2 and turned > 5,
-                          "two fingers at once (Gas and Right): the car drives off and turns"):
+                          "two fingers at once (Gas and Right): the car drives and turns"):
             print(f"       moved {moved:.1f} m, turned {turned:.0f} degrees in 2 s")
         released = b.wait_for(r"^tarpeth-page: touch released", args.timeout)
         failures.check(released is not None, "the fingers lift")
-        moving = b.wait_for(car, args.timeout, after=released[0] if released else 0)
-        failures.check(moving is not None and float(moving[2].group(1)) > 1.0, "the car drives on the keys' axis")
         written = b.wait_for(r"^tarpeth: prefs WebSmoke = 4242", args.timeout)
         failures.check(written is not None, "the script stores WebSmoke = 4242")
         saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change", 10,
