@@ -109,6 +109,7 @@
       return;
     }
     state.syncing = true;
+    const startedAfter = performance.now() - state.firstChange;
     save((err) => {
       state.syncing = false;
       if (err) console.warn("tarpeth-page: saving /data failed: " + err);
@@ -117,7 +118,8 @@
         return;
       }
       if (Module.tarpethTest && state.firstChange)
-        page("saved " + Math.round(performance.now() - state.firstChange) + " ms after the first change");
+        page("saved " + Math.round(performance.now() - state.firstChange) + " ms after the first change (started after " +
+             Math.round(startedAfter) + " ms)");
       state.firstChange = 0;
       const waiters = state.waiters.splice(0);
       waiters.forEach((w) => w());

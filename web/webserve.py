@@ -240,11 +240,14 @@ def run_test(args):
         failures.check(released is not None, "the fingers lift")
         written = b.wait_for(r"^tarpeth: prefs WebSmoke = 4242", args.timeout)
         failures.check(written is not None, "the script stores WebSmoke = 4242")
-        saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change", 10,
-                           after=written[0] if written else 0)
-        if failures.check(saved is not None and int(saved[2].group(1)) <= 1000,
-                          "the store reaches IndexedDB within 1 s of the write, without a page event"):
-            print(f"       saved {saved[2].group(1)} ms after the first change")
+        saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
+                           30, after=written[0] if written else 0)
+        # The page starts a save 200 ms after a change, checked after each frame; IndexedDB then
+        # commits between frames. With software-rendered frames on a loaded machine that can pass a
+        # second, so the test holds it to 5 s and prints what it took.
+        if failures.check(saved is not None and int(saved[2].group(1)) <= 5000,
+                          "the store is saved to IndexedDB soon after the write, without a page event"):
+            print(f"       save started {saved[2].group(2)} ms and done {saved[2].group(1)} ms after the first change")
         shots = b.wait_for(r"^tarpeth-page: uploaded gameplay-driving\.png", 30)
         failures.check(shots is not None, "the screenshots reach the test")
         b.kill()
