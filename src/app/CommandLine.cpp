@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/ParseNumber.h"
 #include "platform/core/Log.h"
@@ -61,6 +62,11 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             return fail("unknown option " + a);
         }
     }
+    // The recording starts by emptying its file: never the script it is about to read.
+    std::error_code ec;
+    if (!cl.record.empty() && !cl.script.empty() && cl.script != "-" &&
+        std::filesystem::equivalent(cl.script, cl.record, ec))
+        return fail("--record " + cl.record + " is the script itself; record to another file");
     cl.options.headless = cl.headless;
     return cl;
 }

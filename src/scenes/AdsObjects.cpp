@@ -75,7 +75,7 @@ void build_consent_screen(tp::Scene& scene) {
     // The options, opened and closed by Manage.
     auto& bar = ad_panel.add_child("settingBar");
     auto& bar_panel = bar.add_component<tp::Panel>();
-    place(bar_panel, {{0, -20}, {960, 250}}, Spot{{0, -20}, {680, 440}});
+    place(bar_panel, {{0, -30}, {960, 230}}, Spot{{0, -20}, {680, 440}});
     bar_panel.color = {0.12f, 0.15f, 0.22f, 1.0f};
     screen.settingBar = &bar;
 
@@ -104,21 +104,21 @@ void build_consent_screen(tp::Scene& scene) {
     screen.AcceptText->set_active(false);
     bar.set_active(false);
 
-    button(ad_panel, "Manage", "Manage options", {{-220, 160}, {360, 96}}, Spot{{0, 290}, {600, 96}}, [&screen] {
+    button(ad_panel, "Manage", "Manage options", {{-220, 140}, {360, 96}}, Spot{{0, 290}, {600, 96}}, [&screen] {
         screen.Manage();
     }).color = {0.25f, 0.28f, 0.34f, 1.0f};
 
     auto& continue_bg = ad_panel.add_child("continueBg");
     auto& bg_image = continue_bg.add_component<tp::Image>();
     bg_image.color = tp::Color::red();
-    place(bg_image, {{220, 160}, {360, 96}}, Spot{{0, 410}, {600, 96}});
+    place(bg_image, {{220, 140}, {360, 96}}, Spot{{0, 410}, {600, 96}});
     screen.continueBg = &continue_bg;
     auto& go_on = button(continue_bg, "Continue", "Continue", {{0, 0}, {0, 0}}, std::nullopt,
                          [&screen] { screen.Continue(); });
     go_on.stretch();
     go_on.color = tp::Color::clear();
 
-    auto& privacy = button(ad_panel, "OnClickPrivacyPolicy", "Privacy policy", {{0, 262}, {320, 96}},
+    auto& privacy = button(ad_panel, "OnClickPrivacyPolicy", "Privacy policy", {{0, 250}, {320, 96}},
                            Spot{{0, 520}, {400, 96}}, [&screen] { screen.OnClickPrivacyPolicy(); });
     privacy.color = {0.1f, 0.12f, 0.16f, 1.0f};
 }

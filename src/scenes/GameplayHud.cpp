@@ -131,8 +131,9 @@ const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {
 const HudSpot kFreeCoinsSpot =
     spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
 const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
-// The hint sits under the top rows, over the view ahead, clear of the car.
-const HudSpot kHintSpot = spot(kTop, {0, 236}, {560, 96}, kTop, {0, 348}, {640, 110});
+// The hint sits clear of the car: in the second row between 2X FUEL and the free coins, or upright
+// under the top rows, over the view ahead.
+const HudSpot kHintSpot = spot(kTopLeft, {kEdge + 170 + kGap, 128}, {636, 96}, kTop, {0, 348}, {640, 110});
 
 }  // namespace
 

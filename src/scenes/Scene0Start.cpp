@@ -98,23 +98,23 @@ void build_start_ui(tp::Scene& scene) {
              Spot{{0, 50}, {660, 100}}, 38, kMuted);
 
     // The rating prompt: shown by StartScene on the run it is due.
-    auto& stars = add_dialog(root, "starPanel", {900, 560}, {680, 780});
+    auto& stars = add_dialog(root, "starPanel", {900, 560}, {680, 680});
     tp::GameObject& star_panel = stars.game_object();
     add_text(star_panel, "StarTitle", "Enjoying the game? Rate us!", {{0, -215}, {840, 110}},
-             Spot{{0, -300}, {620, 120}}, 46, tp::Color::white(), true);
+             Spot{{0, -250}, {620, 120}}, 46, tp::Color::white(), true);
     add_text(star_panel, "StarHint", "Tap a star: five is the best.", {{0, -135}, {840, 44}},
-             Spot{{0, -205}, {620, 50}}, 28, kMuted);
+             Spot{{0, -155}, {620, 50}}, 28, kMuted);
     for (int i = 0; i < StartScene::kStarCount; ++i) {
         const float k = static_cast<float>(i) - 2.0f;
         const std::string n = std::to_string(i + 1);
         auto& b = add_button(star_panel, "Stars(" + n + ")", "", {{k * 144, -10}, {124, 124}},
-                             Spot{{k * 122, -100}, {112, 112}}, kClearButton);
+                             Spot{{k * 122, -50}, {112, 112}}, kClearButton);
         add_star(b.game_object(), "StarSlot(" + n + ")", kUnlit);
         add_star(b.game_object(), "starImage[" + std::to_string(i) + "]", kGold);
     }
-    add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, 100}}, Spot{{0, 190}, {560, 100}},
+    add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, 100}}, Spot{{0, 240}, {560, 100}},
                kGreyButton);
-    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}}, Spot{{0, 60}, {560, 100}},
+    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}}, Spot{{0, 110}, {560, 100}},
                kGreenButton);
     star_panel.set_active(false);
 

@@ -2,6 +2,8 @@
 // duplicate rule, re-run and shuffle, and feeds that must be refused: all through a real server.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fstream>
 #include <set>
 
@@ -238,7 +240,10 @@ TEST(Feed, a_stalled_server_ends_the_routine_at_the_timeout_while_frames_run_on)
         ++frames;
         const auto now = std::chrono::steady_clock::now();
         slowest = std::max(slowest, std::chrono::duration<double>(now - last).count());
-        last = now;
+        // The next frame starts on a fresh time slice: on a busy machine a frame cut off by the
+        // scheduler says nothing about the game.
+        std::this_thread::yield();
+        last = std::chrono::steady_clock::now();
         return w.engine.routines().count() == 0;
     }));
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -110,13 +110,14 @@ const char* kSnapshot =
     "get CarNoText\n"
     "ads state\n";
 
-// Consent, garage, a drive through coins, a flight, the fuel window, a rewarded video, the garage.
+// Consent (a tap, as a finger gives it), garage, a drive through coins, a flight, the fuel window,
+// a rewarded video, the garage.
 // Frames of 0.05 s (and a stretch of 0.1 s) keep the drawn frames few; `step` gives frames of
 // varying length, as a real session has.
 const char* kSession = R"(prefs Tutorial 1
 dt 0.05
 frames 2
-press Continue
+tap 215 137
 frames 1
 wait 3
 press MainMenuToGarage
@@ -176,9 +177,11 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     Dir dir;
     ASSERT_FALSE(dir.path.empty());
     std::ofstream(dir.path / "play.tarpeth") << kSession << kSnapshot << "quit\n";
-    // A small window keeps software drawing cheap; presses go by name, whatever the layout.
+    // A small window, drawn on one software thread at the lowest priority: the tests that run beside
+    // it and time their own frames keep the processor.
     const RunResult play = run(
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 TARPETH_WINDOW=320x180 " +
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 TARPETH_WINDOW=320x180 "
+        "LP_NUM_THREADS=1 nice -n 19 " +
         std::string(kBinary) + " --data-dir " + (dir.path / "play").string() + " --record " +
         (dir.path / "session.tarpeth").string() + " --script " + (dir.path / "play.tarpeth").string());
     if (play.exit_code == 2 && play.output.find("built without the desktop player") != std::string::npos)
@@ -186,7 +189,8 @@ TEST(RecordReplay, a_player_session_replayed_headless_reaches_the_same_scene_val
     ASSERT_EQ(play.exit_code, 0) << play.output;
 
     const std::string recording = read(dir.path / "session.tarpeth");
-    ASSERT_NE(recording.find("press Continue"), std::string::npos) << recording;
+    // The tap on the consent's Continue, pressed by the name of the button it reached.
+    ASSERT_NE(recording.find("\npress Continue\n"), std::string::npos) << recording;
     EXPECT_EQ(last_line(recording).rfind("# Replay it: tarpeth --headless", 0), 0u) << last_line(recording);
     for (const char* input : {"step 0.04 0.06 0.033 0.071", "key W down", "axis Horizontal 0.15",
                               "drag 12 -4 queue", "scroll 0.3 queue", "net off", "net on", "pause", "resume",
@@ -372,6 +376,19 @@ TEST(RecordReplay, answers_and_switches_given_between_two_frames_are_written_whe
         EXPECT_EQ(lines_starting(recorded_out, p), lines_starting(replayed_out, p)) << p;
     EXPECT_NE(recorded_out.find("prefs Extra = 7"), std::string::npos);
     EXPECT_TRUE(lines_starting(replayed_out, "error:").empty()) << replayed_out;
+}
+
+TEST(RecordReplay, recording_over_the_script_being_run_is_refused_and_the_script_kept) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "no tarpeth binary at " << kBinary;
+    Dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path script = dir.path / "s.tarpeth";
+    std::ofstream(script) << "frames 1\n";
+    const RunResult r = run(std::string(kBinary) + " --headless --data-dir " + (dir.path / "d").string() +
+                            " --script " + script.string() + " --record " + (dir.path / "." / "s.tarpeth").string());
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("is the script itself"), std::string::npos) << r.output;
+    EXPECT_EQ(read(script), "frames 1\n");
 }
 
 TEST(RecordReplay, download_lines_carry_any_body_and_error_text_there_and_back) {
