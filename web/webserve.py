@@ -326,7 +326,7 @@ def run_bench(args):
     with open(os.path.join(work, "console.log"), "w") as log:
         try:
             for n in range(args.rounds):
-                web.append(bench_web(args, base, work, n))
+                web.append(bench_web(args, base, work, log, n))
                 desk.append(bench_desktop(args, settings_file, work, n))
                 print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps, desktop player {desk[-1] or 0:.1f} fps")
         finally:
