@@ -172,24 +172,9 @@ public:
     // The driven car's mode switcher, or null.
     ControlsSwitcher* switcher() const;
 
-    // Starts a coin count-up with a counter of its own, on `owner`'s schedule: `tick` runs after
-    // first_delay and then every interval seconds of game time, `coins` times in all. Count-ups
-    // that overlap each add their full amount. Returns the name the repetition is scheduled under.
-    static std::string start_count_up(tp::Component& owner, std::string_view name, int coins,
-                                      double first_delay, double interval, std::function<void()> tick);
-    // One coin for the gameplay HUD: "Cash" + 1, and the live controller's counter shows it.
-    static void add_one_coin(tp::Component& caller);
-    // Coins promised to a count-up and not yet added; whatever is left when the scene ends is
-    // added at once, so leaving the city in the middle of a count-up loses no coin.
-    static void owe_coins(int coins) { coins_owed_ += coins; }
-    static int coins_owed() { return coins_owed_; }
-    static void settle_owed_coins(tp::Component& caller);
-
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
-    static inline int coins_owed_ = 0;
-
     tp::Routine coin_reward_routine();
     tp::Routine respawn_routine();
     void set_player_frozen(bool frozen);
