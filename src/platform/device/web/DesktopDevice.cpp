@@ -22,7 +22,7 @@ EM_JS(int, tarpeth_window_open, (const char* url), {
 
 EM_JS(int, tarpeth_device_memory_mb, (), {
     const gb = navigator.deviceMemory;
-    return typeof gb == = "number" && gb > 0 ? Math.round(gb * 1024) : 0;
+    return typeof gb == "number" && gb > 0 ? Math.round(gb * 1024) : 0;
 });
 
 }  // namespace
