@@ -291,13 +291,14 @@ STATS = re.compile(r"frames (\d+) in ([0-9.]+) s")
 
 def bench_web(args, base, profile_root, log, n):
     b = Browser(base + "&script=bench.tarpeth&stats=1", os.path.join(profile_root, f"bench{n}"), log)
+    first = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", args.timeout)
     done = b.wait_for(r"^tarpeth-page: done", args.timeout)
     b.kill()
     runs = [STATS.search(t) for _, t in b.lines if t.startswith("tarpeth-stderr: frames")]
     if not done or not runs:
-        return None
+        return None, None
     frames, secs = int(runs[-1].group(1)), float(runs[-1].group(2))
-    return frames / secs
+    return frames / secs, int(first[2].group(1)) if first else None
 
 
 def bench_desktop(args, settings_file, work, n):
@@ -326,13 +327,16 @@ def run_bench(args):
                    "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
     page = start_server(0, roots=[args.page, args.scripts, work])
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
-    web, desk = [], []
+    web, desk, firsts = [], [], []
     with open(os.path.join(work, "console.log"), "w") as log:
         try:
             for n in range(args.rounds):
-                web.append(bench_web(args, base, work, log, n))
+                fps, first = bench_web(args, base, work, log, n)
+                web.append(fps)
+                firsts.append(first)
                 desk.append(bench_desktop(args, settings_file, work, n))
-                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps, desktop player {desk[-1] or 0:.1f} fps")
+                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps (first frame {first or 0} ms after the "
+                      f"page started loading), desktop player {desk[-1] or 0:.1f} fps")
         finally:
             for browser in Browser.running:
                 browser.kill()
