@@ -42,6 +42,14 @@ fs::path player_binary() {
     return self.parent_path().parent_path() / "src" / "app" / "tarpeth";
 }
 
+// The cores to pin to: a list like "12,13" or "2-3"; anything else falls back to 0,1.
+std::string bench_cpus() {
+    const char* env = getenv("TARPETH_BENCH_CPUS");
+    const std::string cpus = env ? env : "";
+    if (cpus.empty() || cpus.find_first_not_of("0123456789,-") != std::string::npos) return "0,1";
+    return cpus;
+}
+
 struct PlayerRun {
     double seconds = -1;
     double cpu_seconds = -1;
@@ -60,8 +68,8 @@ PlayerRun run_player(const std::string& window, const char* drive, bool ui_only,
         script << drive << "frames " << frames << "\nquit\n";
     }
     const std::string command =
-        std::string(
-            "taskset -c 0,1 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 ") +
+        "taskset -c " + bench_cpus() +
+        " env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 " +
         "TARPETH_WINDOW=" + window + " TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") +
         player_binary().string() + " --data-dir " + (dir / "data").string() + " --script " +
         (dir / "drive.tarpeth").string() + " > " + (dir / "out.txt").string() + " 2>&1";

@@ -21,6 +21,7 @@
 #include "app/player/Screenshot.h"
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/FramePacer.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
 #include "platform/render/gl/UiRenderer.h"
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
     tp::TextureCache textures_;
+    tp::FramePacer pacer_;
     tp::SceneRenderer scene_renderer_;
     tp::UiRenderer ui_renderer_;
     tp::SdlAudio audio_;
@@ -361,6 +363,7 @@ void PlayerLoop::present() {
     scene_renderer_.end_frame();
     textures_.end_frame();
     SDL_GL_SwapWindow(sdl_.window);
+    pacer_.frame_submitted();
     if (report_run_) {
         report_run_ = false;
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
