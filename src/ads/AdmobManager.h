@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Inspect.h"
 #include "platform/device/Settings.h"
 #include "platform/sdk/AdSdk.h"
@@ -163,9 +164,11 @@ private:
     bool show_first_rewarded_interstitial();
     std::string banner_unit_id(int slot, bool allow_test) const;
 
+    // What the SDK events' handlers hold: it turns invalid when the manager is destroyed, so
+    // handlers of adverts still under way do nothing afterwards.
+    tp::Handle<AdmobManager> self() { return this; }
+
     bool duplicate_ = false;
-    // Dropped when the manager goes, so handlers of adverts still under way do nothing afterwards.
-    std::shared_ptr<AdmobManager*> self_ = std::make_shared<AdmobManager*>(this);
 };
 
 }  // namespace game

@@ -43,6 +43,12 @@ protected:
         return *network_;
     }
 
+    // The network goes (the host shuts it down) while the engine runs on.
+    void drop_network() {
+        engine.services().ads = nullptr;
+        network_.reset();
+    }
+
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.step(kFrame);
     }

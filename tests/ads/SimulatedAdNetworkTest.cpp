@@ -201,5 +201,26 @@ TEST_F(SimulatedAdNetworkTest, a_destroyed_or_reloaded_advert_ignores_the_answer
     EXPECT_FALSE(ad->is_loaded());
 }
 
+TEST_F(SimulatedAdNetworkTest, adverts_frame_hook_and_queued_answers_outliving_the_network_do_nothing) {
+    auto ad = net().create_interstitial("sim-interstitial-0");
+    auto video = net().create_rewarded("sim-rewarded-0");
+    int loaded = 0;
+    ad->on_ad_loaded.subscribe([&] { ++loaded; });
+    video->on_ad_loaded.subscribe([&] { ++loaded; });
+    ad->load({});
+    video->load({});
+    run(0.2);
+    drop_network();
+    run(1.0);  // the frame hook and the queued answers find no network
+    EXPECT_EQ(loaded, 0);
+    ad->load({});
+    ad->show();
+    video->show([](AdReward) { ADD_FAILURE() << "no reward without a network"; });
+    run(1.0);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(ad->is_loaded());
+    EXPECT_FALSE(video->is_loaded());
+}
+
 }  // namespace
 }  // namespace tp::test

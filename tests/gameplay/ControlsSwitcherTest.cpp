@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -84,10 +84,12 @@ public:
             (*sw_->wheelColliders)[0] = wheel_;
         else
             sw_->wheelColliders.reset();
-        sw_->carRigidbodySettings = {1200, 0.1f, 1.0f};
-        sw_->aeroplaneRigidbodySettings = {900, 0.0f, 2.0f};
-        sw_->carWheelSetting = {20, 0.3f, 0.1f, 40000, 5000, 0.5f};
-        sw_->aeroplaneWheelSetting = {10, 0.1f, 0.05f, 20000, 3000, 0.8f};
+        sw_->carRigidbodySettings = {.mass = 1200, .drag = 0.1f, .angularDrag = 1.0f};
+        sw_->aeroplaneRigidbodySettings = {.mass = 900, .drag = 0.0f, .angularDrag = 2.0f};
+        sw_->carWheelSetting = {.mass = 20, .suspensionDistance = 0.3f, .forceApplyDistance = 0.1f,
+                                .spring = 40000, .damper = 5000, .targetPos = 0.5f};
+        sw_->aeroplaneWheelSetting = {.mass = 10, .suspensionDistance = 0.1f, .forceApplyDistance = 0.05f,
+                                      .spring = 20000, .damper = 3000, .targetPos = 0.8f};
         sw_->currentControl = o.start;
         sw_->anim = anim_;
         ground_ = &s.create_object("Street");
