@@ -369,8 +369,10 @@ void PlayerLoop::present() {
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
         // The CPU time of all the process's threads (the software rasteriser's too) tells the work
         // apart from what other programs on the same cores take.
-        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d\n", run_frames_, secs,
-                     process_cpu_seconds() - run_cpu_started_, scene_renderer_.stats().draw_calls);
+        const tp::SceneStats& stats = scene_renderer_.stats();
+        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f\n",
+                     run_frames_, secs, process_cpu_seconds() - run_cpu_started_, stats.draw_calls,
+                     drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f);
     }
 }
 
