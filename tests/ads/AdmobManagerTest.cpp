@@ -1,9 +1,9 @@
 // The advert manager's start-up, its interstitial slots and timed routine, and its banner slots.
 #include <thread>
 
-#include "AdsFixture.h"
 #include "flow/MainMenu.h"
 #include "flow/carSelection.h"
+#include "support/AdsFixture.h"
 
 namespace tp::test {
 namespace {

@@ -5,9 +5,7 @@
 // Depends on a current GL context with fences (GL 3.2 / GLES 3.0).
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl/Gl.h"
 
 namespace tp {
 
