@@ -5,10 +5,12 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
+class Rigidbody;
 class Text;
-}
+}  // namespace tp
 
 namespace game {
 
@@ -22,6 +24,8 @@ public:
 
 private:
     int shown_ = -1;
+    tp::ComponentLookup<tp::Rigidbody> body_;
+    tp::ComponentLookup<tp::Text> text_;
 };
 
 }  // namespace game
