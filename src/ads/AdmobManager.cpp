@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "ads/LoadedScene.h"
-#include "ads/RunSingleton.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
+#include "game/RunSingleton.h"
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -36,11 +37,10 @@ T* pick(int slot, T& slot0, T& slot1, T& slot2) {
 
 // A handler that calls `method` on the manager, and does nothing once the manager has gone.
 template <class... Args>
-std::function<void(Args...)> guarded(const std::shared_ptr<AdmobManager*>& self,
+std::function<void(Args...)> guarded(tp::Handle<AdmobManager> self,
                                      void (AdmobManager::*method)(const Args&...)) {
-    std::weak_ptr<AdmobManager*> weak = self;
-    return [weak, method](Args... args) {
-        if (auto alive = weak.lock()) ((*alive)->*method)(args...);
+    return [self, method](Args... args) {
+        if (AdmobManager* alive = self.get()) (alive->*method)(args...);
     };
 }
 
@@ -53,7 +53,7 @@ struct LoadShowHandlers {
 };
 
 template <class Ad>
-void subscribe_load_show(Ad& ad, const std::shared_ptr<AdmobManager*>& self, const LoadShowHandlers& h) {
+void subscribe_load_show(Ad& ad, tp::Handle<AdmobManager> self, const LoadShowHandlers& h) {
     ad.on_ad_loaded.subscribe(guarded(self, h.loaded));
     ad.on_ad_failed_to_load.subscribe(guarded(self, h.failed_to_load));
     ad.on_ad_opening.subscribe(guarded(self, h.opening));
@@ -63,19 +63,18 @@ void subscribe_load_show(Ad& ad, const std::shared_ptr<AdmobManager*>& self, con
 // A reward handler that calls `method` once per shown advert, however often the SDK reports the
 // reward; each later report is logged as `repeat_log` when one is given. Its copies share the
 // flag, as the event's delivery works on a copy of its handlers.
-std::function<void(tp::AdReward)> reward_once(const std::shared_ptr<AdmobManager*>& self,
+std::function<void(tp::AdReward)> reward_once(tp::Handle<AdmobManager> self,
                                               void (AdmobManager::*method)(const tp::AdReward&),
                                               const char* repeat_log) {
-    std::weak_ptr<AdmobManager*> weak = self;
     auto granted = std::make_shared<bool>(false);
-    return [weak, method, granted, repeat_log](tp::AdReward reward) {
-        auto alive = weak.lock();
+    return [self, method, granted, repeat_log](tp::AdReward reward) {
+        AdmobManager* alive = self.get();
         if (!alive) return;
         if (std::exchange(*granted, true)) {
             if (repeat_log) tp::log(repeat_log);
             return;
         }
-        ((*alive)->*method)(reward);
+        (alive->*method)(reward);
     };
 }
 }  // namespace
@@ -135,13 +134,13 @@ void AdmobManager::awake() {
 
 void AdmobManager::start() {
     if (duplicate_) return;
-    NpaValue = prefs(*this).get_int("npa", 1);
+    NpaValue = prefs(*this).get_int(keys::kNpa, 1);
     if (auto* ads = sdk()) ads->initialize([](tp::AdInitStatus) {});
     for (int slot = 0; slot < 3; ++slot) {
         intersNo = slot;
         RequestInterstitial(false);
     }
-    if (prefs(*this).get_int("yesCallpref", 0) == 1 && loadBannerInStart) RequestBanner();
+    if (prefs(*this).get_int(keys::kYesCallpref, 0) == 1 && loadBannerInStart) RequestBanner();
     for (int slot = 0; slot < 3; ++slot) {
         rewardBasedVideoNo = slot;
         RequestRewardedVideo();
@@ -195,7 +194,7 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
     *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : id);
     auto& ad = **slot;
     subscribe_load_show(
-        ad, self_,
+        ad, self_.handle(this),
         {&AdmobManager::HandleInterstitialLoaded, &AdmobManager::HandleInterstitialFailedToLoad,
          &AdmobManager::HandleInterstitialOpened, &AdmobManager::HandleInterstitialClosed});
     ad.load(npa_request());
@@ -270,7 +269,7 @@ bool AdmobManager::issue_banner(int slot,
     if (!ads) return false;
     *held = create(*ads);
     auto& v = **held;
-    subscribe_load_show(v, self_,
+    subscribe_load_show(v, self_.handle(this),
                         {&AdmobManager::HandleAdLoaded, &AdmobManager::HandleAdFailedToLoad,
                          &AdmobManager::HandleAdOpened, &AdmobManager::HandleAdClosed});
     v.load(npa_request());
@@ -357,12 +356,13 @@ void AdmobManager::RegisterRewardEvents() {
     if (!slot || !*slot) return;
     auto& ad = **slot;
     if (ad.on_ad_loaded.subscriber_count() > 0) return;  // each ad is subscribed once
-    subscribe_load_show(ad, self_,
+    subscribe_load_show(ad, self_.handle(this),
                         {&AdmobManager::HandleRewardedAdLoaded, &AdmobManager::HandleRewardedAdFailedToLoad,
                          &AdmobManager::HandleRewardedAdOpening, &AdmobManager::HandleRewardedAdClosed});
-    ad.on_ad_failed_to_show.subscribe(guarded(self_, &AdmobManager::HandleRewardedAdFailedToShow));
+    ad.on_ad_failed_to_show.subscribe(
+        guarded(self_.handle(this), &AdmobManager::HandleRewardedAdFailedToShow));
     ad.on_user_earned_reward.subscribe(
-        reward_once(self_, &AdmobManager::HandleUserEarnedReward,
+        reward_once(self_.handle(this), &AdmobManager::HandleUserEarnedReward,
                     "AdmobManager: reward reported again for the same advert; ignored"));
 }
 
@@ -423,9 +423,9 @@ void AdmobManager::RequestRewardedInterstitialVideo() {
                                   ANDROID_RewardedInterstitialId1, ANDROID_RewardedInterstitialId2);
     ads->load_rewarded_interstitial(
         id, tp::AdRequest{},
-        [weak = std::weak_ptr<AdmobManager*>(self_)](std::shared_ptr<tp::RewardedInterstitialAd> ad,
-                                                     std::optional<tp::AdError> error) {
-            if (auto alive = weak.lock()) (*alive)->AdLoadCallback(std::move(ad), error);
+        [self = self_.handle(this)](std::shared_ptr<tp::RewardedInterstitialAd> ad,
+                                    std::optional<tp::AdError> error) {
+            if (AdmobManager* alive = self.get()) alive->AdLoadCallback(std::move(ad), error);
         });
 }
 
@@ -436,10 +436,10 @@ void AdmobManager::AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad
     if (!slot) return;
     *slot = std::move(ad);
     auto& a = **slot;
-    a.on_ad_failed_to_present.subscribe(guarded(self_, &AdmobManager::HandleAdFailedToPresent));
-    a.on_ad_did_present.subscribe(guarded(self_, &AdmobManager::HandleAdDidPresent));
-    a.on_ad_did_dismiss.subscribe(guarded(self_, &AdmobManager::HandleAdDidDismiss));
-    a.on_paid_event.subscribe(guarded(self_, &AdmobManager::HandlePaidEvent));
+    a.on_ad_failed_to_present.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdFailedToPresent));
+    a.on_ad_did_present.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdDidPresent));
+    a.on_ad_did_dismiss.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdDidDismiss));
+    a.on_paid_event.subscribe(guarded(self_.handle(this), &AdmobManager::HandlePaidEvent));
 }
 
 void AdmobManager::ShowRewardedInterstitialAd() {
@@ -449,7 +449,7 @@ void AdmobManager::ShowRewardedInterstitialAd() {
 bool AdmobManager::show_first_rewarded_interstitial() {
     for (int slot = 0; slot < 3; ++slot) {
         if (auto& ad = *rewarded_interstitial_slot(slot)) {
-            ad->show(reward_once(self_, &AdmobManager::userEarnedRewardCallback, nullptr));
+            ad->show(reward_once(self_.handle(this), &AdmobManager::userEarnedRewardCallback, nullptr));
             return true;
         }
     }

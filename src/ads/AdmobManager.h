@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Inspect.h"
 #include "platform/device/Settings.h"
 #include "platform/sdk/AdSdk.h"
@@ -165,7 +166,7 @@ private:
 
     bool duplicate_ = false;
     // Dropped when the manager goes, so handlers of adverts still under way do nothing afterwards.
-    std::shared_ptr<AdmobManager*> self_ = std::make_shared<AdmobManager*>(this);
+    tp::HandleSource self_;  // the SDK events' handlers hold handles from it
 };
 
 }  // namespace game

@@ -1,11 +1,10 @@
 #include "ads/AdmobTestCall.h"
 
 #include "ads/AdmobManager.h"
-#include "ads/RunSingleton.h"
+#include "game/RunSingleton.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "scenes/Scenes.h"
 
 namespace game {
 namespace {
@@ -54,11 +53,7 @@ void AdmobTestCall::ShowRewardedVideo() {
 void AdmobTestCall::LoadRewardedBasedVideo() {}
 
 void AdmobTestCall::SceneLoad() {
-    for (const auto& definition :
-         {start_scene_definition(), menu_scene_definition(), gameplay_scene_definition()}) {
-        if (definition.name == sceneToLoad) return engine().scenes().load_scene(definition.build_index);
-    }
-    tp::log("AdmobTestCall: no scene named \"" + sceneToLoad + "\"");
+    engine().scenes().load_scene(sceneToLoad);
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #include "ads/AdsPersonlize.h"
 
 #include "ads/AdmobManager.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -20,7 +21,7 @@ void paint(tp::GameObject* o, tp::Color c) {
 }  // namespace
 
 void AdsPersonlize::start() {
-    const bool ask = prefs(*this).get_int("PolicyCheck", 0) == 0;
+    const bool ask = prefs(*this).get_int(keys::kPolicyCheck, 0) == 0;
     game_object().set_active(ask);
     show(AdPanel, true);
     // The start scene moves on after 2 seconds; the question stays on screen until it is answered.
@@ -65,11 +66,11 @@ void AdsPersonlize::OnClickPrivacyPolicy() {
 }
 
 void AdsPersonlize::Continue() {
-    prefs(*this).set_int("npa", npaTempValue);
+    prefs(*this).set_int(keys::kNpa, npaTempValue);
     game_object().set_active(false);
     if (&game_object().scene() == &engine().scenes().persistent()) game_object().destroy();
-    prefs(*this).set_int("PolicyCheck", 1);
-    prefs(*this).set_int("yesCallpref", 1);
+    prefs(*this).set_int(keys::kPolicyCheck, 1);
+    prefs(*this).set_int(keys::kYesCallpref, 1);
     if (AdmobManager::instance)
         AdmobManager::instance->RequestBanner();
     else

@@ -24,7 +24,7 @@ void AppOpenAdManager::detach(tp::AdSdk* sdk) {
     ad.reset();
     subscribed_.reset();
     isShowingAd = false;
-    generation_ = std::make_shared<int>(0);
+    self_.renew();
 }
 
 bool AppOpenAdManager::IsAdAvailable() const {
@@ -38,11 +38,11 @@ void AppOpenAdManager::LoadAd() {
         tp::log("AppOpenAdManager: no advertising SDK; app-open load skipped");
         return;
     }
-    std::weak_ptr<int> generation = generation_;
     sdk_->load_app_open(
         AD_UNIT_ID, tp::ScreenOrientation::Landscape, tp::AdRequest{},
-        [this, generation](std::shared_ptr<tp::AppOpenAd> loaded, std::optional<tp::AdError> error) {
-            if (generation.expired()) return;
+        [this, self = self_.handle(this)](std::shared_ptr<tp::AppOpenAd> loaded,
+                                          std::optional<tp::AdError> error) {
+            if (!self.valid()) return;
             if (error || !loaded) {
                 tp::log("Failed to load the ad. (reason: " + (error ? error->message : "") + ")");
                 return;
@@ -56,8 +56,7 @@ void AppOpenAdManager::ShowAdIfAvailable() {
     if (!IsAdAvailable() || isShowingAd) return;
     if (subscribed_.lock() != ad) {  // one set of handlers per advert, however often it is asked for
         subscribed_ = ad;
-        std::weak_ptr<int> generation = generation_;
-        auto live = [generation] { return !generation.expired(); };
+        auto live = [self = self_.handle(this)] { return self.valid(); };
         ad->on_ad_did_dismiss.subscribe([this, live] {
             if (live()) HandleAdDidDismissFullScreenContent();
         });

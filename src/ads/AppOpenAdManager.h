@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Handle.h"
 #include "platform/sdk/AdSdk.h"
 
 namespace game {
@@ -56,7 +57,7 @@ private:
     // one may be given its address.
     std::weak_ptr<tp::AppOpenAd> subscribed_;
     // Replaced whenever the SDK changes, so completions of an old SDK's loads are dropped.
-    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+    tp::HandleSource self_;  // renewed on detach: the SDK's answers to earlier requests are dropped
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #include "ads/CallAppOpenAd.h"
 
-#include "ads/RunSingleton.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
+#include "game/RunSingleton.h"
 #include "platform/core/GameObject.h"
 
 namespace game {

@@ -4,13 +4,14 @@
 
 #include "flow/MainMenu.h"
 #include "flow/carSelection.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsStore.h"
 
 namespace game {
 namespace {
 bool menu_scene_loaded(tp::PrefsStore& prefs) {
-    return prefs.get_int("MainMenu", 0) != 0;
+    return prefs.get_int(keys::kMainMenu, 0) != 0;
 }
 
 void nobody_to_reward(const char* what) {
@@ -24,10 +25,21 @@ tp::GameObject* loading_advert_panel_of_loaded_scene(tp::PrefsStore& prefs) {
     return carSelection::Instance ? carSelection::Instance->loading_advert_panel : nullptr;
 }
 
+void write_reward_markers(tp::PrefsStore& prefs, int car, int fuel, int coins) {
+    prefs.set_int(keys::kAdForCar, car);
+    prefs.set_int(keys::kAdForFuel, fuel);
+    prefs.set_int(keys::kAdForCoins, coins);
+}
+
+void clear_car_and_fuel_markers(tp::PrefsStore& prefs) {
+    prefs.set_int(keys::kAdForFuel, 0);
+    prefs.set_int(keys::kAdForCar, 0);
+}
+
 void dispatch_reward(tp::PrefsStore& prefs) {
-    const bool car = prefs.get_int("AdForCar", 0) == 1;
-    const bool fuel = !car && prefs.get_int("AdForFuel", 0) == 1;
-    const bool coins = !car && !fuel && prefs.get_int("AdForCoins", 0) == 1;
+    const bool car = prefs.get_int(keys::kAdForCar, 0) == 1;
+    const bool fuel = !car && prefs.get_int(keys::kAdForFuel, 0) == 1;
+    const bool coins = !car && !fuel && prefs.get_int(keys::kAdForCoins, 0) == 1;
     if (!car && !fuel && !coins) return;
     MainMenu* menu = menu_scene_loaded(prefs) ? MainMenu::Instance : nullptr;
     carSelection* gameplay = menu_scene_loaded(prefs) ? nullptr : carSelection::Instance;

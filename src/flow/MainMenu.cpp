@@ -3,8 +3,9 @@
 #include <string>
 
 #include "ads/AdmobManager.h"
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "ads/LoadedScene.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -243,10 +244,7 @@ void MainMenu::OffThis() {
 }
 
 void MainMenu::write_reward_markers(int car, int fuel, int coins) {
-    auto& store = prefs(*this);
-    store.set_int(keys::kAdForCar, car);
-    store.set_int(keys::kAdForFuel, fuel);
-    store.set_int(keys::kAdForCoins, coins);
+    game::write_reward_markers(prefs(*this), car, fuel, coins);
 }
 
 void MainMenu::WatchVideoAdForFreeCar() {

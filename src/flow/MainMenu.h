@@ -1,7 +1,7 @@
 // MainMenu: the controller of the menu scene (scene 1): main menu panel, quit panel, sound toggle,
 // rate and more-games links, the garage with its seven cars and their unlock rules (coins or
 // watched videos), the video rewards offered there, and the background load of the gameplay scene.
-// Depends on: platform core/ui/audio, the store (flow/PersistentKeys.h), the advert manager and the
+// Depends on: platform core/ui/audio, the store (game/PersistentKeys.h), the advert manager and the
 // promotion manager (both reached through their static instances, tested before use).
 // Limits: one per loaded menu scene; `Instance` is valid only while that scene is loaded. Fields are
 // filled in by the scene builder; any widget left unset is skipped.

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "ads/AnalyticsEvents.h"
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -2,7 +2,7 @@
 // either shows the rating prompt (five stars) and waits for the player, or counts the run and moves
 // on to the menu scene (scene 1) after 2 seconds. It also offers the scene's small analytics
 // operations and the button-click event "ButtonPressedOrvanta".
-// Depends on: platform core/ui, the store (flow/PersistentKeys.h), the device and settings (store
+// Depends on: platform core/ui, the store (game/PersistentKeys.h), the device and settings (store
 // page URL), the analytics helpers (ads/AnalyticsEvents.h).
 // Limits: one per start scene. Every follow-up is a scheduled call of this component, so all of
 // them die when scene 1 replaces scene 0 and only the first LoadNextScene that fires has an effect.

@@ -8,8 +8,10 @@
 #include <glm/glm.hpp>
 
 #include "ads/AdmobManager.h"
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "ads/LoadedScene.h"
+#include "game/Coins.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -63,19 +65,16 @@ bool carSelection::shown(const tp::GameObject* object) { return object && object
 
 void carSelection::awake() {
     Instance = this;
+    // The HUD's counter follows the wallet while this controller lives.
+    Coins::of(*this).on_balance_changed = [this](int cash) { set_text(cashCounter, std::to_string(cash)); };
     if (tp::Device* d = device(*this)) d->set_keep_screen_awake(true);
 }
 
 void carSelection::on_destroy() {
     if (Instance == this) Instance = nullptr;
-    settle_owed_coins(*this);
-}
-
-void carSelection::settle_owed_coins(tp::Component& caller) {
-    if (coins_owed_ <= 0) return;
-    if (tp::PrefsStore* store = caller.engine().services().prefs)
-        store->set_int(keys::kCash, store->get_int(keys::kCash, 0) + coins_owed_);
-    coins_owed_ = 0;
+    Coins& coins = Coins::of(*this);
+    coins.on_balance_changed = nullptr;
+    coins.settle();
 }
 
 void carSelection::start() {
@@ -90,8 +89,7 @@ void carSelection::start() {
     count = TotalFuel;
     show(MainMenuPanel, true);
     show(MainCamera, false);
-    store.set_int(keys::kAdForFuel, 0);
-    store.set_int(keys::kAdForCar, 0);
+    clear_car_and_fuel_markers(store);
     ValueToMinus = 1.0f / static_cast<float>(TotalFuel);
     CarStatPanel = CarSelection ? CarSelection->child(1) : nullptr;
     DirectPlay();
@@ -355,16 +353,12 @@ void carSelection::OpenVideoPanelCar() {
 void carSelection::CloseVideoPanel() {
     show(VideoADPanel, false);
     auto& store = prefs(*this);
-    store.set_int(keys::kAdForFuel, 0);
-    store.set_int(keys::kAdForCar, 0);
+    clear_car_and_fuel_markers(store);
     engine().time().time_scale = 1.0f;
 }
 
 void carSelection::show_video_for(int car, int fuel, int coins) {
-    auto& store = prefs(*this);
-    store.set_int(keys::kAdForCar, car);
-    store.set_int(keys::kAdForFuel, fuel);
-    store.set_int(keys::kAdForCoins, coins);
+    write_reward_markers(prefs(*this), car, fuel, coins);
     if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
 }
 
@@ -392,7 +386,7 @@ void carSelection::RewardForCar() {
 }
 
 void carSelection::RewardedcOINS() {
-    owe_coins(kCoinRewardCoins);
+    Coins::of(*this).owe(kCoinRewardCoins);
     start_routine(coin_reward_routine());
     invoke("off", kCoinEffectsOffAfter, [this] { off(); });
 }
@@ -405,37 +399,13 @@ tp::Routine carSelection::coin_reward_routine() {
     a = 0;
     // Each reward counts with a counter of its own, so two rewards close together add 200 each.
     auto added = std::make_shared<int>(0);
-    start_count_up(*this, "CoinsAnim", kCoinRewardCoins, kCoinRewardTick, kCoinRewardTick, [this, added] {
+    Coins::of(*this).start_count_up(*this, "CoinsAnim", kCoinRewardCoins, kCoinRewardTick, kCoinRewardTick, [this, added] {
         CoinsAnim();
         a = ++*added;
     });
 }
 
-void carSelection::CoinsAnim() { add_one_coin(*this); }
-
-void carSelection::add_one_coin(tp::Component& caller) {
-    auto& store = prefs(caller);
-    const int cash = store.get_int(keys::kCash, 0) + 1;
-    store.set_int(keys::kCash, cash);
-    if (coins_owed_ > 0) --coins_owed_;
-    if (Instance) set_text(Instance->cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
-}
-
-std::string carSelection::start_count_up(tp::Component& owner, std::string_view name, int coins,
-                                         double first_delay, double interval, std::function<void()> tick) {
-    static long serial = 0;
-    std::string unique = std::string(name) + "#" + std::to_string(++serial);
-    auto left = std::make_shared<int>(coins);
-    if (coins <= 0) return unique;
-    tp::Component* self = &owner;
-    owner.invoke_repeating(unique, first_delay, interval, [self, unique, left, tick = std::move(tick)] {
-        if (*left <= 0) return;
-        --*left;
-        tick();
-        if (*left <= 0) self->cancel_invoke(unique);
-    });
-    return unique;
-}
+void carSelection::CoinsAnim() { Coins::of(*this).add_one(); }
 
 void carSelection::off() {
     show(coinGet, false);

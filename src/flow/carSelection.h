@@ -4,7 +4,7 @@
 // the quit panel, the in-game car panel and its unlock level, the video offers and their rewards
 // (car progress, double fuel, coins counted up one by one), the respawn after a fall into water,
 // and the reset, boost, fly, siren, home and store buttons.
-// Depends on: platform core/ui/audio/physics, the store (flow/PersistentKeys.h), the driven car's
+// Depends on: platform core/ui/audio/physics, the store (game/PersistentKeys.h), the driven car's
 // ControlsSwitcher and policeSirens, the advert manager and the promotion manager (both reached
 // through their static instances, tested before use).
 // Limits: one per loaded gameplay scene; `Instance` is valid only while that scene is loaded.
@@ -173,24 +173,10 @@ public:
     // The driven car's mode switcher, or null.
     ControlsSwitcher* switcher() const;
 
-    // Starts a coin count-up with a counter of its own, on `owner`'s schedule: `tick` runs after
-    // first_delay and then every interval seconds of game time, `coins` times in all. Count-ups
-    // that overlap each add their full amount. Returns the name the repetition is scheduled under.
-    static std::string start_count_up(tp::Component& owner, std::string_view name, int coins,
-                                      double first_delay, double interval, std::function<void()> tick);
-    // One coin for the gameplay HUD: "Cash" + 1, and the live controller's counter shows it.
-    static void add_one_coin(tp::Component& caller);
-    // Coins promised to a count-up and not yet added; whatever is left when the scene ends is
-    // added at once, so leaving the city in the middle of a count-up loses no coin.
-    static void owe_coins(int coins) { coins_owed_ += coins; }
-    static int coins_owed() { return coins_owed_; }
-    static void settle_owed_coins(tp::Component& caller);
-
     void inspect(std::vector<tp::StateField>& out) const override;
 
 private:
     tp::InputId escape_;  // the key's id, found on first use
-    static inline int coins_owed_ = 0;
 
     tp::Routine coin_reward_routine();
     tp::Routine respawn_routine();

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"

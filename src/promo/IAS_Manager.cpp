@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

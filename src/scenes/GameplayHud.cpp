@@ -205,7 +205,8 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
        kSpeedSpot)
         .game_object()
-        .add_component<Speedometer>();
+        .add_component<Speedometer>()
+        .vehicle = [] { return carSelection::Instance ? carSelection::Instance->Player : nullptr; };
 
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});

@@ -1,7 +1,8 @@
 // CameraSwitch: the gameplay HUD's camera button. Each time it becomes active it takes the views
 // of the vehicle now driven (its ControlsSwitcher's Cams) into `objects` and `cams`; NextCamera()
 // shows the next view and hides the others, cycling back to the first after the last.
-// Depends on: platform core, render Camera, flow carSelection (its Player), ControlsSwitcher.
+// Depends on: platform core, render Camera, flow carSelection (its Player; an upward call,
+// docs/architecture.md), ControlsSwitcher.
 // Limits: both lists must have at least as many slots as the vehicle has cameras; views beyond a
 // list's slots are left out with one log line. Empty entries are skipped.
 #pragma once

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "flow/carSelection.h"
+#include "game/Coins.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -145,7 +146,7 @@ void ControlsSwitcher::on_trigger_enter(tp::GameObject& other) {
     if (other.tag == "Coin") {
         if (cs && cs->source && cs->pickUp) cs->source->play_one_shot(cs->pickUp, 1.0f);
         other.set_active(false);
-        carSelection::owe_coins(kCoinsPerPickup);
+        Coins::of(*this).owe(kCoinsPerPickup);
         start_routine(OnTheCoin());
         invoke("off", kCoinEffectsOffAfter, [this] { off(); });
     } else if (other.tag == "Respawn") {
@@ -165,16 +166,16 @@ tp::Routine ControlsSwitcher::OnTheCoin() {
     a = 0;
     // Each pickup counts with a counter of its own, so two coins close together add 25 each.
     auto added = std::make_shared<int>(0);
-    carSelection::start_count_up(*this, "CoinsAnim", kCoinsPerPickup, kFirstCoinDelay, kCoinTick, [this, added] {
+    Coins::of(*this).start_count_up(*this, "CoinsAnim", kCoinsPerPickup, kFirstCoinDelay, kCoinTick, [this, added] {
         CoinsAnim();
         a = ++*added;
     });
 }
 
-void ControlsSwitcher::CoinsAnim() { carSelection::add_one_coin(*this); }
+void ControlsSwitcher::CoinsAnim() { Coins::of(*this).add_one(); }
 
 // Coins of a pickup still counting up are added at once when the scene goes.
-void ControlsSwitcher::on_destroy() { carSelection::settle_owed_coins(*this); }
+void ControlsSwitcher::on_destroy() { Coins::of(*this).settle(); }
 
 void ControlsSwitcher::off() {
     carSelection* cs = carSelection::Instance;

@@ -1,7 +1,7 @@
 #include "vehicles/QualityAdjustment.h"
 
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Log.h"
 #include "platform/render/Quality.h"
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/carSelection.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
@@ -12,8 +11,8 @@ namespace game {
 
 void Speedometer::update() {
     float speed = 0.0f;
-    if (carSelection* cs = carSelection::Instance; cs && cs->Player)
-        if (const auto* body = body_.on(*cs->Player)) speed = body->speed();
+    if (tp::GameObject* driven = vehicle ? vehicle() : nullptr)
+        if (const auto* body = body_.on(*driven)) speed = body->speed();
     const int kmh = static_cast<int>(std::lround(speed * kKmhPerUnit));
     if (kmh == shown_) return;  // the text changes only when the number does
     shown_ = kmh;

@@ -1,7 +1,7 @@
 #include "vehicles/Tutorial.h"
 
-#include "flow/GameServices.h"
-#include "flow/PersistentKeys.h"
+#include "game/GameServices.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Widgets.h"
 

@@ -1,7 +1,7 @@
 // Tutorial: the first drive's walk through the HUD controls: eight hints, one at a time, each with
 // a marker at the control it explains, waitTime seconds of game time each. At the end it writes
 // "Tutorial" = 1 so the gameplay controller never shows it again.
-// Depends on: platform core/ui, the store (flow/PersistentKeys.h).
+// Depends on: platform core/ui, the store (game/PersistentKeys.h).
 // Limits: the hints do not wait for the player; a pause (time scale 0) holds the current one.
 // Leaving the scene early leaves "Tutorial" at 0, so the walk runs again next drive.
 #pragma once

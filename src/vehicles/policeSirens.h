@@ -3,7 +3,8 @@
 // 6) and the whole set is re-armed each time the last flare has toggled. The HUD's siren button
 // (AlarmSet) switches lights and sound off and on together.
 // Depends on: platform render (LightFlare), audio (AudioSource on the same object), the gameplay
-// controller carSelection (its SirenOffPng, through its Instance, tested before use).
+// controller carSelection (its SirenOffPng, through its Instance, tested before use; an upward
+// call, docs/architecture.md).
 // Limits: the timing records are made at creation, one per flare; flares added to Sirens later
 // get no record and never blink. Blinking runs on the scaled frame time, so it freezes at time
 // scale 0.

@@ -8,6 +8,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 
 namespace {
@@ -54,6 +55,24 @@ TEST(Assert, loading_a_scene_that_was_never_registered_is_a_failed_check_and_not
     EXPECT_EQ(engine.scenes().active(), nullptr);
     ASSERT_EQ(g_failures.size(), 2u);
     EXPECT_EQ(g_failures[0], "Scene 42 is not registered; load ignored");
+}
+
+TEST(Assert, a_scene_loads_by_its_registered_name_and_an_unknown_name_is_a_failed_check) {
+    CollectAsserts asserts;
+    tp::Engine engine;
+    engine.scenes().register_scene({0, "Start", {[](tp::Scene& s) { s.create_object("first"); }}});
+    engine.scenes().register_scene({2, "Gameplay", {[](tp::Scene& s) { s.create_object("city"); }}});
+    engine.scenes().load_scene("Gameplay");
+    engine.step(0.016);
+    ASSERT_NE(engine.scenes().active(), nullptr);
+    EXPECT_EQ(engine.scenes().active()->build_index(), 2);
+    EXPECT_TRUE(g_failures.empty());
+
+    engine.scenes().load_scene("gameplay");  // names are exact
+    engine.step(0.016);
+    EXPECT_EQ(engine.scenes().active()->build_index(), 2) << "the loaded scene stays";
+    EXPECT_EQ(g_failures,
+              std::vector<std::string>{"no scene named \"gameplay\" is registered; load ignored"});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // home buttons.
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Animation.h"
 #include "platform/vehicle/AeroplaneController.h"

@@ -3,7 +3,7 @@
 // coin, and the boost's speed lines and wider view.
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "physics/PhysicsFixture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Engine.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"

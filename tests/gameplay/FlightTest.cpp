@@ -2,7 +2,7 @@
 // and climbs; without wings it stays a car.
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 

@@ -2,7 +2,7 @@
 // and the back key and quit panel.
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 
 namespace game::test {

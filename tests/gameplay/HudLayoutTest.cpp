@@ -7,7 +7,7 @@
 
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "support/CanvasLayout.h"
 
 namespace game::test {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"

@@ -4,7 +4,8 @@
 
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/Coins.h"
+#include "game/PersistentKeys.h"
 #include "platform/audio/AudioSource.h"
 
 namespace game::test {
@@ -204,7 +205,7 @@ TEST_F(Rewards, leaving_the_city_during_coin_count_ups_loses_no_coin) {
     run(0.5);
     ASSERT_EQ(active_scene(), 1);
     EXPECT_EQ(prefs().get_int(keys::kCash, 0), 7 + carSelection::kCoinRewardCoins + ControlsSwitcher::kCoinsPerPickup);
-    EXPECT_EQ(carSelection::coins_owed(), 0);
+    EXPECT_EQ(Coins::of(engine()).owed(), 0);
 }
 
 }  // namespace

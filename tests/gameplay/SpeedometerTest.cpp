@@ -1,6 +1,6 @@
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Engine.h"
 
 namespace game::test {

@@ -3,7 +3,7 @@
 
 #include "gameplay/GameplayFixture.h"
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "vehicles/Tutorial.h"
 
 namespace game::test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "menu/MenuFixture.h"
 #include "platform/core/Log.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "menu/MenuFixture.h"
 #include "support/CanvasLayout.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ads/LoadedScene.h"
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "menu/MenuFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"

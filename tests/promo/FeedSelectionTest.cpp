@@ -8,7 +8,7 @@
 #include <set>
 
 #include "PromoFixture.h"
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/Log.h"
 
 namespace promo_test {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "PropsFixture.h"
-#include "flow/PersistentKeys.h"
 #include "flow/carSelection.h"
+#include "game/PersistentKeys.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/render/Rendering.h"
 #include "vehicles/CameraSwitch.h"

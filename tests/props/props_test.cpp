@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "PropsFixture.h"
-#include "flow/PersistentKeys.h"
+#include "game/PersistentKeys.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "flow/PersistentKeys.h"
 #include "flow/StartScene.h"
+#include "game/PersistentKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "prefs/ScratchDir.h"

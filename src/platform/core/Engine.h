@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeindex>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -83,8 +85,19 @@ public:
     // Fires after a scene went live (hosts and tests observe scene changes).
     std::function<void(Scene&)> on_scene_loaded;
 
+    // State of the game that lives as long as this engine, one run: made from the engine on first
+    // use, gone with it (after the scenes). The game's run-wide singletons live here, not in statics.
+    template <class T>
+    T& run_state() {
+        auto& slot = run_state_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>(*this);
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     void deliver_presses(const std::vector<std::string>& names);
+
+    std::map<std::type_index, std::shared_ptr<void>> run_state_;  // first: destroyed last
 
     Time time_;
     SceneManager scenes_;

@@ -8,6 +8,11 @@
 //   ...
 //   if (Button* b = play.get()) b->click();   // nullptr once the button is gone
 //
+// An object that is not pooled (an SDK, a manager reached from SDK events) keeps a HandleSource and
+// gives out handles from it: they turn invalid when the source goes with its object, is reset, or
+// is renewed (answers to an earlier round of requests are then dropped). Its handles check the same
+// pool slot generation as a component's.
+//
 // Cost: a pointer compare and a load; no allocation, no reference counting. T may be incomplete
 // where a handle is only declared. Main thread only.
 #pragma once
@@ -19,6 +24,8 @@
 #include "platform/core/Pool.h"
 
 namespace tp {
+
+class HandleSource;
 
 template <class T>
 class Handle {
@@ -58,9 +65,35 @@ public:
     bool refers_to(const T* object) const { return valid() && object_ == object; }
 
 private:
+    friend class HandleSource;
+    Handle(T* object, const PoolSlot* slot) : object_(object), slot_(slot), generation_(slot->generation) {}
+
     T* object_ = nullptr;
     const PoolSlot* slot_ = nullptr;
     uint32_t generation_ = 0;
+};
+
+class HandleSource {
+public:
+    HandleSource() { renew(); }
+    HandleSource(const HandleSource&) = delete;  // a copy would be another object
+    HandleSource& operator=(const HandleSource&) = delete;
+
+    // A handle to `object`, the owner of this source; empty after reset().
+    template <class T>
+    Handle<T> handle(T* object) const {
+        if (!token_) return {};
+        return Handle<T>(object, token_->pool_slot());
+    }
+    // Every handle given out so far turns invalid; new ones are valid.
+    void renew() { token_.reset(pool_for<Token>().create<Token>()); }
+    // Every handle, given out or to come, is invalid (the owner is shutting down).
+    void reset() { token_.reset(); }
+
+private:
+    // Only its slot matters: releasing it changes the generation its handles hold.
+    struct Token : Pooled {};
+    Owned<Token> token_;
 };
 
 }  // namespace tp

@@ -34,6 +34,12 @@ void SceneManager::load_scene(int build_index) {
     pending_index_ = build_index;
 }
 
+void SceneManager::load_scene(std::string_view name) {
+    for (const auto& [index, definition] : definitions_)
+        if (definition.name == name) return load_scene(index);
+    TP_ASSERT(false, "no scene named \"" + std::string(name) + "\" is registered; load ignored");
+}
+
 std::shared_ptr<AsyncLoad> SceneManager::load_scene_async(int build_index) {
     auto handle = std::make_shared<AsyncLoad>();
     auto it = definitions_.find(build_index);

@@ -47,6 +47,7 @@ public:
     bool has_scene(int build_index) const;
 
     void load_scene(int build_index);  // replaced at the end of this frame
+    void load_scene(std::string_view name);  // the registered scene of that name
     std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
     void load_now(int build_index);    // host start-up: builds and goes live immediately
 

@@ -93,9 +93,9 @@ void AdOverlay::update() {
 }
 
 void AdOverlay::refresh() {
-    auto net = network_.lock();
+    SimulatedAdNetwork* net = network_.get();
     if (!net) return;
-    const ShownAd* ad = (*net)->shown();
+    const ShownAd* ad = net->shown();
     if (!ad) return;
     if (countdown) {
         if (!ad->rewarded)
@@ -104,16 +104,16 @@ void AdOverlay::refresh() {
             countdown->text = "Reward granted - you may close the advert";
         else
             countdown->text = "Reward in " +
-                              std::to_string(static_cast<int>(std::ceil((*net)->reward_seconds_left()))) +
+                              std::to_string(static_cast<int>(std::ceil(net->reward_seconds_left()))) +
                               " s";
     }
-    if (close_button) close_button->is_interactable = (*net)->closable();
+    if (close_button) close_button->is_interactable = net->closable();
 }
 
 void AdBannerLayer::update() {
-    auto net = network_.lock();
+    SimulatedAdNetwork* net = network_.get();
     if (!net) return;
-    const auto banners = (*net)->visible_banners();
+    const auto banners = net->visible_banners();
     std::string signature;
     for (auto& b : banners)
         signature += b.unit_id + ":" + std::to_string(static_cast<int>(b.position)) + ":" +
@@ -147,7 +147,7 @@ void AdBannerLayer::update() {
 }
 
 GameObject& build_ad_banner_layer(Engine& engine, SimulatedAdNetwork& /*network*/,
-                                  std::weak_ptr<SimulatedAdNetwork*> handle) {
+                                  Handle<SimulatedAdNetwork> handle) {
     auto& root = engine.scenes().persistent().create_object("AdBanners");
     auto& canvas = root.add_component<Canvas>();
     canvas.stretch();
@@ -157,7 +157,7 @@ GameObject& build_ad_banner_layer(Engine& engine, SimulatedAdNetwork& /*network*
 }
 
 GameObject& build_ad_overlay(Engine& engine, SimulatedAdNetwork& network,
-                             std::weak_ptr<SimulatedAdNetwork*> handle) {
+                             Handle<SimulatedAdNetwork> handle) {
     auto& root = engine.scenes().persistent().create_object("AdOverlay");
     auto& canvas = root.add_component<Canvas>();
     canvas.stretch();
@@ -182,7 +182,7 @@ GameObject& build_ad_overlay(Engine& engine, SimulatedAdNetwork& network,
     close.label = "Close";
     close.color = {0.8f, 0.2f, 0.2f, 1.0f};
     close.on_click = [handle] {
-        if (auto net = handle.lock()) (*net)->close_shown();
+        if (SimulatedAdNetwork* net = handle.get()) net->close_shown();
     };
 
     auto& overlay = root.add_component<AdOverlay>(handle);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Component.h"
 
 namespace tp {
@@ -28,30 +29,30 @@ inline constexpr int kAdBannerSortOrder = 900;
 // Keeps the countdown text and the close button in step with the advert on screen.
 class AdOverlay : public Component {
 public:
-    explicit AdOverlay(std::weak_ptr<SimulatedAdNetwork*> network) : network_(std::move(network)) {}
+    explicit AdOverlay(Handle<SimulatedAdNetwork> network) : network_(std::move(network)) {}
     Text* countdown = nullptr;
     Button* close_button = nullptr;
     void update() override;
     void refresh();
 
 private:
-    std::weak_ptr<SimulatedAdNetwork*> network_;
+    Handle<SimulatedAdNetwork> network_;
 };
 
 // Rebuilds the banner placeholders when the set of banners on screen changes.
 class AdBannerLayer : public Component {
 public:
-    explicit AdBannerLayer(std::weak_ptr<SimulatedAdNetwork*> network) : network_(std::move(network)) {}
+    explicit AdBannerLayer(Handle<SimulatedAdNetwork> network) : network_(std::move(network)) {}
     void update() override;
 
 private:
-    std::weak_ptr<SimulatedAdNetwork*> network_;
+    Handle<SimulatedAdNetwork> network_;
     std::string shown_signature_;
 };
 
 GameObject& build_ad_overlay(Engine& engine, SimulatedAdNetwork& network,
-                             std::weak_ptr<SimulatedAdNetwork*> handle);
+                             Handle<SimulatedAdNetwork> handle);
 GameObject& build_ad_banner_layer(Engine& engine, SimulatedAdNetwork& network,
-                                  std::weak_ptr<SimulatedAdNetwork*> handle);
+                                  Handle<SimulatedAdNetwork> handle);
 
 }  // namespace tp

@@ -55,7 +55,7 @@ struct SimulatedAdNetwork::Screen {
 };
 
 namespace {
-using Net = std::weak_ptr<SimulatedAdNetwork*>;
+using Net = Handle<SimulatedAdNetwork>;
 
 const AdReward kReward{"coins", 1.0};
 const AdValue kPaid{"USD", 1500};
@@ -105,12 +105,12 @@ public:
         : InterstitialAd(net.queue(), id), net_(&net), alive_(std::move(alive)) {}
 
     void load(const AdRequest& request) override {
-        if (alive_.expired()) return;
+        if (!alive_.valid()) return;
         start_load(std::static_pointer_cast<SimInterstitial>(shared_from_this()), *net_,
                    AdFormat::Interstitial, request);
     }
     bool is_loaded() const override {
-        return !alive_.expired() && visible_phase(net_->now()) == AdPhase::Loaded;
+        return !!alive_.valid() && visible_phase(net_->now()) == AdPhase::Loaded;
     }
     void show() override {
         if (!is_loaded()) {
@@ -146,7 +146,7 @@ public:
         expires = false;
     }
     void load(const AdRequest& request) override {
-        if (alive_.expired()) return;
+        if (!alive_.valid()) return;
         start_load(std::static_pointer_cast<SimBanner>(shared_from_this()), *net_, AdFormat::Banner, request);
     }
     void show() override {
@@ -173,12 +173,12 @@ public:
         : RewardedAd(net.queue(), id), net_(&net), alive_(std::move(alive)) {}
 
     void load(const AdRequest& request) override {
-        if (alive_.expired()) return;
+        if (!alive_.valid()) return;
         start_load(std::static_pointer_cast<SimRewarded>(shared_from_this()), *net_, AdFormat::Rewarded,
                    request);
     }
     bool is_loaded() const override {
-        return !alive_.expired() && visible_phase(net_->now()) == AdPhase::Loaded;
+        return !!alive_.valid() && visible_phase(net_->now()) == AdPhase::Loaded;
     }
     void show(std::function<void(AdReward)> on_reward) override {
         if (!is_loaded()) return report_failed_to_show(AdError{"The advert is not ready to be shown"});
@@ -272,8 +272,8 @@ SimulatedAdNetwork::SimulatedAdNetwork(MainThreadQueue& queue, std::function<dou
 SimulatedAdNetwork::SimulatedAdNetwork(Engine& engine, AdNetworkSettings settings)
     : SimulatedAdNetwork(
           engine.main_thread(), [&engine] { return engine.time().real_time; }, settings) {
-    engine.add_frame_hook([weak = std::weak_ptr<SimulatedAdNetwork*>(self_)] {
-        if (auto net = weak.lock()) (*net)->pump();
+    engine.add_frame_hook([self = self_.handle(this)] {
+        if (SimulatedAdNetwork* net = self.get()) net->pump();
     });
     attach_overlay(engine);
 }
@@ -333,10 +333,10 @@ void SimulatedAdNetwork::schedule_load(AdFormat format, const std::string& unit_
         error = AdError{"No fill"};
     ++in_flight_;
     Job job{now + settings_.latency_seconds, next_seq_++,
-            [weak = std::weak_ptr<SimulatedAdNetwork*>(self_), complete = std::move(complete), error] {
-                auto net = weak.lock();
+            [self = self_.handle(this), complete = std::move(complete), error] {
+                SimulatedAdNetwork* net = self.get();
                 if (!net) return;  // the network has gone: nobody is left to answer
-                --(*net)->in_flight_;
+                --net->in_flight_;
                 complete(error);
             }};
     {
@@ -401,13 +401,13 @@ void SimulatedAdNetwork::initialize(std::function<void(AdInitStatus)> on_complet
 }
 
 std::shared_ptr<InterstitialAd> SimulatedAdNetwork::create_interstitial(const std::string& unit_id) {
-    return std::make_shared<SimInterstitial>(*this, self_, unit_id);
+    return std::make_shared<SimInterstitial>(*this, self_.handle(this), unit_id);
 }
 
 std::shared_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string& unit_id, AdSize size,
                                                               AdPosition position) {
-    auto view =
-        std::make_shared<SimBanner>(*this, self_, unit_id, BannerPlacement{unit_id, size, position, 0, 0});
+    auto view = std::make_shared<SimBanner>(*this, self_.handle(this), unit_id,
+                                            BannerPlacement{unit_id, size, position, 0, 0});
     std::erase_if(banners_, [](auto& w) { return w.expired(); });
     banners_.push_back(view);
     return view;
@@ -415,7 +415,7 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string&
 
 std::shared_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string& unit_id, AdSize size, int x,
                                                               int y) {
-    auto view = std::make_shared<SimBanner>(*this, self_, unit_id,
+    auto view = std::make_shared<SimBanner>(*this, self_.handle(this), unit_id,
                                             BannerPlacement{unit_id, size, AdPosition::Custom, x, y});
     std::erase_if(banners_, [](auto& w) { return w.expired(); });
     banners_.push_back(view);
@@ -423,7 +423,7 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string&
 }
 
 std::shared_ptr<RewardedAd> SimulatedAdNetwork::create_rewarded(const std::string& unit_id) {
-    return std::make_shared<SimRewarded>(*this, self_, unit_id);
+    return std::make_shared<SimRewarded>(*this, self_.handle(this), unit_id);
 }
 
 void SimulatedAdNetwork::load_rewarded_interstitial(const std::string& unit_id, const AdRequest& request,
@@ -458,10 +458,10 @@ std::vector<SimulatedAdNetwork::BannerPlacement> SimulatedAdNetwork::visible_ban
 }
 
 void SimulatedAdNetwork::attach_overlay(Engine& engine) {
-    build_ad_banner_layer(engine, *this, self_);
+    build_ad_banner_layer(engine, *this, self_.handle(this));
     on_screen_changed = [this, &engine] {
         if (shown_ && !overlay_) {
-            overlay_ = &build_ad_overlay(engine, *this, self_);
+            overlay_ = &build_ad_overlay(engine, *this, self_.handle(this));
         } else if (!shown_ && overlay_) {
             overlay_->destroy();
             overlay_ = nullptr;

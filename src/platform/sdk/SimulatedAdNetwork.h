@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/device/Settings.h"
 #include "platform/sdk/AdSdk.h"
 
@@ -158,7 +159,7 @@ private:
     uint64_t tick_done_ = 0;
     bool stop_ = false;
 
-    std::shared_ptr<SimulatedAdNetwork*> self_ = std::make_shared<SimulatedAdNetwork*>(this);
+    HandleSource self_;  // its adverts, frame hook and queued answers hold handles from it
     std::thread worker_;
 };
 

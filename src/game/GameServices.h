@@ -21,7 +21,9 @@ inline tp::PrefsStore& prefs(const tp::Component& c) {
     static const std::unique_ptr<tp::PrefsStore> fallback = tp::PrefsStore::in_memory();
     return *fallback;
 }
-inline tp::Device* device(const tp::Component& c) { return c.engine().services().device; }
+inline tp::Device* device(const tp::Component& c) {
+    return c.engine().services().device;
+}
 inline const tp::Settings& settings(const tp::Component& c) {
     static const tp::Settings defaults;
     const tp::Settings* s = c.engine().services().settings;
