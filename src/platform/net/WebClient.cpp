@@ -1,14 +1,12 @@
 #include "platform/net/WebClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/net/CurlApi.h"
 
 namespace tp {
 
@@ -28,14 +26,16 @@ struct WebRequestState {
 
 struct WebCore {
     WebClientOptions options;
+    const CurlApi* curl = nullptr;  // loaded on the first request that needs it
     CURLM* multi = nullptr;
     std::map<CURL*, std::shared_ptr<WebRequestState>> active;
     bool online = true;
+    bool curl_missing_logged = false;
     WebClient::Stats stats;
     bool replaying = false;
     std::vector<std::shared_ptr<WebRequestState>> waiting;  // replay: requests for answers
-    std::vector<WebOutcome> answers;                         // replay: given at the next poll
-    uint64_t started = 0;                                    // requests started (refused ones not)
+    std::vector<WebOutcome> answers;                        // replay: given at the next poll
+    uint64_t started = 0;                                   // requests started (refused ones not)
 
     bool answer(const WebOutcome& o) {
         // By number where the outcome has one: two requests to one URL may finish in either order.
@@ -61,24 +61,25 @@ struct WebCore {
         if (it == active.end()) return;
         auto state = it->second;
         active.erase(it);
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
         if (code == CURLE_FILESIZE_EXCEEDED) state->too_large = true;
         if (code != CURLE_OK) {
             if (state->too_large)
                 state->error = "response larger than " + std::to_string(state->max_bytes) + " bytes";
             else
-                state->error = state->errbuf[0] ? std::string(state->errbuf) : curl_easy_strerror(code);
+                state->error = state->errbuf[0] ? std::string(state->errbuf) : curl->easy_strerror(code);
             state->body.clear();
         } else if (state->status >= 400) {
             state->error = "HTTP " + std::to_string(state->status);
         }
         state->done = true;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl->multi_remove_handle(multi, easy);
+        curl->easy_cleanup(easy);
     }
 
     void cancel(const WebRequestState* target) {
-        if (auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w.get() == target; });
+        if (auto it =
+                std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w.get() == target; });
             it != waiting.end()) {
             (*it)->error = "cancelled";
             (*it)->done = true;
@@ -92,8 +93,8 @@ struct WebCore {
             state->done = true;
             CURL* e = easy;
             active.erase(easy);
-            curl_multi_remove_handle(multi, e);
-            curl_easy_cleanup(e);
+            curl->multi_remove_handle(multi, e);
+            curl->easy_cleanup(e);
             return;
         }
     }
@@ -144,15 +145,31 @@ WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
     return *this;
 }
 
-WebRequest::~WebRequest() { cancel(); }
+WebRequest::~WebRequest() {
+    cancel();
+}
 
-bool WebRequest::done() const { return !state_ || state_->done; }
-bool WebRequest::ok() const { return state_ && state_->done && state_->error.empty(); }
-const std::string& WebRequest::error() const { return state_ ? state_->error : kNoRequest; }
-const std::string& WebRequest::body() const { return state_ ? state_->body : kEmpty; }
-long WebRequest::status() const { return state_ ? state_->status : 0; }
-bool WebRequest::too_large() const { return state_ && state_->too_large; }
-const std::string& WebRequest::url() const { return state_ ? state_->url : kEmpty; }
+bool WebRequest::done() const {
+    return !state_ || state_->done;
+}
+bool WebRequest::ok() const {
+    return state_ && state_->done && state_->error.empty();
+}
+const std::string& WebRequest::error() const {
+    return state_ ? state_->error : kNoRequest;
+}
+const std::string& WebRequest::body() const {
+    return state_ ? state_->body : kEmpty;
+}
+long WebRequest::status() const {
+    return state_ ? state_->status : 0;
+}
+bool WebRequest::too_large() const {
+    return state_ && state_->too_large;
+}
+const std::string& WebRequest::url() const {
+    return state_ ? state_->url : kEmpty;
+}
 
 void WebRequest::cancel() {
     if (!state_ || state_->done) return;
@@ -167,8 +184,8 @@ detail::WaitAwaitable WebRequest::operator co_await() const {
     return wait_until([s = state_] { return !s || s->done; });
 }
 
-// curl (and the TLS library under it) is set up on the first request: a run that downloads
-// nothing, or not yet, does not pay for it at start-up.
+// curl (and the TLS library under it) is loaded and set up on the first request: a run that
+// downloads nothing, or not yet, does not pay for it at start-up.
 WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
     core_->options = options;
 }
@@ -177,8 +194,8 @@ WebClient::~WebClient() {
     for (auto& [easy, state] : core_->active) {
         state->error = "cancelled";
         state->done = true;
-        curl_multi_remove_handle(core_->multi, easy);
-        curl_easy_cleanup(easy);
+        core_->curl->multi_remove_handle(core_->multi, easy);
+        core_->curl->easy_cleanup(easy);
     }
     core_->active.clear();
     for (auto& state : core_->waiting) {
@@ -186,7 +203,7 @@ WebClient::~WebClient() {
         state->done = true;
     }
     core_->waiting.clear();
-    if (core_->multi) curl_multi_cleanup(core_->multi);
+    if (core_->multi) core_->curl->multi_cleanup(core_->multi);
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
@@ -208,36 +225,47 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
         return WebRequest(std::move(state), core_);
     }
 
-    if (!core_->multi) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        core_->multi = curl_multi_init();
+    if (!core_->curl) {
+        std::string why;
+        core_->curl = detail::load_curl(core_->options.curl_library, why);
+        if (!core_->curl) {
+            if (!core_->curl_missing_logged)
+                log("Web client: downloads fail, libcurl could not be loaded: " + why);
+            core_->curl_missing_logged = true;
+            return WebRequest(failed(std::move(url), "libcurl could not be loaded: " + why), core_);
+        }
     }
-    CURL* easy = core_->multi ? curl_easy_init() : nullptr;
+    const detail::CurlApi& curl = *core_->curl;
+    if (!core_->multi) core_->multi = curl.multi_init();
+    CURL* easy = core_->multi ? curl.easy_init() : nullptr;
     if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
+    // The protocol limits are the client's promise: a library that cannot keep them gets no request.
+    if (curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https") != CURLE_OK ||
+        curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        curl.easy_cleanup(easy);
+        return WebRequest(failed(std::move(url), "libcurl cannot limit the protocols"), core_);
+    }
     auto state = std::make_shared<detail::WebRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
     state->number = number;
     const auto& o = core_->options;
-    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, is_file ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.max_redirects);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.low_speed_seconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errbuf);
-    curl_multi_add_handle(core_->multi, easy);
+    curl.easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, is_file ? 0L : 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, o.max_redirects);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.low_speed_seconds);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errbuf);
+    curl.multi_add_handle(core_->multi, easy);
     core_->active.emplace(easy, state);
     if (is_file)
         ++core_->stats.file_requests;
@@ -255,10 +283,10 @@ void WebClient::poll() {
     }
     if (core_->active.empty()) return;
     int running = 0;
-    curl_multi_perform(core_->multi, &running);
+    core_->curl->multi_perform(core_->multi, &running);
     int left = 0;
     std::vector<std::shared_ptr<detail::WebRequestState>> finished;
-    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left)) {
+    while (CURLMsg* msg = core_->curl->multi_info_read(core_->multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         if (on_finished)
             if (auto it = core_->active.find(msg->easy_handle); it != core_->active.end())
@@ -268,11 +296,19 @@ void WebClient::poll() {
     for (auto& s : finished) on_finished({s->url, s->status, s->body, s->error, s->too_large, s->number});
 }
 
-size_t WebClient::in_flight() const { return core_->active.size() + core_->waiting.size(); }
+size_t WebClient::in_flight() const {
+    return core_->active.size() + core_->waiting.size();
+}
 
-void WebClient::set_replaying(bool replaying) { core_->replaying = replaying; }
-bool WebClient::replaying() const { return core_->replaying; }
-void WebClient::answer(WebOutcome outcome) { core_->answers.push_back(std::move(outcome)); }
+void WebClient::set_replaying(bool replaying) {
+    core_->replaying = replaying;
+}
+bool WebClient::replaying() const {
+    return core_->replaying;
+}
+void WebClient::answer(WebOutcome outcome) {
+    core_->answers.push_back(std::move(outcome));
+}
 
 void WebClient::set_online(bool online) {
     core_->online = online;
@@ -297,9 +333,13 @@ void WebClient::set_online(bool online) {
     }
 }
 
-bool WebClient::online() const { return core_->online; }
+bool WebClient::online() const {
+    return core_->online;
+}
 
-WebClient::Stats WebClient::stats() const { return core_->stats; }
+WebClient::Stats WebClient::stats() const {
+    return core_->stats;
+}
 
 std::string WebClient::file_url(const std::filesystem::path& path) {
     const std::string p = std::filesystem::absolute(path).lexically_normal().generic_string();
