@@ -151,7 +151,6 @@ void AdmobManager::start() {
 void AdmobManager::on_destroy() {
     if (duplicate_ || instance != this) return;
     instance = nullptr;
-    self_.reset();
     // The live manager goes only when the app ends: the next app starts the indices afresh.
     bannerNo = intersNo = rewardBasedVideoNo = rewardInterBasedVideoNo = 0;
 }
@@ -194,7 +193,7 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
     *slot = ads->create_interstitial(testAds ? std::string(kTestInterstitialId) : id);
     auto& ad = **slot;
     subscribe_load_show(
-        ad, self_.handle(this),
+        ad, self(),
         {&AdmobManager::HandleInterstitialLoaded, &AdmobManager::HandleInterstitialFailedToLoad,
          &AdmobManager::HandleInterstitialOpened, &AdmobManager::HandleInterstitialClosed});
     ad.load(npa_request());
@@ -269,7 +268,7 @@ bool AdmobManager::issue_banner(int slot,
     if (!ads) return false;
     *held = create(*ads);
     auto& v = **held;
-    subscribe_load_show(v, self_.handle(this),
+    subscribe_load_show(v, self(),
                         {&AdmobManager::HandleAdLoaded, &AdmobManager::HandleAdFailedToLoad,
                          &AdmobManager::HandleAdOpened, &AdmobManager::HandleAdClosed});
     v.load(npa_request());
@@ -356,13 +355,12 @@ void AdmobManager::RegisterRewardEvents() {
     if (!slot || !*slot) return;
     auto& ad = **slot;
     if (ad.on_ad_loaded.subscriber_count() > 0) return;  // each ad is subscribed once
-    subscribe_load_show(ad, self_.handle(this),
+    subscribe_load_show(ad, self(),
                         {&AdmobManager::HandleRewardedAdLoaded, &AdmobManager::HandleRewardedAdFailedToLoad,
                          &AdmobManager::HandleRewardedAdOpening, &AdmobManager::HandleRewardedAdClosed});
-    ad.on_ad_failed_to_show.subscribe(
-        guarded(self_.handle(this), &AdmobManager::HandleRewardedAdFailedToShow));
+    ad.on_ad_failed_to_show.subscribe(guarded(self(), &AdmobManager::HandleRewardedAdFailedToShow));
     ad.on_user_earned_reward.subscribe(
-        reward_once(self_.handle(this), &AdmobManager::HandleUserEarnedReward,
+        reward_once(self(), &AdmobManager::HandleUserEarnedReward,
                     "AdmobManager: reward reported again for the same advert; ignored"));
 }
 
@@ -423,8 +421,7 @@ void AdmobManager::RequestRewardedInterstitialVideo() {
                                   ANDROID_RewardedInterstitialId1, ANDROID_RewardedInterstitialId2);
     ads->load_rewarded_interstitial(
         id, tp::AdRequest{},
-        [self = self_.handle(this)](std::shared_ptr<tp::RewardedInterstitialAd> ad,
-                                    std::optional<tp::AdError> error) {
+        [self = self()](std::shared_ptr<tp::RewardedInterstitialAd> ad, std::optional<tp::AdError> error) {
             if (AdmobManager* alive = self.get()) alive->AdLoadCallback(std::move(ad), error);
         });
 }
@@ -436,10 +433,10 @@ void AdmobManager::AdLoadCallback(std::shared_ptr<tp::RewardedInterstitialAd> ad
     if (!slot) return;
     *slot = std::move(ad);
     auto& a = **slot;
-    a.on_ad_failed_to_present.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdFailedToPresent));
-    a.on_ad_did_present.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdDidPresent));
-    a.on_ad_did_dismiss.subscribe(guarded(self_.handle(this), &AdmobManager::HandleAdDidDismiss));
-    a.on_paid_event.subscribe(guarded(self_.handle(this), &AdmobManager::HandlePaidEvent));
+    a.on_ad_failed_to_present.subscribe(guarded(self(), &AdmobManager::HandleAdFailedToPresent));
+    a.on_ad_did_present.subscribe(guarded(self(), &AdmobManager::HandleAdDidPresent));
+    a.on_ad_did_dismiss.subscribe(guarded(self(), &AdmobManager::HandleAdDidDismiss));
+    a.on_paid_event.subscribe(guarded(self(), &AdmobManager::HandlePaidEvent));
 }
 
 void AdmobManager::ShowRewardedInterstitialAd() {
@@ -449,7 +446,7 @@ void AdmobManager::ShowRewardedInterstitialAd() {
 bool AdmobManager::show_first_rewarded_interstitial() {
     for (int slot = 0; slot < 3; ++slot) {
         if (auto& ad = *rewarded_interstitial_slot(slot)) {
-            ad->show(reward_once(self_.handle(this), &AdmobManager::userEarnedRewardCallback, nullptr));
+            ad->show(reward_once(self(), &AdmobManager::userEarnedRewardCallback, nullptr));
             return true;
         }
     }

@@ -164,9 +164,11 @@ private:
     bool show_first_rewarded_interstitial();
     std::string banner_unit_id(int slot, bool allow_test) const;
 
+    // What the SDK events' handlers hold: it turns invalid when the manager is destroyed, so
+    // handlers of adverts still under way do nothing afterwards.
+    tp::Handle<AdmobManager> self() { return this; }
+
     bool duplicate_ = false;
-    // Dropped when the manager goes, so handlers of adverts still under way do nothing afterwards.
-    tp::HandleSource self_;  // the SDK events' handlers hold handles from it
 };
 
 }  // namespace game

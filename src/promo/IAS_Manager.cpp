@@ -167,131 +167,161 @@ tp::Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
     co_await load_images(false);
 }
 
+// What differs between the two sets while their images load: the texts of their log lines, and
+// where the cache lines go (the main set's to the diagnostic hook, the backscreen set's to the log).
+struct IAS_Manager::ImageSet {
+    bool main;
+    const char* name;           // in "IAS Image (Main) ..." lines
+    const char* redownloading;  // before the cache file's name is worked out
+    const char* local_found;
+    const char* from_url;
+};
+
+namespace {
+const IAS_Manager::ImageSet kMainSet{true, "(Main)", "Re-downloading (main) ",
+                                     "A local file was found and caching is enabled! (Main)",
+                                     "Re-downloading (main) banner from URL: "};
+const IAS_Manager::ImageSet kBackscreenSet{false, "(Backscreen)", "Re-downloading (backscreen) ",
+                                           "A local file was found and caching is enabled!",
+                                           "Re-downloading banner from URL: "};
+}  // namespace
+
 tp::Routine IAS_Manager::load_images(bool main) {
-    const std::string set = main ? "(Main)" : "(Backscreen)";
-    auto hook_or_log = [&](const std::string& text) {
-        if (main)
-            DebugLog(text);
-        else
-            tp::log(text);
-    };
+    const ImageSet& set = main ? kMainSet : kBackscreenSet;
     const int32_t count = main ? static_cast<int32_t>(Main_BannerURLs.size()) : Backscreen_AdLimit;
-    // Held here and captured by reference: GCC 12 destroys a shared_ptr captured by value in a
-    // co_await expression twice.
-    std::shared_ptr<const tp::ImageDecodeQueue::Result> decoded;
     for (int32_t i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
-        // The lists may have been refilled while this routine waited on a download.
-        if (main && at >= Main_BannerImageURLs.size()) co_return;
-        if (main) {
-            if (Main_BannerTextures.size() <= at) Main_BannerTextures.push_back(tp::blank_texture(kBlankSize, kBlankSize));
-            if (!includedScreenIDs.empty() &&
-                std::find(includedScreenIDs.begin(), includedScreenIDs.end(), i + 1) == includedScreenIDs.end())
-                continue;
-            if (Main_BannerImageURLs[at].empty()) continue;  // a screen with nothing to show
-        } else if (at >= Backscreen_BannerImageURLs.size()) {
-            co_return;  // fewer candidates than the limit: the set is not completed
-        }
-        const std::string image_url = main ? Main_BannerImageURLs[at] : Backscreen_BannerImageURLs[at];
-
-        tp::TexturePtr loaded;
-        bool failed = false;
-        bool retried = false;
-        bool from_memory = false;
-        for (;;) {
-            const ImageUrlParts URLParts = split_image_url(image_url);
-            int32_t IASTimeStamp = 0;
-            IASTimeStamp = URLParts.stamp;
-            if (!NeedToDownload(URLParts.base, IASTimeStamp)) {
-                loaded = CachedTextures[URLParts.base];
-                from_memory = true;
-                break;
-            }
-            DebugLog(std::string(main ? "Re-downloading (main) " : "Re-downloading (backscreen) ") + URLParts.base);
-            const CacheFileName name = make_cache_file_name(URLParts.base, IASTimeStamp);
-            std::filesystem::path LocalName = cache_.usable() ? cache_.path_of(name) : std::filesystem::path();
-            hook_or_log("Filename: " + name.stem);
-            hook_or_log("Filetype: " + name.extension);
-            hook_or_log("FullFilename: " + name.file_name);
-            hook_or_log("LocalName: " + LocalName.string());
-            bool NeedToRewrite = false;
-            const bool FileExists = cache_.usable() && !retried && cache_.exists(LocalName);
-
-            tp::WebRequest wwwJSON;
-            std::string body, error;
-            if (FileExists && UseCaching) {
-                DebugLog(main ? "A local file was found and caching is enabled! (Main)"
-                              : "A local file was found and caching is enabled!");
-                ++cache_reads_;
-                // Read here rather than through the web client: never through a link, never
-                // waiting on a pipe planted at the name.
-                cache_.read(LocalName, tp::kImageMaxBytes, body, error);
-            } else {
-                DebugLog((main ? "Re-downloading (main) banner from URL: " : "Re-downloading banner from URL: ") +
-                         image_url);
-                wwwJSON = web_get(engine(), image_url, {tp::kImageMaxBytes, false});
-                ++image_downloads_;
-                NeedToRewrite = true;
-                co_await wwwJSON;
-                error = wwwJSON.error();
-                if (wwwJSON.ok()) body = wwwJSON.body();
-            }
-
-            tp::TexturePtr texture;
-            if (error.empty()) {
-                // Decoded on the worker; the frames go on meanwhile.
-                if (!decoder_) {
-                    const tp::Device* d = device(*this);
-                    decoder_ = std::make_unique<tp::ImageDecodeQueue>(engine().main_thread(), !(d && d->steady_frames));
-                }
-                decoded = decoder_->decode(body);
-                co_await tp::wait_until([&decoded] { return decoded->done; });
-                texture = decoded->texture;
-                decoded.reset();
-                if (texture->placeholder) error = "the answer is not an image";
-            }
-            if (!error.empty()) {
-                DebugLog("IAS Image " + set + " Error: " + error);
-                if (!NeedToRewrite) {
-                    DebugLog("IAS Image " + set + " is corrupt and will be deleted!");
-                    cache_.remove(LocalName);
-                    retried = true;  // the same banner again, now from the network
-                    continue;
-                }
-                // Neither the file nor the memory cache gets a failed download; a placeholder for
-                // bytes that are not an image is shown but kept nowhere.
-                if (texture && texture->placeholder) loaded = texture;
-                failed = true;
-                break;
-            }
-            if (NeedToRewrite) {
-                DebugLog("IAS Image " + set + " WritingAllBytes!");
-                std::string why;
-                if (cache_.usable() && !cache_.write(LocalName, body, why))
-                    tp::log("IAS_Manager: banner cache file not written: " + why);
-            } else {
-                DebugLog("IAS Image " + set + " SettingLastWriteTime!");
-                std::string why;
-                if (!cache_.touch(LocalName, why))
-                    DebugLog("IAS Image " + set + " File IO Exception with set last write time: " + why);
-            }
-            SetCachedTexture(URLParts.base, IASTimeStamp, texture);
-            loaded = texture;
-            LocalName.clear();
-            break;
-        }
-
-        if (main) {
-            if (loaded && at < Main_BannerTextures.size()) Main_BannerTextures[at] = loaded;
-        } else {
-            Backscreen_BannerTextures.push_back(failed && !loaded ? nullptr : loaded);
-            // An image taken from memory goes straight to the next banner, without the count line.
-            if (!from_memory) tp::log("test>>>>>>" + std::to_string(Backscreen_BannerTextures.size()));
-        }
+        const ImageSlot slot = main ? main_image_slot(at) : backscreen_image_slot(at);
+        if (slot == ImageSlot::Stop) co_return;
+        if (slot == ImageSlot::Skip) continue;
+        LoadedImage image;
+        co_await load_image(set, main ? Main_BannerImageURLs[at] : Backscreen_BannerImageURLs[at], image);
+        keep_image(set, at, image);
     }
-
     co_await tp::end_of_frame();
-    if (main) {
+    mark_ready(set);
+}
+
+IAS_Manager::ImageSlot IAS_Manager::main_image_slot(size_t at) {
+    // The lists may have been refilled while the routine waited on a download.
+    if (at >= Main_BannerImageURLs.size()) return ImageSlot::Stop;
+    if (Main_BannerTextures.size() <= at) Main_BannerTextures.push_back(tp::blank_texture(kBlankSize, kBlankSize));
+    const int screen = static_cast<int>(at) + 1;
+    if (!includedScreenIDs.empty() &&
+        std::find(includedScreenIDs.begin(), includedScreenIDs.end(), screen) == includedScreenIDs.end())
+        return ImageSlot::Skip;
+    if (Main_BannerImageURLs[at].empty()) return ImageSlot::Skip;  // a screen with nothing to show
+    return ImageSlot::Load;
+}
+
+IAS_Manager::ImageSlot IAS_Manager::backscreen_image_slot(size_t at) const {
+    // Fewer candidates than the limit: the set is not completed.
+    return at < Backscreen_BannerImageURLs.size() ? ImageSlot::Load : ImageSlot::Stop;
+}
+
+tp::Routine IAS_Manager::load_image(const ImageSet& set, std::string image_url, LoadedImage& out) {
+    bool retried = false;
+    for (;;) {
+        const ImageUrlParts URLParts = split_image_url(image_url);
+        const int32_t IASTimeStamp = URLParts.stamp;
+        if (!NeedToDownload(URLParts.base, IASTimeStamp)) {
+            out.texture = CachedTextures[URLParts.base];
+            out.from_memory = true;
+            co_return;
+        }
+        DebugLog(set.redownloading + URLParts.base);
+        const CacheFileName name = make_cache_file_name(URLParts.base, IASTimeStamp);
+        const std::filesystem::path LocalName = cache_.usable() ? cache_.path_of(name) : std::filesystem::path();
+        set_log(set, "Filename: " + name.stem);
+        set_log(set, "Filetype: " + name.extension);
+        set_log(set, "FullFilename: " + name.file_name);
+        set_log(set, "LocalName: " + LocalName.string());
+        const bool FileExists = cache_.usable() && !retried && cache_.exists(LocalName);
+
+        ImageBytes bytes;
+        co_await fetch_image(set, image_url, LocalName, FileExists && UseCaching, bytes);
+        tp::TexturePtr texture;
+        if (bytes.error.empty()) co_await decode_image(bytes, texture);
+        if (!bytes.error.empty()) {
+            DebugLog("IAS Image " + std::string(set.name) + " Error: " + bytes.error);
+            if (!bytes.downloaded) {
+                DebugLog("IAS Image " + std::string(set.name) + " is corrupt and will be deleted!");
+                cache_.remove(LocalName);
+                retried = true;  // the same banner again, now from the network
+                continue;
+            }
+            // Neither the file nor the memory cache gets a failed download; a placeholder for
+            // bytes that are not an image is shown but kept nowhere.
+            if (texture && texture->placeholder) out.texture = texture;
+            out.failed = true;
+            co_return;
+        }
+        keep_in_cache(set, LocalName, bytes);
+        SetCachedTexture(URLParts.base, IASTimeStamp, texture);
+        out.texture = texture;
+        co_return;
+    }
+}
+
+tp::Routine IAS_Manager::fetch_image(const ImageSet& set, const std::string& image_url,
+                                     const std::filesystem::path& LocalName, bool from_cache, ImageBytes& out) {
+    if (from_cache) {
+        DebugLog(set.local_found);
+        ++cache_reads_;
+        // Read here rather than through the web client: never through a link, never waiting on a
+        // pipe planted at the name.
+        cache_.read(LocalName, tp::kImageMaxBytes, out.body, out.error);
+        co_return;
+    }
+    DebugLog(set.from_url + image_url);
+    tp::WebRequest wwwJSON = web_get(engine(), image_url, {tp::kImageMaxBytes, false});
+    ++image_downloads_;
+    out.downloaded = true;
+    co_await wwwJSON;
+    out.error = wwwJSON.error();
+    if (wwwJSON.ok()) out.body = wwwJSON.body();
+}
+
+tp::Routine IAS_Manager::decode_image(ImageBytes& bytes, tp::TexturePtr& texture) {
+    // Decoded on the worker; the frames go on meanwhile.
+    if (!decoder_) {
+        const tp::Device* d = device(*this);
+        decoder_ = std::make_unique<tp::ImageDecodeQueue>(engine().main_thread(), !(d && d->steady_frames));
+    }
+    // Held here and captured by reference: GCC 12 destroys a shared_ptr captured by value in a
+    // co_await expression twice.
+    std::shared_ptr<const tp::ImageDecodeQueue::Result> decoded = decoder_->decode(bytes.body);
+    co_await tp::wait_until([&decoded] { return decoded->done; });
+    texture = decoded->texture;
+    if (texture->placeholder) bytes.error = "the answer is not an image";
+}
+
+void IAS_Manager::keep_in_cache(const ImageSet& set, const std::filesystem::path& LocalName,
+                                const ImageBytes& bytes) {
+    std::string why;
+    if (bytes.downloaded) {
+        DebugLog("IAS Image " + std::string(set.name) + " WritingAllBytes!");
+        if (cache_.usable() && !cache_.write(LocalName, bytes.body, why))
+            tp::log("IAS_Manager: banner cache file not written: " + why);
+    } else {
+        DebugLog("IAS Image " + std::string(set.name) + " SettingLastWriteTime!");
+        if (!cache_.touch(LocalName, why))
+            DebugLog("IAS Image " + std::string(set.name) + " File IO Exception with set last write time: " + why);
+    }
+}
+
+void IAS_Manager::keep_image(const ImageSet& set, size_t at, const LoadedImage& image) {
+    if (set.main) {
+        if (image.texture && at < Main_BannerTextures.size()) Main_BannerTextures[at] = image.texture;
+        return;
+    }
+    Backscreen_BannerTextures.push_back(image.failed && !image.texture ? nullptr : image.texture);
+    // An image taken from memory goes straight to the next banner, without the count line.
+    if (!image.from_memory) tp::log("test>>>>>>" + std::to_string(Backscreen_BannerTextures.size()));
+}
+
+void IAS_Manager::mark_ready(const ImageSet& set) {
+    if (set.main) {
         DebugLog("Main IAS marked as ready!");
         Main_IASReady(true);
         MainLastUpdated(static_cast<float>(time().time));
@@ -301,6 +331,13 @@ tp::Routine IAS_Manager::load_images(bool main) {
         BackscreenLastUpdated(static_cast<float>(time().time));
     }
     OnIASComplete();
+}
+
+void IAS_Manager::set_log(const ImageSet& set, const std::string& text) {
+    if (set.main)
+        DebugLog(text);
+    else
+        tp::log(text);
 }
 
 bool IAS_Manager::NeedToDownload(const std::string& URL, int32_t TimeStamp) {

@@ -110,8 +110,37 @@ public:
 private:
     tp::InputId reset_key_;  // "G"'s id, found on first use
     tp::Routine process_request(std::string url);
-    // Loads the images of one set and marks it ready; false if the routine had to stop early.
+    // Loads the images of one set (main or backscreen) and marks it ready, unless the set's lists
+    // ran short while it waited.
     tp::Routine load_images(bool main);
+
+public:
+    struct ImageSet;  // the texts of one set's log lines
+
+private:
+    enum class ImageSlot { Load, Skip, Stop };
+    struct ImageBytes {
+        std::string body, error;
+        bool downloaded = false;  // from the network (else from the cache file)
+    };
+    struct LoadedImage {
+        tp::TexturePtr texture;
+        bool failed = false;
+        bool from_memory = false;  // already loaded this session: no cache file, no download
+    };
+    ImageSlot main_image_slot(size_t at);
+    ImageSlot backscreen_image_slot(size_t at) const;
+    // One banner image: from memory when its time stamp is known, else from the cache file or the
+    // network, decoded, kept in the cache; a corrupt cache file is deleted and the image fetched
+    // again from the network.
+    tp::Routine load_image(const ImageSet& set, std::string image_url, LoadedImage& out);
+    tp::Routine fetch_image(const ImageSet& set, const std::string& image_url,
+                            const std::filesystem::path& LocalName, bool from_cache, ImageBytes& out);
+    tp::Routine decode_image(ImageBytes& bytes, tp::TexturePtr& texture);
+    void keep_in_cache(const ImageSet& set, const std::filesystem::path& LocalName, const ImageBytes& bytes);
+    void keep_image(const ImageSet& set, size_t at, const LoadedImage& image);
+    void mark_ready(const ImageSet& set);
+    void set_log(const ImageSet& set, const std::string& text);
     bool rotation_kept(int k) const;
 
     BannerCache cache_;

@@ -142,16 +142,10 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
 
 }  // namespace
 
-GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) {
-    const CarLook& look = kLooks[static_cast<size_t>(index)];
-    const PoliceCarShape& shape = police_car_shape(index);
-    GameObject& car = scene.create_object("PlayerPrefabs[" + std::to_string(index) + "]");
-    car.tag = "Player";
-    car.transform().local_position = build.city.start.position;
-    car.transform().set_local_euler_angles({0, build.city.start.yaw, 0});
+namespace {
 
-    // Body: the drawn shell and its collider, low enough that the wheels carry it.
-    const float body_y = kSillHeight + look.body_size.y * 0.5f;
+// Body: the drawn shell and its collider, low enough that the wheels carry it.
+GameObject& build_body(GameObject& car, const CarLook& look, const PoliceCarShape& shape, int index, float body_y) {
     GameObject& body = part(car, "Body", {0, kSillHeight, 0}, police_car_mesh(index), Color::white());
     body.get_component<tp::MeshRenderer>()->material.texture = police_livery(index);
     auto& shadow = car.add_component<tp::BlobShadow>();
@@ -163,8 +157,13 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     hull.size = look.body_size + vec3{0, look.cabin_size.y, 0};
     hull.center = {0, body_y + look.cabin_size.y * 0.5f, 0};
     hull.friction = 0.3f;
+    return body;
+}
 
-    // Wheels: colliders at the top of their travel, meshes posed from them by the controller.
+// Wheels: colliders at the top of their travel, meshes posed from them by the controller; the
+// car's input and engine sound.
+tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarLook& look,
+                                   const PoliceCarShape& shape, float body_y, GameObject* listener) {
     auto& controller = car.add_component<tp::CarController>();
     controller.top_speed = look.top_speed;
     controller.full_torque = 4600.0f;
@@ -189,7 +188,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     auto& car_input = car.add_component<tp::CarUserControl>();
     (void)car_input;
     auto& car_audio = car.add_component<tp::CarAudio>();
-    car_audio.camera = build.follow_camera;
+    car_audio.camera = listener;
     // One note in four tones, so the blend never beats; the pitch runs from a 120 Hz idle up.
     car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f, 0.75f);
     car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 55.0f, 0.95f);
@@ -198,24 +197,11 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     car_audio.lowest_pitch = 0.3f;
     car_audio.highest_pitch = 4.9f;
     car_audio.volume = 0.6f;
+    return controller;
+}
 
-    // The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.
-    auto& plane = car.add_component<tp::AeroplaneController>();
-    plane.max_engine_power = kCruisePower;
-    // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
-    plane.edge_radius = CityPlan::kSeaHalf - 150.0f;
-    plane.ceiling = 320.0f;
-    auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
-    auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
-    plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
-    plane_audio.wind_sound = tp::clips::wind("wind");
-    auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
-    build_wings(car, look, tp::ControlSurfaceType::Aileron, surfaces);
-    GameObject& prop = part(car, "Propeller", {0, body_y, look.body_size.z * 0.5f + 0.1f},
-                            tp::Mesh::box({1.4f, 0.12f, 0.04f}), {0.2f, 0.2f, 0.2f, 1});
-    auto& spinner = car.add_component<tp::AeroplanePropellerAnimator>();
-    spinner.propeller = &prop;
-    // Jet exhausts beside the body: the wings button fades them in and out (turbines), with a whine.
+// Jet exhausts beside the body: the wings button fades them in and out (turbines), with a whine.
+void build_jets(GameObject& car, const CarLook& look, float body_y) {
     auto& jets = car.add_component<turbines>();
     jets.tcol = {1.0f, 0.55f, 0.2f, 0.0f};
     jets.speed = 2.0f;
@@ -241,22 +227,43 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
         }
         nozzle.set_active(false);
     }
+}
+
+// The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.
+void build_aeroplane(GameObject& car, const CarLook& look, float body_y) {
+    auto& plane = car.add_component<tp::AeroplaneController>();
+    plane.max_engine_power = kCruisePower;
+    // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
+    plane.edge_radius = CityPlan::kSeaHalf - 150.0f;
+    plane.ceiling = 320.0f;
+    auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
+    auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
+    plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
+    plane_audio.wind_sound = tp::clips::wind("wind");
+    auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
+    build_wings(car, look, tp::ControlSurfaceType::Aileron, surfaces);
+    GameObject& prop = part(car, "Propeller", {0, body_y, look.body_size.z * 0.5f + 0.1f},
+                            tp::Mesh::box({1.4f, 0.12f, 0.04f}), {0.2f, 0.2f, 0.2f, 1});
+    auto& spinner = car.add_component<tp::AeroplanePropellerAnimator>();
+    spinner.propeller = &prop;
+    build_jets(car, look, body_y);
     for (tp::Component* c : std::initializer_list<tp::Component*>{&plane, &plane_input, &plane_audio, &surfaces})
         c->set_enabled(false);
+}
 
-    auto& anim = car.add_component<tp::Animation>();
-    anim.add_clip({"WingsOn", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, t); }});
-    anim.add_clip({"WingsOff", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, 1.0f - t); }});
-
-    // Boost: a flame and exhaust at the back, shown by the boost button.
+// Boost: a flame and exhaust at the back, shown by the boost button.
+GameObject& build_boost(GameObject& car, const CarLook& look, float body_y) {
     GameObject& boost = part(car, "Boost", {0, body_y, -look.body_size.z * 0.5f - 0.5f},
                              tp::Mesh::cylinder(0.25f, 1.0f, 10), {1.0f, 0.55f, 0.1f, 1}, 1.0f);
     boost.transform().set_local_euler_angles({90, 0, 0});
     boost.add_component<tp::ParticleSystem>().start_color = {1.0f, 0.6f, 0.15f, 0.9f};
     boost.set_active(false);
+    return boost;
+}
 
-    // Two views of its own for the camera button: behind and above, and a low, cinematic one
-    // ahead of the front wheel looking back along the car's flank.
+// Two views of its own for the camera button: behind and above, and a low, cinematic one
+// ahead of the front wheel looking back along the car's flank.
+std::vector<GameObject*> build_views(GameObject& car, const CarLook& look) {
     std::vector<GameObject*> cams;
     const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 3.2f, 1.1f, look.body_size.z * 0.5f + 4.5f}};
     const vec3 cam_angles[2] = {{12, 0, 0}, {6, -152, 0}};
@@ -271,6 +278,29 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
         cam.set_active(false);
         cams.push_back(&cam);
     }
+    return cams;
+}
+
+}  // namespace
+
+GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) {
+    const CarLook& look = kLooks[static_cast<size_t>(index)];
+    const PoliceCarShape& shape = police_car_shape(index);
+    GameObject& car = scene.create_object("PlayerPrefabs[" + std::to_string(index) + "]");
+    car.tag = "Player";
+    car.transform().local_position = build.city.start.position;
+    car.transform().set_local_euler_angles({0, build.city.start.yaw, 0});
+
+    // The components in this order: the frame calls them in it.
+    const float body_y = kSillHeight + look.body_size.y * 0.5f;
+    GameObject& body = build_body(car, look, shape, index, body_y);
+    auto& switcher_wheels = build_car_drive(car, body, look, shape, body_y, build.follow_camera).wheel_colliders;
+    build_aeroplane(car, look, body_y);
+    auto& anim = car.add_component<tp::Animation>();
+    anim.add_clip({"WingsOn", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, t); }});
+    anim.add_clip({"WingsOff", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, 1.0f - t); }});
+    GameObject& boost = build_boost(car, look, body_y);
+    std::vector<GameObject*> cams = build_views(car, look);
 
     GameObject& bar = car.add_child("LightBar");
     auto& sirens = bar.add_component<policeSirens>();
@@ -278,10 +308,12 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     auto& cs = car.add_component<ControlsSwitcher>();
     cs.wheelColliders = std::vector<tp::WheelCollider*>(switcher_wheels.begin(), switcher_wheels.end());
-    cs.carRigidbodySettings = {kCarMass, 0.02f, 1.0f};
-    cs.aeroplaneRigidbodySettings = {kCarMass, 0.02f, 2.5f};
-    cs.carWheelSetting = {20.0f, kSuspension, 0.1f, 40000.0f, 5000.0f, 0.5f};
-    cs.aeroplaneWheelSetting = {20.0f, 0.15f, 0.1f, 30000.0f, 4000.0f, 0.5f};
+    cs.carRigidbodySettings = {.mass = kCarMass, .drag = 0.02f, .angularDrag = 1.0f};
+    cs.aeroplaneRigidbodySettings = {.mass = kCarMass, .drag = 0.02f, .angularDrag = 2.5f};
+    cs.carWheelSetting = {.mass = 20.0f, .suspensionDistance = kSuspension, .forceApplyDistance = 0.1f,
+                          .spring = 40000.0f, .damper = 5000.0f, .targetPos = 0.5f};
+    cs.aeroplaneWheelSetting = {.mass = 20.0f, .suspensionDistance = 0.15f, .forceApplyDistance = 0.1f,
+                                .spring = 30000.0f, .damper = 4000.0f, .targetPos = 0.5f};
     cs.currentControl = Control::Car;
     cs.Boost = &boost;
     cs.anim = &anim;

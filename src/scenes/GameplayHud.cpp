@@ -143,26 +143,21 @@ const HudSpot kHintSpot = spot(kTopLeft, {kEdge + 170 + kGap, 128}, {636, 96}, k
 // The promotion banner's place on the HUD, kept free by the rest of it.
 void place_gameplay_banner(tp::Widget& w) { at(w, kPromoSpot); }
 
-void build_hud(tp::Scene& scene, GameplayBuild& build) {
-    carSelection& cs = *build.controller;
-    GameObject& canvas_obj = scene.create_object("Canvas");
-    auto& root = canvas_obj.add_component<tp::Canvas>();
-    root.stretch();
-    reserve_banner_slot(scene, root);
-    build.canvas = &canvas_obj;
+namespace {
 
-    // The HUD with the driving controls; LoadingOff shows it.
-    GameObject& hud = layer(canvas_obj, "Gameplay", Color::clear(), false);
-    cs.Gameplay = &hud;
-    auto hud_button = [&hud](std::string name, std::string label, const HudSpot& s, Color color,
-                             std::function<void()> fn) -> tp::Button& {
-        return at(button(hud, std::move(name), std::move(label), s.anchor, s.pos, s.size, color, std::move(fn)), s);
-    };
-    hud_button("Left", "<", kLeftSpot, kGrey, nullptr);
-    hud_button("Right", ">", kRightSpot, kGrey, nullptr);
-    hud_button("Gas", "GAS", kGasSpot, kGreen, nullptr);
-    hud_button("Brake", "BRAKE", kBrakeSpot, kRed, nullptr);
-    hud_button("Fly", "FLY", kFlySpot, kBlue, [&cs] {
+tp::Button& hud_button(GameObject& hud, std::string name, std::string label, const HudSpot& s, Color color,
+                       std::function<void()> fn) {
+    return at(button(hud, std::move(name), std::move(label), s.anchor, s.pos, s.size, color, std::move(fn)), s);
+}
+
+// The driving controls in the bottom corners: held steering, gas and brake, then fly, boost,
+// reset and siren.
+void build_driving_controls(GameObject& hud, carSelection& cs) {
+    hud_button(hud, "Left", "<", kLeftSpot, kGrey, nullptr);
+    hud_button(hud, "Right", ">", kRightSpot, kGrey, nullptr);
+    hud_button(hud, "Gas", "GAS", kGasSpot, kGreen, nullptr);
+    hud_button(hud, "Brake", "BRAKE", kBrakeSpot, kRed, nullptr);
+    hud_button(hud, "Fly", "FLY", kFlySpot, kBlue, [&cs] {
         cs.Fly();
         // The jet exhausts follow the wings.
         if (!cs.Player) return;
@@ -170,7 +165,7 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         auto* wings = cs.Player->get_component<ControlsSwitcher>();
         if (jets && wings && jets->fire != wings->IsFly) jets->starto();
     });
-    auto& boost = hud_button("Booster", "BOOST", kBoostSpot, kOrange, nullptr);
+    auto& boost = hud_button(hud, "Booster", "BOOST", kBoostSpot, kOrange, nullptr);
     GameObject& boost_lamp =
         image(boost.game_object(), "BoostLamp", kTopRight, {-6, 6}, {26, 26}, Color::white()).game_object();
     boost_lamp.add_component<green>();
@@ -178,36 +173,42 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         cs.Booster();
         match_boost_lamp(cs, &boost_lamp);
     };
-    hud_button("ResetPlayer", "RESET", kResetSpot, kGrey, [&cs] { cs.ResetPlayer(); });
-    auto& siren = hud_button("SirenSet", "SIREN", kSirenSpot, kGrey, [&cs] { cs.SirenSet(); });
+    hud_button(hud, "ResetPlayer", "RESET", kResetSpot, kGrey, [&cs] { cs.ResetPlayer(); });
+    auto& siren = hud_button(hud, "SirenSet", "SIREN", kSirenSpot, kGrey, [&cs] { cs.SirenSet(); });
     // Lit while the lights and siren are on (the siren button hides it when they go off).
     tp::Image& lit = image(siren.game_object(), "SirenOffPng", kTopRight, {-6, 6}, {26, 26}, {1.0f, 0.2f, 0.2f, 1},
                            "siren");
     cs.SirenOffPng = &lit.game_object();
+}
 
-    // Top-right row: pause, camera, garage, home.
-    hud_button("Quit(Open)", "II", top_button(0), kGrey, [&cs] { cs.Quit("Open"); });
+// Top-right row: pause, camera, garage, home.
+void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera) {
+    hud_button(hud, "Quit(Open)", "II", top_button(0), kGrey, [&cs] { cs.Quit("Open"); });
     // The camera button cycles the car's two views and the follow camera, which is on at first.
-    auto& cam_button = hud_button("NextCamera", "CAM", top_button(1), kGrey, nullptr);
+    auto& cam_button = hud_button(hud, "NextCamera", "CAM", top_button(1), kGrey, nullptr);
     auto& views = cam_button.game_object().add_component<CameraSwitch>();
     views.CS = &cs;
-    views.objects = {nullptr, nullptr, build.follow_camera};
+    views.objects = {nullptr, nullptr, follow_camera};
     views.cams = views.objects;
     views.currentActiveObject = 2;
     cam_button.on_click = [&views] { views.NextCamera(); };
-    hud_button("Show(CarSelection)", "CARS", top_button(2), kBlue, [&cs] {
+    hud_button(hud, "Show(CarSelection)", "CARS", top_button(2), kBlue, [&cs] {
         cs.Locking();  // the overlays as the stored progress has them now
         show(cs.CarSelection, true);
     });
-    hud_button("Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
+    hud_button(hud, "Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
+}
 
+void build_speedometer(GameObject& hud) {
     // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
     at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
        kSpeedSpot)
         .game_object()
         .add_component<Speedometer>()
         .vehicle = [] { return carSelection::Instance ? carSelection::Instance->Player : nullptr; };
+}
 
+void build_fuel(GameObject& hud, carSelection& cs) {
     // Fuel: the main bar, the extra tank's bar over it, the percentage, the warning, the 2x offer.
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});
     at(*fuel.get_component<tp::Widget>(), kFuelSpot);
@@ -222,14 +223,16 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {310, 58}, {34, 34}, Color::red(), "warning");
     warn.game_object().set_active(false);
     cs.fuelImage = &warn.game_object();
-    auto& twice = hud_button("OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
+    auto& twice = hud_button(hud, "OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
         cs.OpenVideoPanelFuel();
         if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
             car_video->set_active(false);
     });
     cs.VideoIconFor2xFuel = &image(twice.game_object(), "VideoIconFor2xFuel", kTopRight, {-4, 4}, {24, 24},
                                    Color::white(), "video").game_object();
+}
 
+void build_coins(GameObject& canvas_obj, GameObject& hud, carSelection& cs) {
     // Coins: the counter (shown once loading ends), the free-coins video, the three pickup images.
     GameObject& cash = group(canvas_obj, "CashCounterInGamePlay", kTopRight, {0, 0}, {0, 0});
     at(*cash.get_component<tp::Widget>(), kCashSpot);
@@ -238,7 +241,7 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-12, 0}, {160, 60}, 34, kGold, true);
     cash.set_active(false);
     cs.CashCounterInGamePlay = &cash;
-    hud_button("RewardCoins", "+200", kFreeCoinsSpot, kOrange, [&cs] { cs.RewardCoins(); });
+    hud_button(hud, "RewardCoins", "+200", kFreeCoinsSpot, kOrange, [&cs] { cs.RewardCoins(); });
     // The pickups fly in under the counter's row (and the free-coins button's, upright).
     std::array<GameObject**, 3> coin_fields{&cs.coinGet, &cs.coinGet2, &cs.coinGet3};
     const char* coin_names[3] = {"coinGet", "coinGet2", "coinGet3"};
@@ -249,7 +252,9 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
         c.game_object().set_active(false);
         *coin_fields[static_cast<size_t>(i)] = &c.game_object();
     }
+}
 
+void build_tutorial(GameObject& canvas_obj, GameObject& hud, carSelection& cs) {
     // The tutorial: its hint panel in the open middle of the view, a marker on each control.
     GameObject& tut_obj = layer(canvas_obj, "TutorialObj", Color::clear(), false);
     auto& tut = tut_obj.add_component<Tutorial>();
@@ -273,16 +278,40 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     cs.TutorialObj = &tut_obj;
 }
 
-void build_screens(tp::Scene& scene, GameplayBuild& build) {
-    carSelection& cs = *build.controller;
-    GameObject& canvas = *build.canvas;
-    (void)scene;
+}  // namespace
 
+void build_hud(tp::Scene& scene, GameplayBuild& build) {
+    carSelection& cs = *build.controller;
+    GameObject& canvas_obj = scene.create_object("Canvas");
+    auto& root = canvas_obj.add_component<tp::Canvas>();
+    root.stretch();
+    reserve_banner_slot(scene, root);
+    build.canvas = &canvas_obj;
+
+    // The HUD with the driving controls; LoadingOff shows it.
+    GameObject& hud = layer(canvas_obj, "Gameplay", Color::clear(), false);
+    cs.Gameplay = &hud;
+    build_driving_controls(hud, cs);
+    build_top_row(hud, cs, build.follow_camera);
+    build_speedometer(hud);
+    build_fuel(hud, cs);
+    build_coins(canvas_obj, hud, cs);
+    build_tutorial(canvas_obj, hud, cs);
+}
+
+namespace {
+
+const char* const kCarNames[carSelection::kCarCount] = {"PATROL", "RANGER", "INTERCEPTOR", "PICKUP",
+                                                        "VAN",    "MUSCLE", "ARMOUR"};
+
+void build_menu_panel(GameObject& canvas, carSelection& cs) {
     // The scene's own menu panel: only seen for the frame before the loading screen covers it.
     GameObject& menu = layer(canvas, "MainMenuPanel", kDark, false);
     text(menu, "Title", "TARPETH", kCentre, {0, 0}, {600, 80}, 48, Color::white(), true);
     cs.MainMenuPanel = &menu;
+}
 
+void build_fuel_end_window(GameObject& canvas, carSelection& cs) {
     // The fuel-end window: its first child the bar, its second the refill button.
     GameObject& fuel_end = layer(canvas, "Fuel_Panel", {0, 0, 0, 0.55f}, false);
     GameObject& box = window(fuel_end, "FuelWindow", {620, 300});
@@ -294,72 +323,74 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
                           [&cs] { cs.OnClickFuelFill(); });
     refill.game_object().set_active(false);
     cs.Fuel_Panel = &fuel_end;
+}
 
-    // The car panel: the list (first child) and the stats panel (second child). The list is two
-    // rows of four and three wide entries in landscape, four rows of two upright.
-    GameObject& cars = layer(canvas, "CarSelection", {0, 0, 0, 0.6f}, false);
-    cs.CarSelection = &cars;
-    GameObject& list = window(cars, "CarList", {1120, 520});
-    upright(*list.get_component<tp::Panel>(), kCentre, {0, 0}, {680, 800});
-    text(list, "CarListTitle", "CHOOSE YOUR CAR", kTop, {0, 14}, {600, 50}, 34, Color::white(), true);
-    GameObject& stats = layer(cars, "CarStatPanel", {0, 0, 0, 0.4f}, false);
-    GameObject& stats_box = window(stats, "CarStatWindow", {680, 520});
-    const char* names[carSelection::kCarCount] = {"PATROL", "RANGER", "INTERCEPTOR", "PICKUP", "VAN", "MUSCLE", "ARMOUR"};
-    auto grid = [](int i, int per_row, float width, float height) {
-        const int row = i / per_row, col = i % per_row;
-        const int in_row = std::min(per_row, carSelection::kCarCount - row * per_row);
-        const float x = (static_cast<float>(col) - static_cast<float>(in_row - 1) * 0.5f) * (width + kGap);
-        return vec2{x, 76.0f + static_cast<float>(row) * (height + kGap)};
-    };
-    for (int i = 0; i < carSelection::kCarCount; ++i) {
-        const auto idx = static_cast<size_t>(i);
-        const std::string n = std::to_string(i);
-        auto& entry = upright(button(list, "OpenStats(" + n + ")", names[i], kTop, grid(i, 4, 260, 150), {260, 150},
-                                     kBlue, [&cs, i] { cs.OpenStats(i); }),
-                              kTop, grid(i, 2, 300, 120), {300, 120});
-        // The lock: a dark veil over the entry with a padlock in its corner, clear of the name.
-        GameObject& lock = entry.game_object().add_child("Locks[" + n + "]");
-        auto& veil = lock.add_component<tp::Panel>();
-        veil.stretch();
-        veil.color = {0, 0, 0, 0.62f};
-        image(lock, "Padlock", kTopRight, {-8, 8}, {40, 40}, kGold, "lock");
-        lock.set_active(i > 0);
-        cs.Locks[idx] = &lock;
+// Where car entry i sits in a list of per_row entries of that size a row.
+vec2 grid(int i, int per_row, float width, float height) {
+    const int row = i / per_row, col = i % per_row;
+    const int in_row = std::min(per_row, carSelection::kCarCount - row * per_row);
+    const float x = (static_cast<float>(col) - static_cast<float>(in_row - 1) * 0.5f) * (width + kGap);
+    return vec2{x, 76.0f + static_cast<float>(row) * (height + kGap)};
+}
 
-        GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTopLeft, {24, 20}, {536, 260});
-        text(stat, "CarName", names[i], kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
-        text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 62}, {520, 40}, 26);
-        text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {520, 40}, 24,
-             {0.8f, 0.8f, 0.8f, 1});
-        // The lock overlay covers a locked car's select button, as it covers its entry.
-        button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 96}, kGreen, [&cs, i, idx] {
-            if (cs.Locks[idx] && cs.Locks[idx]->active_self()) {
-                tp::log("carSelection: car " + std::to_string(i) + " is locked");
-                return;
-            }
-            cs.SelectPlayer(i);
-            // Each car keeps its own siren state: the siren light shows the one now driven.
-            show(cs.SirenOffPng, cs.policeSirens && cs.policeSirens->moop_enabled);
-            match_boost_lamp(cs, cs.Gameplay ? cs.Gameplay->find_child("BoostLamp") : nullptr);
-            // The camera button takes the new car's views. The old car's view went with it, so the
-            // new car's view in the same place comes on (one step back, one press).
-            if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)
-                if (auto* views = cam->get_component<CameraSwitch>()) {
-                    views->set_enabled(false);
-                    views->set_enabled(true);
-                    if (const int n = static_cast<int>(views->objects.size()); n > 0) {
-                        views->currentActiveObject = (views->currentActiveObject + n - 1) % n;
-                        views->NextCamera();
-                    }
-                }
-            show(cs.CarStats[idx], false);
-            show(cs.CarStatPanel, false);
-            show(cs.CarSelection, false);
-        });
-        stat.set_active(false);
-        cs.CarStats[idx] = &stat;
+// The driving choice of a car: a locked car's button says so; otherwise the car is driven and
+// the HUD's siren light, boost lamp and camera button follow it.
+void select_car(carSelection& cs, int i) {
+    const auto idx = static_cast<size_t>(i);
+    if (cs.Locks[idx] && cs.Locks[idx]->active_self()) {
+        tp::log("carSelection: car " + std::to_string(i) + " is locked");
+        return;
     }
-    button(list, "Hide(CarSelection)", "CLOSE", kBottom, {0, -16}, {240, 96}, kGrey, [&cs] { show(cs.CarSelection, false); });
+    cs.SelectPlayer(i);
+    // Each car keeps its own siren state: the siren light shows the one now driven.
+    show(cs.SirenOffPng, cs.policeSirens && cs.policeSirens->moop_enabled);
+    match_boost_lamp(cs, cs.Gameplay ? cs.Gameplay->find_child("BoostLamp") : nullptr);
+    // The camera button takes the new car's views. The old car's view went with it, so the
+    // new car's view in the same place comes on (one step back, one press).
+    if (GameObject* cam = cs.Gameplay ? cs.Gameplay->find_child("NextCamera") : nullptr)
+        if (auto* views = cam->get_component<CameraSwitch>()) {
+            views->set_enabled(false);
+            views->set_enabled(true);
+            if (const int n = static_cast<int>(views->objects.size()); n > 0) {
+                views->currentActiveObject = (views->currentActiveObject + n - 1) % n;
+                views->NextCamera();
+            }
+        }
+    show(cs.CarStats[idx], false);
+    show(cs.CarStatPanel, false);
+    show(cs.CarSelection, false);
+}
+
+// Car i's entry in the list, with its lock, and its page of the stats panel.
+void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, int i) {
+    const auto idx = static_cast<size_t>(i);
+    const std::string n = std::to_string(i);
+    auto& entry = upright(button(list, "OpenStats(" + n + ")", kCarNames[i], kTop, grid(i, 4, 260, 150), {260, 150},
+                                 kBlue, [&cs, i] { cs.OpenStats(i); }),
+                          kTop, grid(i, 2, 300, 120), {300, 120});
+    // The lock: a dark veil over the entry with a padlock in its corner, clear of the name.
+    GameObject& lock = entry.game_object().add_child("Locks[" + n + "]");
+    auto& veil = lock.add_component<tp::Panel>();
+    veil.stretch();
+    veil.color = {0, 0, 0, 0.62f};
+    image(lock, "Padlock", kTopRight, {-8, 8}, {40, 40}, kGold, "lock");
+    lock.set_active(i > 0);
+    cs.Locks[idx] = &lock;
+
+    GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTopLeft, {24, 20}, {536, 260});
+    text(stat, "CarName", kCarNames[i], kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
+    text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 62}, {520, 40}, 26);
+    text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {520, 40}, 24,
+         {0.8f, 0.8f, 0.8f, 1});
+    // The lock overlay covers a locked car's select button, as it covers its entry.
+    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 96}, kGreen,
+           [&cs, i] { select_car(cs, i); });
+    stat.set_active(false);
+    cs.CarStats[idx] = &stat;
+}
+
+// The stats panel's video bar: how many videos unlock the car, how many are watched, the offer.
+void build_video_bar(GameObject& stats_box, carSelection& cs) {
     GameObject& video_bar = group(stats_box, "VideoADBar", kBottom, {0, -16}, {632, 200});
     cs.PriceVideosText = &text(video_bar, "PriceVideosText", "10", kTopLeft, {0, 0}, {120, 40}, 28, kGold, true);
     text(video_bar, "PriceVideosLabel", "videos unlock it", kTopLeft, {120, 0}, {280, 40}, 24);
@@ -372,12 +403,29 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     });
     video_bar.set_active(false);
     cs.VideoADBar = &video_bar;
+}
+
+void build_car_panel(GameObject& canvas, carSelection& cs) {
+    // The car panel: the list (first child) and the stats panel (second child). The list is two
+    // rows of four and three wide entries in landscape, four rows of two upright.
+    GameObject& cars = layer(canvas, "CarSelection", {0, 0, 0, 0.6f}, false);
+    cs.CarSelection = &cars;
+    GameObject& list = window(cars, "CarList", {1120, 520});
+    upright(*list.get_component<tp::Panel>(), kCentre, {0, 0}, {680, 800});
+    text(list, "CarListTitle", "CHOOSE YOUR CAR", kTop, {0, 14}, {600, 50}, 34, Color::white(), true);
+    GameObject& stats = layer(cars, "CarStatPanel", {0, 0, 0, 0.4f}, false);
+    GameObject& stats_box = window(stats, "CarStatWindow", {680, 520});
+    for (int i = 0; i < carSelection::kCarCount; ++i) build_car_entry(list, stats_box, cs, i);
+    button(list, "Hide(CarSelection)", "CLOSE", kBottom, {0, -16}, {240, 96}, kGrey, [&cs] { show(cs.CarSelection, false); });
+    build_video_bar(stats_box, cs);
     button(stats_box, "CloseStatsPanel", "X", kTopRight, {-12, 12}, {96, 96}, kRed, [&cs] {
         cs.CloseStatsPanel();
         for (GameObject* s : cs.CarStats) show(s, false);
         show(cs.CarStatPanel, false);
     });
+}
 
+void build_video_offer(GameObject& canvas, carSelection& cs) {
     // The video offer.
     GameObject& offer = layer(canvas, "VideoADPanel", {0, 0, 0, 0.55f}, false);
     GameObject& offer_box = window(offer, "VideoWindow", {640, 320});
@@ -388,7 +436,9 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
            [&cs] { cs.WatchVideoAdForFreeCar(); }).game_object().set_active(false);
     button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -24}, {260, 96}, kGrey, [&cs] { cs.CloseVideoPanel(); });
     cs.VideoADPanel = &offer;
+}
 
+void build_quit_panel(GameObject& canvas, carSelection& cs) {
     // The quit panel: above the middle, its promotion banner under it.
     GameObject& quit = layer(canvas, "QuitPanel", {0, 0, 0, 0.6f}, false);
     GameObject& quit_box = window(quit, "QuitWindow", {640, 400});
@@ -400,14 +450,18 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     button(quit_box, "HomeAD", "GARAGE", kBottom, {0, -20}, {196, 96}, kGrey, [&cs] { cs.HomeAD(); });
     button(quit_box, "MoreGames", "MORE GAMES", kBottom, {206, -20}, {196, 96}, kBlue, [&cs] { cs.MoreGames(); });
     cs.QuitPanel = &quit;
+}
 
+void build_warning(GameObject& canvas, carSelection& cs) {
     // A warning the player can dismiss; nothing in the scene raises it yet.
     GameObject& warning = layer(canvas, "WaringGameplay", {0, 0, 0, 0.4f}, false);
     GameObject& warn_box = window(warning, "WarningWindow", {560, 260});
     text(warn_box, "WarningText", "Drive carefully!", kTop, {0, 30}, {500, 60}, 32);
     button(warn_box, "WarningOff", "OK", kBottom, {0, -24}, {200, 96}, kGreen, [&cs] { cs.WarningOff(); });
     cs.WaringGameplay = &warning;
+}
 
+void build_cover_screens(GameObject& canvas, carSelection& cs) {
     // Screens that cover everything: the advert loading panel, the black screen, the loading screen.
     GameObject& advert = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.85f}, false);
     text(advert, "AdvertText", "Loading advert...", kCentre, {0, 0}, {600, 60}, 34);
@@ -417,6 +471,20 @@ void build_screens(tp::Scene& scene, GameplayBuild& build) {
     text(loading, "LoadingTitle", "TARPETH", kCentre, {0, -60}, {660, 90}, 56, Color::white(), true);
     text(loading, "LoadingText", "Loading...", kCentre, {0, 40}, {500, 50}, 30, {0.8f, 0.8f, 0.8f, 1});
     cs.DummyLoading = &loading;
+}
+
+}  // namespace
+
+void build_screens(tp::Scene& /*scene*/, GameplayBuild& build) {
+    carSelection& cs = *build.controller;
+    GameObject& canvas = *build.canvas;
+    build_menu_panel(canvas, cs);
+    build_fuel_end_window(canvas, cs);
+    build_car_panel(canvas, cs);
+    build_video_offer(canvas, cs);
+    build_quit_panel(canvas, cs);
+    build_warning(canvas, cs);
+    build_cover_screens(canvas, cs);
 }
 
 }  // namespace game

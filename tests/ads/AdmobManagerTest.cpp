@@ -1,9 +1,9 @@
 // The advert manager's start-up, its interstitial slots and timed routine, and its banner slots.
 #include <thread>
 
-#include "AdsFixture.h"
 #include "flow/MainMenu.h"
 #include "flow/carSelection.h"
+#include "support/AdsFixture.h"
 
 namespace tp::test {
 namespace {
@@ -275,6 +275,20 @@ TEST_F(AdmobManagerTest, banner_sizes_positions_and_unit_ids_per_request_variant
     EXPECT_EQ(units(AdFormat::Interstitial)[0], AdmobManager::kTestInterstitialId);
     EXPECT_EQ(units(AdFormat::Rewarded)[0], AdmobManager::kTestRewardedId);
     EXPECT_EQ(units(AdFormat::RewardedInterstitial)[0], "sim-rewarded-interstitial-0");
+}
+
+TEST_F(AdmobManagerTest, answers_to_loads_in_flight_reach_no_handler_once_the_manager_is_destroyed) {
+    auto& m = make_manager();
+    frames(1);  // start: three interstitials, three rewarded videos and a rewarded interstitial loading
+    m.game_object().destroy();
+    frames(1);
+    // A new object may take the freed slot and address; the old handlers must still not fire.
+    make_component<game::MainMenu>("MainMenu");
+    log.clear();
+    run(1.0);  // past the latency: every answer arrives
+    EXPECT_EQ(log.count("HandleInterstitialLoaded event received"), 0);
+    EXPECT_EQ(log.count("HandleRewardedAdLoaded event received"), 0);
+    EXPECT_EQ(AdmobManager::instance, nullptr);
 }
 
 }  // namespace

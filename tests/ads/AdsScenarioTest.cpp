@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "../prefs/ScratchDir.h"
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
+#include "support/ScratchDir.h"
 
 namespace tp::test {
 namespace {

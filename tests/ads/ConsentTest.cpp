@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "../prefs/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "ads/AdsPersonlize.h"
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"

@@ -1,7 +1,7 @@
 // Rewarded videos, rewarded interstitials and the reward dispatch into the loaded scene's controller.
-#include "AdsFixture.h"
 #include "flow/MainMenu.h"
 #include "flow/carSelection.h"
+#include "support/AdsFixture.h"
 
 namespace tp::test {
 namespace {

@@ -12,11 +12,12 @@
 
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
-#include "prefs/ScratchDir.h"
+#include "support/RunBinary.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
-const std::string kBinary = std::string(TARPETH_BINARY_DIR) + "/src/app/tarpeth";
+const std::string kBinary = tp::test::kTarpethBinary;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

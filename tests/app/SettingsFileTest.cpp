@@ -9,7 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Settings.h"
-#include "prefs/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace {
 

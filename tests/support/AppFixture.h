@@ -14,7 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
-#include "prefs/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace game::test {
 

@@ -45,10 +45,10 @@ void PointerInput::pointer_up(long id, glm::vec2 p, const tp::UiFrame& ui) {
     Finger f = std::move(it->second);
     fingers_.erase(it);
     for (auto& n : f.held) engine_.input().set_button_held(n, false);
-    if (pressed_ == f.pressed) pressed_ = nullptr;
+    if (pressed_ == f.pressed) pressed_.reset();
     // A tap clicks when it lets go on the button it went down on.
     tp::Button* b = tp::button_at(ui, tp::hit_test(ui, p));
-    if (b && b == f.pressed) clicks_.push_back(b);
+    if (b && f.pressed.refers_to(b)) clicks_.push_back(b);
 }
 
 void PointerInput::handle(const SDL_Event& e, const tp::UiFrame& ui, glm::vec2 drawable,
@@ -230,8 +230,9 @@ void PointerInput::tap(glm::vec2 point, const tp::UiFrame& ui) {
 void PointerInput::run_clicks() {
     auto clicks = std::move(clicks_);
     clicks_.clear();
-    for (tp::Button* b : clicks) {
-        if (!b->is_active_and_enabled() || !b->interactable()) continue;
+    for (const tp::Handle<tp::Button>& clicked : clicks) {
+        tp::Button* b = clicked.get();
+        if (!b || !b->is_active_and_enabled() || !b->interactable()) continue;
         // Pressed by name as the runner presses, at the start of the next frame, so a recorded
         // `press` replays at the same moment. A name that finds another object is clicked here.
         const std::string& name = b->game_object().name;

@@ -8,6 +8,8 @@
 // WASD or the arrows drive the "Horizontal" and "Vertical" axes. A game controller's left stick
 // steers, its right trigger gives gas and its left one brakes; A flies (F), X boosts, Y changes the
 // camera and B is the back key (Escape).
+// Buttons are held as handles: one destroyed between the tap and the next frame (a scene load, a
+// panel closed) is skipped, never touched.
 // Depends on SDL2 events, core Input and the player's UI layout. Limits: hit tests use the layout
 // last drawn, which is what the player saw.
 #pragma once
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/render/gl/UiRenderer.h"
 #include "platform/ui/UiLayout.h"
 
@@ -43,13 +46,13 @@ public:
     void run_clicks();
     // A tap clicked a button that its name does not find (an earlier active object has the name).
     std::function<void(const std::string& name)> on_unnamed_click;
-    tp::UiPointerState state() const { return {hovered_, pressed_}; }
+    tp::UiPointerState state() const { return {hovered_.get(), pressed_.get()}; }
     // The last layout is about to go stale (an engine step follows).
-    void forget_layout() { hovered_ = nullptr; }
+    void forget_layout() { hovered_.reset(); }
 
 private:
     struct Finger {
-        const tp::Button* pressed = nullptr;
+        tp::Handle<tp::Button> pressed;
         std::vector<std::string> held;
     };
     void pointer_down(long id, glm::vec2 p, const tp::UiFrame& ui);
@@ -63,9 +66,9 @@ private:
 
     tp::Engine& engine_;
     std::map<long, Finger> fingers_;
-    std::vector<tp::Button*> clicks_;
-    const tp::Button* hovered_ = nullptr;
-    const tp::Button* pressed_ = nullptr;
+    std::vector<tp::Handle<tp::Button>> clicks_;
+    tp::Handle<tp::Button> hovered_;
+    tp::Handle<tp::Button> pressed_;
     std::map<SDL_FingerID, glm::vec2> touches_;
     bool mouse_down_ = false;
     // Open game controllers by joystick id, and the pad's share of the two axes.
