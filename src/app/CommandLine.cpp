@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/ParseNumber.h"
 #include "app/Version.h"
 #include "platform/core/Log.h"
 
@@ -85,11 +86,9 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
             } else if (a == "--settings") {
                 cl.options.settings_file = v;
             } else if (a == "--dt") {
-                double dt = 0;
-                auto [p, ec] = std::from_chars(v, v + std::strlen(v), dt);
-                if (ec != std::errc() || *p || !(dt > 0 && dt <= 1))
-                    return fail("--dt takes seconds between 0 and 1");
-                cl.options.dt = dt;
+                const auto dt = parse_double(v);
+                if (!dt || !(*dt > 0 && *dt <= 1)) return fail("--dt takes seconds between 0 and 1");
+                cl.options.dt = *dt;
             } else if (a == "--screen") {
                 int w = 0, h = 0;
                 char tail = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/ParseNumber.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
@@ -16,13 +17,6 @@ namespace app {
 namespace {
 
 constexpr int kStepsPerLine = 10;
-
-template <class T>
-std::string shortest(T v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -213,7 +207,7 @@ void Recorder::write_header() {
     line("# Each input stands at the frame it happened; `frames`/`step` lines run the frames between.");
     line("seed " + std::to_string(app_.options().seed));
     runner_dt_ = app_.options().dt;
-    line("dt " + shortest(runner_dt_));
+    line("dt " + shortest_fixed(runner_dt_));
     prefs_ = app_.prefs().entries();
     if (!prefs_.empty()) line("# The stored values the session started with.");
     for (const auto& [key, value] : prefs_) line("prefs " + key + " " + std::to_string(value));
@@ -223,8 +217,8 @@ void Recorder::write_header() {
         latency_ = s.latency_seconds;
         reward_seconds_ = s.reward_seconds;
         line(std::string("ads fill ") + (fill_ ? "on" : "off"));
-        line("ads latency " + shortest(latency_));
-        line("ads reward_seconds " + shortest(reward_seconds_));
+        line("ads latency " + shortest_fixed(latency_));
+        line("ads reward_seconds " + shortest_fixed(reward_seconds_));
         ad_ = ad_state();
     }
     reachable_ = app_.device().internet_reachable;
@@ -237,7 +231,7 @@ void Recorder::write_header() {
     axes_ = in.axes();
     held_buttons_ = in.held_buttons();
     for (auto& k : held_keys_) line("key " + k + " down");
-    for (auto& [name, v] : axes_) line("axis " + name + " " + shortest(v));
+    for (auto& [name, v] : axes_) line("axis " + name + " " + shortest_fixed(v));
     for (auto& b : held_buttons_) line("hold " + b + " on");
     flush();
 }
@@ -278,7 +272,7 @@ void Recorder::frame_line(double real_dt) {
     }
     ++open_frames_;
     if (open_is_step_)
-        open_line_ += (open_line_.empty() ? "step " : " ") + shortest(real_dt);
+        open_line_ += (open_line_.empty() ? "step " : " ") + shortest_fixed(real_dt);
     else
         open_line_ = "frames " + std::to_string(open_frames_);
     if (seekable_) {
@@ -312,8 +306,8 @@ void Recorder::watch_between_frames() {
     if (ads_) {
         const auto& s = ads_->settings();
         if (s.fill != fill_) line(std::string("ads fill ") + (s.fill ? "on" : "off"));
-        if (s.latency_seconds != latency_) line("ads latency " + shortest(s.latency_seconds));
-        if (s.reward_seconds != reward_seconds_) line("ads reward_seconds " + shortest(s.reward_seconds));
+        if (s.latency_seconds != latency_) line("ads latency " + shortest_fixed(s.latency_seconds));
+        if (s.reward_seconds != reward_seconds_) line("ads reward_seconds " + shortest_fixed(s.reward_seconds));
         fill_ = s.fill;
         latency_ = s.latency_seconds;
         reward_seconds_ = s.reward_seconds;
@@ -343,7 +337,7 @@ void Recorder::watch_between_frames() {
     held_keys_ = in.held_keys();
     for (const auto& [name, v] : in.axes()) {
         auto it = axes_.find(name);
-        if (it == axes_.end() || it->second != v) line("axis " + name + " " + shortest(v));
+        if (it == axes_.end() || it->second != v) line("axis " + name + " " + shortest_fixed(v));
     }
     axes_ = in.axes();
     for (const auto& b : in.held_buttons())
@@ -357,8 +351,8 @@ void Recorder::watch_between_frames() {
         if (!in.held_buttons().count(b)) line("hold " + b + " off");
     held_buttons_ = in.held_buttons();
     if (in.queued_drag() != glm::vec2(0.0f))
-        line("drag " + shortest(in.queued_drag().x) + " " + shortest(in.queued_drag().y) + " queue");
-    if (in.queued_scroll() != 0.0f) line("scroll " + shortest(in.queued_scroll()) + " queue");
+        line("drag " + shortest_fixed(in.queued_drag().x) + " " + shortest_fixed(in.queued_drag().y) + " queue");
+    if (in.queued_scroll() != 0.0f) line("scroll " + shortest_fixed(in.queued_scroll()) + " queue");
 }
 
 double Recorder::before_frame(double real_dt) {
@@ -375,7 +369,7 @@ void Recorder::after_frame(double real_dt) {
     finished_.clear();
     if (real_dt == app_.options().dt && real_dt != runner_dt_) {
         runner_dt_ = real_dt;  // the host's frame time changed (a script's `dt`)
-        line("dt " + shortest(runner_dt_));
+        line("dt " + shortest_fixed(runner_dt_));
     }
     frame_line(real_dt);
     prefs_ = app_.prefs().entries();

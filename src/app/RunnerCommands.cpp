@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/ParseNumber.h"
 #include "app/Recorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/audio/AudioSource.h"
@@ -33,9 +34,8 @@ std::vector<std::string> CommandTable::names() const {
 }
 
 std::optional<double> parse_number(const std::string& s) {
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    auto v = parse_double(s);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

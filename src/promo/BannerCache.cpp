@@ -212,7 +212,11 @@ bool BannerCache::touch(const fs::path& file, std::string& error) {
     ++accesses_;
     const Fd fd(open_regular(file, O_RDONLY, error));
     if (!fd) return false;
+#ifdef __EMSCRIPTEN__  // libc++ 14 has no file_clock::to_sys; its file clock counts from the Unix epoch
+    const auto since_epoch = now().time_since_epoch();
+#else
     const auto since_epoch = std::chrono::file_clock::to_sys(now()).time_since_epoch();
+#endif
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
     const timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     const timespec times[2] = {t, t};

@@ -1,7 +1,5 @@
 #include "app/player/Player.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
 #include <SDL.h>
 
 #include <time.h>
@@ -19,8 +17,12 @@
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
+#ifdef __EMSCRIPTEN__
+#include "app/player/web/WebPage.h"
+#endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
 #include "platform/render/gl/UiRenderer.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a dragged window) is not a jump in game time
+constexpr Uint64 kSettleMs = 10000;       // `settle` gives up after this much wall-clock time
 
 double process_cpu_seconds() {
     timespec t{};
@@ -70,14 +73,26 @@ bool open_window(SdlSession& s) {
         return false;
     }
     s.ok = true;
+#ifdef __EMSCRIPTEN__  // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const glm::ivec2 size = window_size();
-    s.window = SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (device pixels, capped) and keeps it fitted to the window.
+    const Uint32 flags = SDL_WINDOW_OPENGL;
+#else
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    s.window =
+        SDL_CreateWindow("Tarpeth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!s.window) {
         std::fprintf(stderr, "tarpeth: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -91,6 +106,7 @@ bool open_window(SdlSession& s) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser's animation frames keep the pace there
 // The frames per second the loop keeps to when vsync does not hold it back (a driver without vsync,
 // a hidden window): TARPETH_FPS, else the display's refresh rate, else 60. 0: no limit.
 int frame_limit(SDL_Window* window) {
@@ -106,6 +122,7 @@ int frame_limit(SDL_Window* window) {
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
     return 60;
 }
+#endif
 
 // The script a scripted player reads, from a file or standard input.
 struct ScriptFeed {
@@ -145,6 +162,7 @@ private:
     void add_player_commands(CommandTable& table);
     bool start_renderers();
     bool poll_events();
+    bool turn();
     void read_script();
     bool advance(double real_dt);
     void render(bool advance);
@@ -175,8 +193,15 @@ private:
     Uint64 run_started_ = 0;
     double run_cpu_started_ = 0;
     bool report_run_ = false;
+    bool quit_ = false;
     long pending_frames_ = 0;
+    struct {
+        long run = -1;  // frames run by a `settle` under way; -1 when none is
+        long quiet = 0;
+        Uint64 deadline_ms = 0;
+    } settle_;
     bool stepped_by_script_ = false;
+    int exit_code_ = 0;
     Uint64 last_ = 0;
     double frequency_ = 1;
     int fps_limit_ = 0;
@@ -211,6 +236,11 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
     };
     table.add("wait", wait);
     table.add("frames", wait);
+    // Stepped by the loop, frame by frame: in a browser a download only finishes between frames.
+    table.add("settle", [this](ScriptRunner& r, const CommandArgs& args) {
+        if (args.size() != 1) return r.error("usage: settle");
+        settle_ = {0, 0, SDL_GetTicks64() + kSettleMs};
+    });
     table.add("tap", [this](ScriptRunner& r, const CommandArgs& args) {
         // A tap at window pixels on what the last frame showed; it lands in the next frame.
         auto x =
@@ -224,7 +254,10 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
     table.add("screenshot", [this](ScriptRunner& r, const CommandArgs& args) {
         if (args.size() != 2) return r.error("usage: screenshot FILE");
         render(false);
-        if (!save_screenshot(args[1], drawable_.x, drawable_.y)) r.error("cannot write " + args[1]);
+        if (!save_screenshot(args[1], drawable_.x, drawable_.y)) return r.error("cannot write " + args[1]);
+#ifdef __EMSCRIPTEN__
+        web::export_file(args[1]);
+#endif
     });
 }
 
@@ -310,7 +343,7 @@ void PlayerLoop::limit_frame_rate() {
 // Script lines run between frames until one asks for frames (the loop steps those one by one).
 void PlayerLoop::read_script() {
     stepped_by_script_ = false;
-    while (pending_frames_ == 0 && !feed_.done) {
+    while (pending_frames_ == 0 && settle_.run < 0 && !feed_.done) {
         std::string line;
         if (!std::getline(*feed_.in, line)) {
             feed_.done = true;
@@ -319,8 +352,8 @@ void PlayerLoop::read_script() {
         const auto args = split_words(line);
         if (args.empty() || args[0][0] == '#') continue;
         // The player's own commands work on the last layout; any other may step the engine.
-        const bool own =
-            args[0] == "wait" || args[0] == "frames" || args[0] == "tap" || args[0] == "screenshot";
+        const bool own = args[0] == "wait" || args[0] == "frames" || args[0] == "tap" ||
+                         args[0] == "screenshot" || args[0] == "settle";
         if (!own) pointer_.forget_layout();
         if (!runner_->execute(line)) feed_.done = true;
         if (!own) {
@@ -351,6 +384,16 @@ bool PlayerLoop::advance(double real_dt) {
         if (pending_frames_ == 0 && frame_stats_) report_run_ = true;
         return true;
     }
+    if (settle_.run >= 0) {
+        app_.step();
+        ++settle_.run;
+        settle_.quiet = app_.downloads_in_flight() == 0 ? settle_.quiet + 1 : 0;
+        if (settle_.quiet >= 10 || SDL_GetTicks64() >= settle_.deadline_ms) {
+            runner_->print("settle " + std::to_string(settle_.run));
+            settle_.run = -1;
+        }
+        return true;
+    }
     return stepped_by_script_;
 }
 
@@ -361,6 +404,9 @@ void PlayerLoop::present() {
     scene_renderer_.end_frame();
     textures_.end_frame();
     SDL_GL_SwapWindow(sdl_.window);
+#ifdef __EMSCRIPTEN__
+    web::frame_shown();
+#endif
     if (report_run_) {
         report_run_ = false;
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
@@ -371,13 +417,42 @@ void PlayerLoop::present() {
     }
 }
 
+// One round of the loop; false once the run is over. The browser calls it once an animation frame.
+bool PlayerLoop::turn() {
+    if (!poll_events()) return false;
+    // Taps reach their buttons before anything steps the engine on (the layout they were hit
+    // on holds plain pointers that a frame may free).
+    pointer_.run_clicks();
+    if (scripted_) {
+        read_script();
+        if (feed_.done && pending_frames_ == 0 && settle_.run < 0) {
+            exit_code_ = runner_->failed() ? 1 : 0;
+            return false;
+        }
+    }
+    pointer_.forget_layout();
+    const double real_dt = frame_seconds();
+    if (!advance(real_dt)) return true;
+    if (app_.quit_requested() || app_.engine().quit_requested()) {
+        if (runner_) runner_->print("quit:");
+        quit_ = true;
+        return false;
+    }
+    present();
+    limit_frame_rate();
+    return true;
+}
+
 int PlayerLoop::run(const CommandLine& cl) {
     // Scripts run as fast as they can; play keeps to vsync, or to the frame limit where vsync fails.
+    // The browser paces frames itself (run_in_browser).
+#ifndef __EMSCRIPTEN__
     if (scripted_)
         SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(1) != 0)
         tp::log("Player: no vsync; the frame limiter keeps the pace");
     if (!scripted_) fps_limit_ = frame_limit(sdl_.window);
+#endif
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
     app_.start();
@@ -392,30 +467,19 @@ int PlayerLoop::run(const CommandLine& cl) {
     }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = frame_started_ = SDL_GetPerformanceCounter();
-    int exit_code = 0;
-    while (poll_events()) {
-        // Taps reach their buttons before anything steps the engine on (the layout they were hit
-        // on holds plain pointers that a frame may free).
-        pointer_.run_clicks();
-        if (scripted_) {
-            read_script();
-            if (feed_.done && pending_frames_ == 0) {
-                exit_code = runner_->failed() ? 1 : 0;
-                break;
-            }
-        }
-        pointer_.forget_layout();
-        const double real_dt = frame_seconds();
-        if (!advance(real_dt)) continue;
-        if (app_.quit_requested() || app_.engine().quit_requested()) {
-            if (runner_) runner_->print("quit:");
-            break;
-        }
-        present();
-        limit_frame_rate();
+#ifdef __EMSCRIPTEN__
+    if (!scripted_) web::pause_with_page(app_.engine());
+    web::run_in_browser([this] { return turn(); },
+                        [this] {
+                            audio_.close();
+                            web::page_finished(quit_, exit_code_);
+                        });
+#else
+    while (turn()) {
     }
     audio_.close();
-    return exit_code;
+    return exit_code_;
+#endif
 }
 
 }  // namespace

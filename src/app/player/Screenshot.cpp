@@ -1,11 +1,8 @@
 #include "app/player/Screenshot.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
+#include "platform/render/gl/Gl.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -20,21 +17,17 @@ bool save_screenshot(const std::string& path, int width, int height) {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom-up; PNG rows top-down.
-    std::vector<unsigned char> flipped(pixels.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * row],
-                    &pixels[static_cast<size_t>(height - 1 - y) * row], row);
-    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32,
-                                                        static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        tp::log(std::string("Player: screenshot surface failed: ") + SDL_GetError());
-        return false;
-    }
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    if (!ok) tp::log("Player: cannot write screenshot " + path + ": " + IMG_GetError());
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    // GL rows run bottom-up; a negative stride has libpng write them top-down.
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(),
+                                            -static_cast<png_int_32>(row), nullptr) != 0;
+    if (!ok) tp::log("Player: cannot write screenshot " + path + ": " + image.message);
+    png_image_free(&image);
     return ok;
 }
 

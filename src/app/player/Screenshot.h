@@ -1,5 +1,5 @@
 // Screenshot: saves the frame just drawn (the back buffer, before the swap) as a PNG file.
-// Depends on a current GL context and SDL2_image. Limits: the default framebuffer only; alpha is
+// Depends on a current GL context and libpng. Limits: the default framebuffer only; alpha is
 // written opaque.
 #pragma once
 

@@ -41,8 +41,9 @@ public:
 
     // on_worker false: each image is decoded at once on the calling thread, its result landing in
     // the next frame all the same, so a run on a script's clock lands it in the same frame each time.
+    // The browser build has no threads: there it always decodes on the calling thread.
     explicit ImageDecodeQueue(MainThreadQueue& main_thread, bool on_worker = true)
-        : main_thread_(main_thread), on_worker_(on_worker) {}
+        : main_thread_(main_thread), on_worker_(on_worker && kHaveThreads) {}
     // Waits for the image being decoded; images still queued are dropped, never done.
     ~ImageDecodeQueue();
     ImageDecodeQueue(const ImageDecodeQueue&) = delete;
@@ -54,6 +55,11 @@ public:
     static size_t decoding();
 
 private:
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kHaveThreads = false;
+#else
+    static constexpr bool kHaveThreads = true;
+#endif
     void work();
     void finish(std::shared_ptr<Result> result, const std::string& bytes);
 

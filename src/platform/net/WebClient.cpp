@@ -1,26 +1,18 @@
 #include "platform/net/WebClient.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 
 #include "platform/core/Log.h"
 #include "platform/net/CurlApi.h"
+#include "platform/net/WebState.h"
 
 namespace tp {
 
 namespace detail {
 
-struct WebRequestState {
-    std::string url;
-    std::string body;
-    std::string error;
-    long status = 0;
-    size_t max_bytes = 0;
-    bool done = false;
-    bool too_large = false;
-    uint64_t number = 0;  // 1 for the first request the client started
+struct CurlRequestState : WebRequestState {
     char errbuf[CURL_ERROR_SIZE] = {};
 };
 
@@ -28,33 +20,11 @@ struct WebCore {
     WebClientOptions options;
     const CurlApi* curl = nullptr;  // loaded on the first request that needs it
     CURLM* multi = nullptr;
-    std::map<CURL*, std::shared_ptr<WebRequestState>> active;
+    std::map<CURL*, std::shared_ptr<CurlRequestState>> active;
     bool online = true;
     bool curl_missing_logged = false;
     WebClient::Stats stats;
-    bool replaying = false;
-    std::vector<std::shared_ptr<WebRequestState>> waiting;  // replay: requests for answers
-    std::vector<WebOutcome> answers;                        // replay: given at the next poll
-    uint64_t started = 0;                                   // requests started (refused ones not)
-
-    bool answer(const WebOutcome& o) {
-        // By number where the outcome has one: two requests to one URL may finish in either order.
-        auto it = std::find_if(waiting.begin(), waiting.end(), [&](auto& w) {
-            return w->url == o.url && (o.request == 0 || w->number == o.request);
-        });
-        if (it == waiting.end()) {
-            log("Web client: the recorded answer for " + o.url + " has no request waiting; dropped");
-            return false;
-        }
-        auto state = *it;
-        waiting.erase(it);
-        state->status = o.status;
-        state->body = o.body;
-        state->error = o.error;
-        state->too_large = o.too_large;
-        state->done = true;
-        return true;
-    }
+    WebReplay replay;
 
     void finish(CURL* easy, CURLcode code) {
         auto it = active.find(easy);
@@ -65,7 +35,7 @@ struct WebCore {
         if (code == CURLE_FILESIZE_EXCEEDED) state->too_large = true;
         if (code != CURLE_OK) {
             if (state->too_large)
-                state->error = "response larger than " + std::to_string(state->max_bytes) + " bytes";
+                state->error = size_error(state->max_bytes);
             else
                 state->error = state->errbuf[0] ? std::string(state->errbuf) : curl->easy_strerror(code);
             state->body.clear();
@@ -78,14 +48,7 @@ struct WebCore {
     }
 
     void cancel(const WebRequestState* target) {
-        if (auto it =
-                std::find_if(waiting.begin(), waiting.end(), [&](auto& w) { return w.get() == target; });
-            it != waiting.end()) {
-            (*it)->error = "cancelled";
-            (*it)->done = true;
-            waiting.erase(it);
-            return;
-        }
+        if (replay.cancel(target)) return;
         for (auto& [easy, state] : active) {
             if (state.get() != target) continue;
             state->error = "cancelled";
@@ -100,12 +63,16 @@ struct WebCore {
     }
 };
 
+void cancel_in_core(WebCore& core, const WebRequestState* target) {
+    core.cancel(target);
+}
+
 }  // namespace detail
 
 namespace {
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
-    auto* state = static_cast<detail::WebRequestState*>(user);
+    auto* state = static_cast<detail::CurlRequestState*>(user);
     const size_t n = size * count;
     if (state->body.size() + n > state->max_bytes) {
         state->too_large = true;
@@ -115,77 +82,10 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-std::string scheme_of(std::string_view url) {
-    const auto colon = url.find("://");
-    if (colon == std::string_view::npos) return {};
-    std::string s(url.substr(0, colon));
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::shared_ptr<detail::WebRequestState> failed(std::string url, std::string error) {
-    auto s = std::make_shared<detail::WebRequestState>();
-    s->url = std::move(url);
-    s->error = std::move(error);
-    s->done = true;
-    return s;
-}
-
-const std::string kNoRequest = "no request";
-const std::string kEmpty;
-
 }  // namespace
 
-WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        state_ = std::move(other.state_);
-        core_ = std::move(other.core_);
-    }
-    return *this;
-}
-
-WebRequest::~WebRequest() {
-    cancel();
-}
-
-bool WebRequest::done() const {
-    return !state_ || state_->done;
-}
-bool WebRequest::ok() const {
-    return state_ && state_->done && state_->error.empty();
-}
-const std::string& WebRequest::error() const {
-    return state_ ? state_->error : kNoRequest;
-}
-const std::string& WebRequest::body() const {
-    return state_ ? state_->body : kEmpty;
-}
-long WebRequest::status() const {
-    return state_ ? state_->status : 0;
-}
-bool WebRequest::too_large() const {
-    return state_ && state_->too_large;
-}
-const std::string& WebRequest::url() const {
-    return state_ ? state_->url : kEmpty;
-}
-
-void WebRequest::cancel() {
-    if (!state_ || state_->done) return;
-    if (auto core = core_.lock()) core->cancel(state_.get());
-    if (!state_->done) {  // the client is gone: nothing will finish it
-        state_->error = "cancelled";
-        state_->done = true;
-    }
-}
-
-detail::WaitAwaitable WebRequest::operator co_await() const {
-    return wait_until([s = state_] { return !s || s->done; });
-}
-
-// curl (and the TLS library under it) is loaded and set up on the first request: a run that
-// downloads nothing, or not yet, does not pay for it at start-up.
+// curl (and the TLS library under it) is set up on the first request: a run that downloads
+// nothing, or not yet, does not pay for it at start-up (it is loaded then, not linked).
 WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
     core_->options = options;
 }
@@ -198,31 +98,18 @@ WebClient::~WebClient() {
         core_->curl->easy_cleanup(easy);
     }
     core_->active.clear();
-    for (auto& state : core_->waiting) {
-        state->error = "cancelled";
-        state->done = true;
-    }
-    core_->waiting.clear();
+    core_->replay.drop(false, "cancelled");
     if (core_->multi) core_->curl->multi_cleanup(core_->multi);
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
-    const std::string scheme = scheme_of(url);
-    const bool is_file = scheme == "file";
-    if (!(scheme == "http" || scheme == "https" || (is_file && options.allow_file)))
-        return WebRequest(failed(std::move(url), "URL scheme not allowed"), core_);
-    if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
-        return WebRequest(failed(std::move(url), "URL has control characters"), core_);
-    if (!is_file && !core_->online) return WebRequest(failed(std::move(url), "network unreachable"), core_);
-    const uint64_t number = ++core_->started;
-    if (core_->replaying) {
-        auto state = std::make_shared<detail::WebRequestState>();
-        state->url = std::move(url);
-        state->max_bytes = options.max_bytes;
-        state->number = number;
-        core_->waiting.push_back(state);
+    if (auto why = detail::refusal(url, options, core_->online))
+        return WebRequest(detail::failed_request(std::move(url), std::move(*why)), core_);
+    const bool is_file = detail::scheme_of(url) == "file";
+    uint64_t number = 0;
+    if (auto waiting = core_->replay.start(url, options, number)) {
         ++(is_file ? core_->stats.file_requests : core_->stats.network_requests);
-        return WebRequest(std::move(state), core_);
+        return WebRequest(std::move(waiting), core_);
     }
 
     if (!core_->curl) {
@@ -232,20 +119,22 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
             if (!core_->curl_missing_logged)
                 log("Web client: downloads fail, libcurl could not be loaded: " + why);
             core_->curl_missing_logged = true;
-            return WebRequest(failed(std::move(url), "libcurl could not be loaded: " + why), core_);
+            return WebRequest(detail::failed_request(std::move(url), "libcurl could not be loaded: " + why),
+                              core_);
         }
     }
     const detail::CurlApi& curl = *core_->curl;
     if (!core_->multi) core_->multi = curl.multi_init();
     CURL* easy = core_->multi ? curl.easy_init() : nullptr;
-    if (!easy) return WebRequest(failed(std::move(url), "could not start a request"), core_);
+    if (!easy) return WebRequest(detail::failed_request(std::move(url), "could not start a request"), core_);
     // The protocol limits are the client's promise: a library that cannot keep them gets no request.
     if (curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https") != CURLE_OK ||
         curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
         curl.easy_cleanup(easy);
-        return WebRequest(failed(std::move(url), "libcurl cannot limit the protocols"), core_);
+        return WebRequest(detail::failed_request(std::move(url), "libcurl cannot limit the protocols"),
+                          core_);
     }
-    auto state = std::make_shared<detail::WebRequestState>();
+    auto state = std::make_shared<detail::CurlRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
     state->number = number;
@@ -275,17 +164,12 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
 }
 
 void WebClient::poll() {
-    if (!core_->answers.empty()) {
-        auto answers = std::move(core_->answers);
-        core_->answers.clear();
-        for (auto& o : answers)
-            if (core_->answer(o) && on_finished) on_finished(o);
-    }
+    core_->replay.deliver(on_finished);
     if (core_->active.empty()) return;
     int running = 0;
     core_->curl->multi_perform(core_->multi, &running);
     int left = 0;
-    std::vector<std::shared_ptr<detail::WebRequestState>> finished;
+    std::vector<std::shared_ptr<detail::CurlRequestState>> finished;
     while (CURLMsg* msg = core_->curl->multi_info_read(core_->multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         if (on_finished)
@@ -293,39 +177,31 @@ void WebClient::poll() {
                 finished.push_back(it->second);
         core_->finish(msg->easy_handle, msg->data.result);
     }
-    for (auto& s : finished) on_finished({s->url, s->status, s->body, s->error, s->too_large, s->number});
+    for (auto& s : finished) on_finished(detail::outcome_of(*s));
 }
 
 size_t WebClient::in_flight() const {
-    return core_->active.size() + core_->waiting.size();
+    return core_->active.size() + core_->replay.waiting.size();
 }
 
 void WebClient::set_replaying(bool replaying) {
-    core_->replaying = replaying;
+    core_->replay.replaying = replaying;
 }
 bool WebClient::replaying() const {
-    return core_->replaying;
+    return core_->replay.replaying;
 }
 void WebClient::answer(WebOutcome outcome) {
-    core_->answers.push_back(std::move(outcome));
+    core_->replay.answers.push_back(std::move(outcome));
 }
 
 void WebClient::set_online(bool online) {
     core_->online = online;
     if (online) return;
-    for (auto it = core_->waiting.begin(); it != core_->waiting.end();) {
-        if (scheme_of((*it)->url) == "file") {
-            ++it;
-            continue;
-        }
-        (*it)->error = "network unreachable";
-        (*it)->done = true;
-        it = core_->waiting.erase(it);
-    }
+    core_->replay.drop(true, "network unreachable");
     // Transfers under way drop too, as they would when the link goes.
     std::vector<CURL*> network;
     for (auto& [easy, state] : core_->active)
-        if (scheme_of(state->url) != "file") network.push_back(easy);
+        if (detail::scheme_of(state->url) != "file") network.push_back(easy);
     for (CURL* easy : network) {
         auto& state = core_->active[easy];
         std::snprintf(state->errbuf, sizeof(state->errbuf), "network unreachable");
@@ -339,22 +215,6 @@ bool WebClient::online() const {
 
 WebClient::Stats WebClient::stats() const {
     return core_->stats;
-}
-
-std::string WebClient::file_url(const std::filesystem::path& path) {
-    const std::string p = std::filesystem::absolute(path).lexically_normal().generic_string();
-    std::string out = "file://";
-    static const char* kHex = "0123456789ABCDEF";
-    for (unsigned char c : p) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace tp

@@ -10,6 +10,13 @@
 
 namespace tp {
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no threads: pump() posts what has come due itself, in the same order.
+constexpr bool kOwnThread = false;
+#else
+constexpr bool kOwnThread = true;
+#endif
+
 const char* to_string(AdFormat format) {
     switch (format) {
         case AdFormat::Interstitial:
@@ -266,7 +273,7 @@ SimulatedAdNetwork::SimulatedAdNetwork(MainThreadQueue& queue, std::function<dou
     : queue_(queue), clock_(std::move(real_clock)), settings_(settings) {
     set_latency(settings.latency_seconds);
     set_reward_seconds(settings.reward_seconds);
-    worker_ = std::thread([this] { worker_loop(); });
+    if (kOwnThread) worker_ = std::thread([this] { worker_loop(); });
 }
 
 SimulatedAdNetwork::SimulatedAdNetwork(Engine& engine, AdNetworkSettings settings)
@@ -297,15 +304,20 @@ void SimulatedAdNetwork::worker_loop() {
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || tick_ != tick_done_; });
         if (stop_) break;
-        while (!jobs_.empty() && jobs_.top().due <= clock_handed_ + kTimeEpsilon) {
-            queue_.post(std::move(const_cast<Job&>(jobs_.top()).run));  // top() is const; popped next
-            jobs_.pop();
-        }
+        post_due(clock_handed_);
         tick_done_ = tick_;
         done_.notify_all();
     }
     tick_done_ = tick_;
     done_.notify_all();
+}
+
+// Under mutex_: every load due by `now` goes to the main-thread queue, in due order.
+void SimulatedAdNetwork::post_due(double now) {
+    while (!jobs_.empty() && jobs_.top().due <= now + kTimeEpsilon) {
+        queue_.post(std::move(const_cast<Job&>(jobs_.top()).run));  // top() is const; popped next
+        jobs_.pop();
+    }
 }
 
 void SimulatedAdNetwork::pump() {
@@ -316,6 +328,10 @@ void SimulatedAdNetwork::pump() {
 
     std::unique_lock lock(mutex_);
     if (stop_ || jobs_.empty() || jobs_.top().due > now + kTimeEpsilon) return;
+    if (!kOwnThread) {
+        post_due(now);
+        return;
+    }
     clock_handed_ = now;
     ++tick_;
     wake_.notify_all();

@@ -134,6 +134,7 @@ private:
         bool operator>(const Job& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
     void worker_loop();
+    void post_due(double now);
     void attach_overlay(Engine& engine);
     void grant_now();
 

@@ -7,9 +7,13 @@
 namespace tp {
 namespace {
 
-// The one place that chooses the GLSL dialect. Shader bodies keep to GLSL ES 3.00, so a GLES 3.0 or
-// WebGL 2 build only swaps this line for "#version 300 es\n".
+// The one place that chooses the GLSL dialect. Shader bodies keep to GLSL ES 3.00, so WebGL 2 only
+// swaps the version line.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersionLine = "#version 300 es\n";
+#else
 constexpr const char* kVersionLine = "#version 330 core\n";
+#endif
 constexpr const char* kPrecision = "precision highp float;\nprecision highp int;\n";
 
 GLuint compile(GLenum type, const char* defines, const char* source, std::string_view name) {

@@ -4,9 +4,7 @@
 // fails to compile writes its log and leaves the program invalid (id 0); drawing with it draws nothing.
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl/Gl.h"
 
 #include <string>
 #include <string_view>

@@ -6,9 +6,7 @@
 // the set of static renderers changes (a scene load), not when one of them moves.
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl/Gl.h"
 
 #include <cstdint>
 #include <memory>

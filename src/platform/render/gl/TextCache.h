@@ -5,8 +5,7 @@
 // the UI shader tints.
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
+#include "platform/render/gl/Gl.h"
 
 #include <cstdint>
 #include <map>

@@ -3,8 +3,7 @@
 // current GL context. Limits: RGBA8 only, repeat wrapping (so material offsets scroll).
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
+#include "platform/render/gl/Gl.h"
 
 #include <map>
 #include <memory>

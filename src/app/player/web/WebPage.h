@@ -1,0 +1,26 @@
+// WebPage: the player's side of the browser page (web/index.html, web/pre.js). The page mounts
+// the persistent file system, fetches a runner script given as ?script=FILE, sizes the canvas and
+// shows the loading bar; this side runs the frames, reports the first frame and the end of a run,
+// hands screenshots to the page and follows the page's visibility.
+// Depends on emscripten. Limits: one player per page.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tp {
+class Engine;
+}
+
+namespace app::web {
+
+// Runs `frame` once an animation frame until it returns false, then calls `finished`. Never
+// returns: the caller's locals stay alive for the frames.
+[[noreturn]] void run_in_browser(std::function<bool()> frame, std::function<void()> finished);
+// The page goes to the background (hidden tab, phone locked) and back: the app pauses and resumes.
+void pause_with_page(tp::Engine& engine);
+void frame_shown();                         // the page notes the first frame
+void export_file(const std::string& path);  // a screenshot: the page may upload it
+void page_finished(bool quit, int exit_code);
+
+}  // namespace app::web

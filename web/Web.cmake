@@ -1,0 +1,67 @@
+# The browser build's libraries (emcmake only). scripts/web builds the C libraries from Debian's
+# source packages into prefixes of their own and passes them as CMAKE_FIND_ROOT_PATH; the
+# header-only ones come from Debian's headers, linked into TARPETH_WEB_HEADERS so that no other
+# host header is on the include path.
+set(TARPETH_WEB_HEADERS "" CACHE PATH "folder holding nlohmann/ and glm/")
+if(NOT IS_DIRECTORY "${TARPETH_WEB_HEADERS}/nlohmann" OR NOT IS_DIRECTORY "${TARPETH_WEB_HEADERS}/glm")
+  message(FATAL_ERROR "TARPETH_WEB_HEADERS must hold nlohmann/ and glm/ (scripts/web build sets it)")
+endif()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${TARPETH_WEB_HEADERS}")
+add_library(glm::glm INTERFACE IMPORTED)
+target_include_directories(glm::glm INTERFACE "${TARPETH_WEB_HEADERS}")
+
+find_package(SQLite3 REQUIRED)
+
+# stb_image from Debian's header (libstb-dev), compiled here.
+enable_language(C)
+add_library(tarpeth_web_stb STATIC "${PROJECT_SOURCE_DIR}/web/stb_image.c")
+target_include_directories(tarpeth_web_stb SYSTEM PUBLIC "${TARPETH_WEB_HEADERS}/stb")
+add_library(PkgConfig::STB ALIAS tarpeth_web_stb)
+
+find_path(BULLET_INCLUDE_DIR btBulletDynamicsCommon.h PATH_SUFFIXES bullet REQUIRED)
+add_library(PkgConfig::BULLET INTERFACE IMPORTED)
+target_include_directories(PkgConfig::BULLET INTERFACE "${BULLET_INCLUDE_DIR}")
+foreach(lib BulletDynamics BulletCollision LinearMath)
+  find_library(BULLET_${lib} ${lib} REQUIRED)
+  target_link_libraries(PkgConfig::BULLET INTERFACE "${BULLET_${lib}}")
+endforeach()
+
+# libpng (over zlib) and libjpeg-turbo, static, from scripts/web.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+
+# Static builds of the SDL libraries export NAME-static targets; the game links NAME.
+foreach(pkg SDL2 SDL2_ttf)
+  find_package(${pkg} REQUIRED CONFIG)
+  if(NOT TARGET ${pkg}::${pkg})
+    add_library(${pkg}::${pkg} INTERFACE IMPORTED)
+    target_link_libraries(${pkg}::${pkg} INTERFACE ${pkg}::${pkg}-static)
+  endif()
+endforeach()
+
+# A file in a folder's web/ replaces the file of the same name beside it.
+function(tarpeth_web_sources var)
+  set(out)
+  foreach(src ${${var}})
+    get_filename_component(dir "${src}" DIRECTORY)
+    get_filename_component(name "${src}" NAME)
+    if(EXISTS "${dir}/web/${name}")
+      list(APPEND out "${dir}/web/${name}")
+    else()
+      list(APPEND out "${src}")
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
+# The page's link: WebGL 2 only, a growing heap, the persistent file system, fetch, our page glue.
+set(TARPETH_WEB_LINK_FLAGS
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
+  "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js" "--js-library=${PROJECT_SOURCE_DIR}/web/library.js")
+
+# emscripten 3.1.6's libc++ has the coroutine library only under std::experimental (web/include).
+include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/web/include")
+add_compile_options(-Wno-deprecated-experimental-coroutine)

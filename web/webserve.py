@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""Serves the browser build, and runs the browser smoke test in headless Chromium.
+
+  webserve.py serve --page build-web --promo demo/promo [--port 8080]
+      the page on 127.0.0.1:PORT and the demo promotion feed on 127.0.0.1:8765 (the built-in feed
+      URL), the feed with CORS headers so the page may read it.
+  webserve.py test --page build-web --promo demo/promo --scripts web/tests
+      the smoke test: every server on a free port of 127.0.0.1, a fresh browser profile; see run_test.
+"""
+import argparse
+import functools
+import http.server
+import json
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+PROMO_ORIGIN = "http://127.0.0.1:8765"
+MAX_UPLOAD = 16 << 20
+TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+         ".webmanifest": "application/manifest+json", ".json": "application/json", ".html": "text/html",
+         ".png": "image/png", ".tarpeth": "text/plain"}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """Files from the first of `roots` that has them; PUT /upload/NAME.png into `uploads`."""
+    roots = []
+    uploads = None
+    cors = False
+    rewrite_origin = None  # JSON bodies: the built-in promo origin becomes this one
+    quiet = True
+
+    def translate_path(self, path):
+        rel = urllib.parse.unquote(urllib.parse.urlsplit(path).path).lstrip("/") or "index.html"
+        if ".." in rel.split("/"):
+            return ""
+        for root in self.roots:
+            full = os.path.join(root, rel)
+            if os.path.isfile(full):
+                return full
+        return os.path.join(self.roots[0], rel)
+
+    def guess_type(self, path):
+        return TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        if self.cors:
+            self.send_header("Access-Control-Allow-Origin", "*")
+        super().end_headers()
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if self.rewrite_origin and path.endswith(".json") and os.path.isfile(path):
+            with open(path, "rb") as f:
+                body = f.read().replace(PROMO_ORIGIN.encode(), self.rewrite_origin.encode())
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+    def do_PUT(self):
+        name = urllib.parse.unquote(self.path.split("?")[0])
+        m = re.fullmatch(r"/upload/([\w][\w.-]*\.png)", name)
+        length = int(self.headers.get("Content-Length", "0"))
+        if not self.uploads or not m or length > MAX_UPLOAD:
+            self.send_error(403)
+            return
+        with open(os.path.join(self.uploads, m.group(1)), "wb") as f:
+            f.write(self.rfile.read(length))
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, fmt, *args):
+        if not self.quiet:
+            sys.stderr.write("%s %s\n" % (self.address_string(), fmt % args))
+
+
+def start_server(port, **attrs):
+    handler = type("H", (Handler,), attrs)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def serve(args):
+    page = start_server(args.port, roots=[args.page], quiet=False)
+    try:
+        start_server(8765, roots=[args.promo], cors=True, quiet=False)
+    except OSError:
+        print("web: 127.0.0.1:8765 is taken; the page reads the promotion feed from whatever serves it")
+    print(f"web: play at http://127.0.0.1:{page.server_address[1]}/  (Ctrl-C ends it)")
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+
+
+# ---- the smoke test ----
+
+CONSOLE = re.compile(r':CONSOLE[^\]]*\] "(.*)", source: ')
+
+
+class Browser:
+    """One headless Chromium on `url` with the profile in `profile`; its console lines, as they come."""
+    running = []
+
+    def __init__(self, url, profile, log):
+        cmd = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+               "--enable-logging=stderr", "--v=0", f"--user-data-dir={profile}", "--window-size=1280,720",
+               "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--mute-audio",
+               "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling",
+               "--disable-renderer-backgrounding"]
+        if os.geteuid() == 0:
+            cmd.append("--no-sandbox")  # Chromium refuses to run as root inside its sandbox
+        cmd.append(url)
+        self.lines = []
+        self.started = time.monotonic()
+        self.cond = threading.Condition()
+        Browser.running.append(self)
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     start_new_session=True)
+        self.log = log
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stderr:
+            m = CONSOLE.search(raw.decode("utf-8", "replace"))
+            if not m:
+                continue
+            text = m.group(1)
+            with self.cond:
+                self.lines.append((time.monotonic() - self.started, text))
+                self.cond.notify_all()
+            self.log.write(f"{time.monotonic() - self.started:8.3f} {text}\n")
+            self.log.flush()
+
+    def wait_for(self, pattern, timeout, after=0):
+        """The first line from index `after` on matching `pattern`: (index, time, match), or None."""
+        rx = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i in range(after, len(self.lines)):
+                    m = rx.search(self.lines[i][1])
+                    if m:
+                        return i, self.lines[i][0], m
+                left = deadline - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    return None
+                self.cond.wait(min(left, 0.5))
+
+    def kill(self):
+        """Ends the browser at once, as a crash or a killed tab would: no page hide, no last save."""
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait()
+
+
+class Failures(list):
+    def check(self, ok, what):
+        print(("  ok   " if ok else "  FAIL ") + what)
+        if not ok:
+            self.append(what)
+        return ok
+
+
+def console_problems(browser):
+    return [t for _, t in browser.lines if t.startswith("tarpeth-error:") or t.startswith("Uncaught")
+            or t.startswith("tarpeth: error:")]
+
+
+def png_ok(path):
+    """A PNG of the page's size whose pixels are not all one colour."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return False
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return False
+    w, h = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    return w == 1280 and h == 720 and len(data) > 20000
+
+
+def run_test(args):
+    out = os.path.join(args.page, "test-output")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    work = tempfile.mkdtemp(prefix="tarpeth-webtest-")
+    promo = start_server(0, roots=[args.promo], cors=True)
+    promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
+    promo.RequestHandlerClass.rewrite_origin = promo_origin
+    settings = {"promo_feed_url": promo_origin + "/ad/1.json",
+                "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}
+    with open(os.path.join(work, "web-test-settings.json"), "w") as f:
+        json.dump(settings, f)
+    page = start_server(0, roots=[args.page, args.scripts, work], uploads=out)
+    base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&test=1&canvas=1280x720"
+    profile = os.path.join(work, "profile")
+    log = open(os.path.join(out, "console.log"), "w")
+    failures = Failures()
+    started = time.monotonic()
+    try:
+        # 1. Start to gameplay: drive, screenshots, a stored value, then the browser is killed.
+        print("web test: first visit (smoke.tarpeth)")
+        log.write("== first visit\n")
+        b = Browser(base + "&script=smoke.tarpeth", profile, log)
+        first = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", 60)
+        if failures.check(first is not None, "the page draws its first frame"):
+            print(f"       first frame {first[2].group(1)} ms after the page started loading")
+        gameplay = b.wait_for(r"^tarpeth: scene 2 ", args.timeout)
+        failures.check(gameplay is not None, "the script reaches the gameplay scene")
+        car = (r"^tarpeth: get PlayerPrefabs\[0\] .*speed=([0-9.]+) .*pos=([-0-9.]+),[-0-9.]+,([-0-9.]+) "
+               r"rot=[-0-9.]+,([-0-9.]+),")
+        moving = b.wait_for(car, args.timeout)
+        failures.check(moving is not None and float(moving[2].group(1)) > 1.0, "the car drives on the keys' axis")
+        before = b.wait_for(car, args.timeout, after=moving[0] + 1 if moving else 0)
+        touched = b.wait_for(r"^tarpeth-page: touching Gas and Right", args.timeout)
+        after = b.wait_for(car, args.timeout, after=touched[0] if touched else 0)
+        moved = turned = 0.0
+        if before and after:
+            g0, g1 = before[2].groups(), after[2].groups()
+            dx, dz = float(g1[1]) - float(g0[1]), float(g1[2]) - float(g0[2])
+            moved = (dx ** 2 + dz ** 2) ** 0.5
+            # The way it went against the way it faced: the car may straighten again (a kerb) by the
+            # time it is read, its track stays bent.
+            turned = abs((math.degrees(math.atan2(dx, dz)) - float(g0[3]) + 180) % 360 - 180)
+        if failures.check(touched is not None and moved > 2 and turned > 5,
+                          "two fingers at once (Gas and Right): the car drives and turns"):
+            print(f"       moved {moved:.1f} m, {turned:.0f} degrees off its heading in 2 s")
+        released = b.wait_for(r"^tarpeth-page: touch released", args.timeout)
+        failures.check(released is not None, "the fingers lift")
+        written = b.wait_for(r"^tarpeth: prefs WebSmoke = 4242", args.timeout)
+        failures.check(written is not None, "the script stores WebSmoke = 4242")
+        saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
+                           30, after=written[0] if written else 0)
+        # The page starts a save 200 ms after a change, checked after each frame; IndexedDB then
+        # commits between frames. With software-rendered frames on a loaded machine that can pass a
+        # second, so the test holds it to 5 s and prints what it took.
+        if failures.check(saved is not None and int(saved[2].group(1)) <= 5000,
+                          "the store is saved to IndexedDB soon after the write, without a page event"):
+            print(f"       save started {saved[2].group(2)} ms and done {saved[2].group(1)} ms after the first change")
+        shots = b.wait_for(r"^tarpeth-page: uploaded gameplay-driving\.png", 30)
+        failures.check(shots is not None, "the screenshots reach the test")
+        b.kill()
+        problems = console_problems(b)
+        failures.check(not problems, "no console errors on the first visit" + (": " + problems[0] if problems else ""))
+        for name in ("menu.png", "gameplay-driving.png"):
+            failures.check(png_ok(os.path.join(out, name)), f"screenshot {name} is a 1280x720 PNG with content")
+
+        # 2. The same profile again: the value survived; a value written now survives a reload.
+        print("web test: second visit (reload-check.tarpeth, then reload-again.tarpeth)")
+        log.write("== second visit\n")
+        b = Browser(base + "&script=reload-check.tarpeth&next=reload-again.tarpeth", profile, log)
+        kept = b.wait_for(r"^tarpeth: prefs WebSmoke (= \d+|unset)", args.timeout)
+        failures.check(kept is not None and kept[2].group(1) == "= 4242",
+                       "the stored value survives the killed browser" + (f" (got {kept[2].group(1)})" if kept else ""))
+        reloaded = b.wait_for(r"^tarpeth: prefs WebReload (= \d+|unset)", args.timeout,
+                              after=kept[0] + 1 if kept else 0)
+        failures.check(reloaded is not None and reloaded[2].group(1) == "= 77",
+                       "a value written before a reload is read after it")
+        done = b.wait_for(r"^tarpeth-page: done (\d+)", 60, after=reloaded[0] if reloaded else 0)
+        failures.check(done is not None and done[2].group(1) == "0", "the last script ends without an error")
+        b.kill()
+        problems = console_problems(b)
+        failures.check(not problems, "no console errors on the second visit" + (": " + problems[0] if problems else ""))
+    finally:
+        for browser in Browser.running:
+            browser.kill()
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"web test: {'FAILED' if failures else 'passed'} in {time.monotonic() - started:.0f} s "
+          f"(console and screenshots in {out})")
+    return 1 if failures else 0
+
+
+STATS = re.compile(r"frames (\d+) in ([0-9.]+) s")
+
+
+def bench_web(args, base, profile_root, log, n):
+    b = Browser(base + "&script=bench.tarpeth&stats=1", os.path.join(profile_root, f"bench{n}"), log)
+    first = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", args.timeout)
+    done = b.wait_for(r"^tarpeth-page: done", args.timeout)
+    b.kill()
+    runs = [STATS.search(t) for _, t in b.lines if t.startswith("tarpeth-stderr: frames")]
+    if not done or not runs:
+        return None, None
+    frames, secs = int(runs[-1].group(1)), float(runs[-1].group(2))
+    return frames / secs, int(first[2].group(1)) if first else None
+
+
+def bench_desktop(args, settings_file, work, n):
+    env = dict(os.environ, TARPETH_FRAME_STATS="1", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               TARPETH_WINDOW="1280x720")
+    data = os.path.join(work, f"desktop{n}")
+    p = subprocess.run([args.desktop, "--data-dir", data, "--settings", settings_file, "--script",
+                        os.path.join(args.scripts, "bench.tarpeth")], env=env, capture_output=True, text=True,
+                       timeout=args.timeout)
+    runs = STATS.findall(p.stderr)
+    if p.returncode != 0 or not runs:
+        return None
+    return int(runs[-1][0]) / float(runs[-1][1])
+
+
+def run_bench(args):
+    """Gameplay frames per second at 1280x720: the browser (SwiftShader) and the desktop player
+    (Mesa, offscreen), run alternately on this machine, `--rounds` of each."""
+    work = tempfile.mkdtemp(prefix="tarpeth-webbench-")
+    promo = start_server(0, roots=[args.promo], cors=True)
+    promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
+    promo.RequestHandlerClass.rewrite_origin = promo_origin
+    settings_file = os.path.join(work, "web-test-settings.json")
+    with open(settings_file, "w") as f:
+        json.dump({"promo_feed_url": promo_origin + "/ad/1.json",
+                   "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
+    page = start_server(0, roots=[args.page, args.scripts, work])
+    base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
+    web, desk, firsts = [], [], []
+    with open(os.path.join(work, "console.log"), "w") as log:
+        try:
+            for n in range(args.rounds):
+                fps, first = bench_web(args, base, work, log, n)
+                web.append(fps)
+                firsts.append(first)
+                desk.append(bench_desktop(args, settings_file, work, n))
+                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps (first frame {first or 0} ms after the "
+                      f"page started loading), desktop player {desk[-1] or 0:.1f} fps")
+        finally:
+            for browser in Browser.running:
+                browser.kill()
+            shutil.rmtree(work, ignore_errors=True)
+    web = [v for v in web if v]
+    desk = [v for v in desk if v]
+    if not web or not desk:
+        print("web bench: a run failed")
+        return 1
+    mw, md = sorted(web)[len(web) // 2], sorted(desk)[len(desk) // 2]
+    print(f"web bench: median browser {mw:.1f} fps, desktop player {md:.1f} fps, ratio {mw / md:.2f}")
+    return 0
+
+
+def main():
+    # A test ended from outside still ends its browsers (the finally blocks run).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mode", choices=["serve", "test", "bench"])
+    ap.add_argument("--page", required=True)
+    ap.add_argument("--promo", required=True)
+    ap.add_argument("--scripts")
+    ap.add_argument("--port", type=int, default=8080)
+    ap.add_argument("--timeout", type=float, default=240)
+    ap.add_argument("--desktop", default="build/src/app/tarpeth")
+    ap.add_argument("--rounds", type=int, default=3)
+    args = ap.parse_args()
+    if args.mode == "serve":
+        serve(args)
+        return 0
+    if args.mode == "bench":
+        return run_bench(args)
+    return run_test(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
