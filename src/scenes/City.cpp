@@ -5,8 +5,10 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -94,19 +96,41 @@ GameObject& dressing(tp::Scene& scene, GameObject* parent, std::string name, vec
     return o;
 }
 
-// Spins a coin about the vertical and flashes its glint as its face turns to the light.
+// Spins the city's coins about the vertical and flashes their glints as their faces turn to the
+// light. They all start together and turn at one rate, so one angle serves every coin: the sine and
+// cosine of its half angle give both the turn and the glint's facing, cos(angle - 30 degrees), once
+// a frame; a coin picked up (hidden) is passed over.
 class CoinSpin : public tp::Component {
 public:
     float degrees_per_second = 150.0f;
-    tp::LightFlare* glint = nullptr;
+
+    void add(GameObject& coin, tp::LightFlare& glint) { coins_.push_back({coin, glint}); }
 
     void update() override {
         angle_ = std::fmod(angle_ + degrees_per_second * time().delta_time, 360.0f);
-        transform().set_local_euler_angles({0.0f, angle_, 0.0f});
-        if (glint) glint->brightness = std::pow(std::max(0.0f, std::cos(glm::radians(angle_ - 30.0f))), 24.0f) * 1.4f;
+        const float half = glm::radians(angle_) * 0.5f;
+        const float s = std::sin(half);
+        const float c = std::cos(half);
+        const glm::quat turn(c, 0.0f, s, 0.0f);
+        constexpr float kCos30 = 0.8660254f;
+        constexpr float kSin30 = 0.5f;
+        const float facing = std::max(0.0f, (c * c - s * s) * kCos30 + 2.0f * s * c * kSin30);
+        const float f8 = facing * facing * facing * facing * facing * facing * facing * facing;
+        const float brightness = f8 * f8 * f8 * 1.4f;  // facing to the 24th: a short flash
+        for (const Coin& coin : coins_) {
+            GameObject* o = coin.object.get();
+            if (!o || !o->active_in_hierarchy()) continue;
+            o->transform().local_rotation = turn;
+            if (tp::LightFlare* g = coin.glint.get()) g->brightness = brightness;
+        }
     }
 
 private:
+    struct Coin {
+        tp::Handle<GameObject> object;
+        tp::Handle<tp::LightFlare> glint;
+    };
+    std::vector<Coin> coins_;
     float angle_ = 0.0f;
 };
 
@@ -409,6 +433,7 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
 
 void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
     GameObject& coins = scene.create_object("Coins");
+    auto& spin = coins.add_component<CoinSpin>();
     auto coin = coin_mesh(0.7f, 0.18f);
     int n = 0;
     for (const vec3& c : p.coins) {
@@ -416,13 +441,13 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         o.tag = "Coin";
         o.transform().local_position = c;
         add_mesh(o, coin, Color::white(), 0.3f);
-        auto& spin = o.add_component<CoinSpin>();
         GameObject& glint = o.add_child("Glint");
         glint.transform().local_position = {0.35f, 0.35f, 0.2f};
-        spin.glint = &glint.add_component<tp::LightFlare>();
-        spin.glint->color = {1.0f, 0.97f, 0.85f, 1};
-        spin.glint->size = 0.7f;
-        spin.glint->brightness = 0.0f;
+        auto& flare = glint.add_component<tp::LightFlare>();
+        flare.color = {1.0f, 0.97f, 0.85f, 1};
+        flare.size = 0.7f;
+        flare.brightness = 0.0f;
+        spin.add(o, flare);
         auto& t = o.add_component<tp::SphereCollider>();
         t.radius = 1.3f;
         t.is_trigger = true;
