@@ -5,6 +5,7 @@
 
 #include "platform/image/ImageDecoder.h"
 #include "promo/JarLoader.h"
+#include "support/Require.h"
 
 namespace promo_test {
 
@@ -174,7 +175,7 @@ game::IAS_Manager& PromoWorld::make_manager(const std::function<void(game::IAS_M
                                         if (more) more(s);
                                     }}});
     engine.scenes().load_now(1);
-    return *manager;
+    return tp::test::require(manager, "IAS_Manager in the promotion scene");
 }
 
 void PromoWorld::frames(int n) {

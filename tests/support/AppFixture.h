@@ -1,6 +1,7 @@
 // AppFixture: the game app on a scratch data directory, driven as a player would drive it: presses
 // and keys go through the engine's input, one frame each. A derived fixture builds app_ with its
-// options and loads its scene; the helpers here only look things up and step.
+// options and loads its scene; the helpers here only look things up and step. A helper that finds
+// nothing fails the test (support/Require.h).
 // Depends on app::GameApp, core objects and scenes, ui widgets, GoogleTest. Limits: every helper
 // expects app_ to be built.
 #pragma once
@@ -14,6 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
+#include "support/Require.h"
 #include "support/ScratchDir.h"
 
 namespace game::test {
@@ -35,13 +37,13 @@ public:
     void run(double seconds) { app_->run_seconds(seconds); }
 
     tp::GameObject& object(const std::string& name) {
-        tp::GameObject* o = engine().scenes().find(name);
-        EXPECT_NE(o, nullptr) << name;
-        return *o;
+        return tp::test::require(engine().scenes().find(name), "object named " + name);
     }
     bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }
-    std::string text(const std::string& name) { return object(name).get_component<tp::Text>()->text; }
-    int active_scene() { return engine().scenes().active()->build_index(); }
+    std::string text(const std::string& name) {
+        return tp::test::require(object(name).get_component<tp::Text>(), "Text on " + name).text;
+    }
+    int active_scene() { return tp::test::require(engine().scenes().active(), "loaded scene").build_index(); }
 
     tp::test::ScratchDir dir_;
     std::unique_ptr<app::GameApp> app_;

@@ -18,6 +18,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
 #include "support/AppFixture.h"
+#include "support/Require.h"
 #include "vehicles/ControlsSwitcher.h"
 
 namespace game::test {
@@ -30,7 +31,8 @@ public:
     // the scene's first frame.
     void open_gameplay(const std::function<void(tp::PrefsStore&)>& arrange = {},
                        const std::function<void(carSelection&)>& configure = {}) {
-        app_ = std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
+        app_ =
+            std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(2);
         ASSERT_NE(carSelection::Instance, nullptr);
@@ -45,9 +47,14 @@ public:
         ASSERT_TRUE(shown("Gameplay"));
     }
 
-    carSelection& cs() { return *carSelection::Instance; }
-    ControlsSwitcher& switcher() { return *cs().switcher(); }
-    tp::Rigidbody& body() { return *cs().Player->get_component<tp::Rigidbody>(); }
+    carSelection& cs() { return tp::test::require(carSelection::Instance, "gameplay controller"); }
+    ControlsSwitcher& switcher() {
+        return tp::test::require(cs().switcher(), "driven car's ControlsSwitcher");
+    }
+    tp::Rigidbody& body() {
+        tp::GameObject& car = tp::test::require(cs().Player, "driven car");
+        return tp::test::require(car.get_component<tp::Rigidbody>(), "Rigidbody on the driven car");
+    }
 
     // Another car from the HUD's car list, as a player picks it (the car must be unlocked).
     void drive_car(int car) {
@@ -61,7 +68,9 @@ public:
         for (int i = 0; i < n; ++i) app_->step();
     }
 
-    float fill(const std::string& name) { return object(name).get_component<tp::Image>()->fill_amount(); }
+    float fill(const std::string& name) {
+        return tp::test::require(object(name).get_component<tp::Image>(), "Image on " + name).fill_amount();
+    }
     float time_scale() { return engine().time().time_scale; }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "support/AppFixture.h"
+#include "support/Require.h"
 
 namespace game::test {
 
@@ -36,7 +37,7 @@ protected:
         ASSERT_NE(MainMenu::Instance, nullptr);
     }
 
-    MainMenu& menu() { return *MainMenu::Instance; }
+    MainMenu& menu() { return tp::test::require(MainMenu::Instance, "menu controller"); }
 };
 
 }  // namespace game::test

@@ -14,6 +14,7 @@
 #include "game/PersistentKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "support/Require.h"
 #include "support/ScratchDir.h"
 
 namespace game::test {
@@ -37,7 +38,7 @@ protected:
         app_->step();  // the controller's start runs in the first frame
     }
 
-    app::GameApp& app() { return *app_; }
+    app::GameApp& app() { return tp::test::require(app_.get(), "game app (not started)"); }
     double now() const { return app_->engine().time().time; }
     void run(double seconds) { app_->run_seconds(seconds); }
     // Runs until the game clock reads `t` (within one frame).
@@ -54,7 +55,9 @@ protected:
         return now();
     }
 
-    int scene() const { return app_->engine().scenes().active()->build_index(); }
+    int scene() const {
+        return tp::test::require(app_->engine().scenes().active(), "loaded scene").build_index();
+    }
     bool shown(const std::string& name) const {
         tp::GameObject* o = app_->engine().scenes().find(name);
         return o && o->active_in_hierarchy();

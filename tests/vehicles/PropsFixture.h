@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefsStore.h"
+#include "support/Require.h"
 
 struct PropsWorld {
     std::unique_ptr<tp::PrefsStore> prefs = tp::PrefsStore::in_memory();
@@ -24,7 +25,7 @@ struct PropsWorld {
         engine.scenes().register_scene({index, "Props" + std::to_string(index), {std::move(build)}});
         engine.scenes().load_now(index);
     }
-    tp::Scene& scene() { return *engine.scenes().active(); }
+    tp::Scene& scene() { return tp::test::require(engine.scenes().active(), "loaded scene"); }
     void frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) engine.step(dt);
     }

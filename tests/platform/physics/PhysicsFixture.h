@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "support/Require.h"
 
 namespace tp::testing {
 
@@ -22,7 +23,7 @@ public:
         engine.scenes().load_now(0);
     }
 
-    Scene& scene() { return *engine.scenes().active(); }
+    Scene& scene() { return tp::test::require(engine.scenes().active(), "loaded scene"); }
     PhysicsWorld& world() { return PhysicsWorld::of(scene()); }
 
     void frames(int n) {
