@@ -3,14 +3,18 @@
 // same frames. The ratio of the two is the cost of our layer and the game on top of the physics;
 // the frame's share of 16.7 ms is what a player at 60 frames per second would feel.
 // Every 8 s of driving the car is put back at the start (outside the timing), so every sample is a
-// car on the road in the city.
+// car on the road in the city. The frame's counter ratio_vs_bullet is the same ratio measured
+// inside the run, alternating the two on one world.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include "app/GameApp.h"
 #include "flow/carSelection.h"
@@ -73,8 +77,46 @@ struct DrivingScene {
     tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
 
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Bullet alone on the scene's own world for one frame's worth of steps: the baseline's loop body.
+void bullet_frame(tp::PhysicsWorld& world, double& owed) {
+    owed += kFrame;
+    while (owed >= kStep - 1e-9) {
+        owed -= kStep;
+        world.raw_step(static_cast<float>(kStep));
+    }
+}
+
+// The ratio measured inside one process on one world: short blocks of whole frames and of Bullet
+// alone, alternating, so both sides see the same machine (a shared machine's noise otherwise moves
+// the two benchmarks apart). The median of the blocks' ratios.
+double ratio_vs_bullet_alone(DrivingScene& scene) {
+    constexpr int kRounds = 41;
+    constexpr int kFramesPerBlock = 40;
+    std::vector<double> ratios;
+    double owed = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        scene.back_to_start();
+        double t0 = thread_cpu_us();
+        for (int i = 0; i < kFramesPerBlock; ++i) scene.app.step(kFrame);
+        const double game = thread_cpu_us() - t0;
+        t0 = thread_cpu_us();
+        for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(scene.world(), owed);
+        const double bullet = thread_cpu_us() - t0;
+        if (bullet > 0.0) ratios.push_back(game / bullet);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 void BM_gameplay_frame_while_driving(benchmark::State& state) {
     DrivingScene scene;
+    const double ratio = ratio_vs_bullet_alone(scene);
     scene.back_to_start();
     long frames = 0;
     double speed_sum = 0.0;
@@ -86,6 +128,7 @@ void BM_gameplay_frame_while_driving(benchmark::State& state) {
     state.counters["us_per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["mean_speed"] = speed_sum / static_cast<double>(frames);
+    state.counters["ratio_vs_bullet"] = ratio;
     state.SetLabel("budget 16.7 ms/frame");
 }
 BENCHMARK(BM_gameplay_frame_while_driving)->Unit(benchmark::kMicrosecond);
@@ -99,11 +142,7 @@ void BM_bullet_world_alone_same_frames(benchmark::State& state) {
     double owed = 0.0;
     long frames = 0;
     for (auto _ : state) {
-        owed += kFrame;
-        while (owed >= kStep - 1e-9) {
-            owed -= kStep;
-            world.raw_step(static_cast<float>(kStep));
-        }
+        bullet_frame(world, owed);
         scene.count_frame(state, frames);
     }
     state.counters["us_per_frame"] =

@@ -1,6 +1,7 @@
 #include "promo/PromoFeed.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -20,11 +21,152 @@ size_t last_char_start(std::string_view s, size_t end) {
     return i;
 }
 
-std::string* member_text(json& slot, const char* key) {
-    auto it = slot.find(key);
-    if (it == slot.end() || !it->is_string()) return nullptr;
-    return it->get_ptr<std::string*>();
-}
+// Reads the feed straight from the parser's events into slots, with no document tree in between
+// (building and freeing one costs more than the reading itself). The outcome is the one a document
+// would give: a repeated key counts as its last value, a fault of the JSON text wins over any other,
+// and the first faulty slot of the "slots" array that counts is the one reported.
+class FeedReader : public json::json_sax_t {
+public:
+    explicit FeedReader(PromoFeed& feed) : feed_(feed) {}
+
+    bool null() override { return scalar(false); }
+    bool boolean(bool) override { return scalar(false); }
+    bool number_integer(number_integer_t) override { return scalar(false); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(false); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(false); }
+    bool binary(binary_t&) override { return scalar(false); }
+    bool string(string_t& text) override {
+        if (top() == Role::Slot && member_ >= 0) text_[member_] = text;
+        return scalar(true);
+    }
+
+    bool start_object(std::size_t) override { return open(/*object=*/true); }
+    bool start_array(std::size_t) override { return open(/*object=*/false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        if (top() == Role::Root) {
+            slots_key_ = name == "slots";
+        } else if (top() == Role::Slot) {
+            member_ = -1;
+            for (int m = 0; m < 3; ++m)
+                if (name == kMembers[m]) member_ = m;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
+        json_error_ = std::string("the feed is not valid JSON: ") + e.what();
+        return false;
+    }
+
+    // After the parse: the reason the feed is refused, or empty.
+    std::string outcome() const {
+        if (!json_error_.empty()) return json_error_;
+        if (!root_object_) return "the feed is not a JSON object";
+        if (slots_ != Slots::Array) return "the feed has no \"slots\" array";
+        return slot_error_;
+    }
+
+private:
+    enum class Role { Root, Slots, Slot, Other };
+    enum class Slots { Missing, NotArray, Array };
+    static constexpr const char* kMembers[3] = {"slotid", "adurl", "imgurl"};
+
+    Role top() const { return stack_.empty() ? Role::Other : stack_.back(); }
+
+    // A "slots" key's value starts over: with repeated keys the last one counts.
+    void restart_slots(Slots kind) {
+        slots_ = kind;
+        feed_.slots.clear();
+        slot_error_.clear();
+        index_ = 0;
+    }
+    std::string where() const { return "slot " + std::to_string(index_); }
+    void slot_fault(std::string why) {
+        if (slot_error_.empty()) slot_error_ = std::move(why);
+    }
+
+    // A value that is not a container, in its place: `text` for a string.
+    bool scalar(bool text) {
+        if (stack_.empty()) return true;  // the whole document: not an object (root_object_ stays false)
+        switch (top()) {
+            case Role::Root:
+                if (slots_key_) restart_slots(Slots::NotArray);
+                break;
+            case Role::Slots:
+                slot_fault(where() + " is not an object");
+                ++index_;
+                break;
+            case Role::Slot:
+                if (member_ >= 0) have_[member_] = text;
+                break;
+            case Role::Other:
+                break;
+        }
+        return true;
+    }
+
+    bool open(bool object) {
+        Role role = Role::Other;
+        if (stack_.empty()) {
+            root_object_ = object;
+            role = object ? Role::Root : Role::Other;
+        } else if (top() == Role::Root && slots_key_) {
+            restart_slots(object ? Slots::NotArray : Slots::Array);
+            role = object ? Role::Other : Role::Slots;
+        } else if (top() == Role::Slots) {
+            if (object) {
+                role = Role::Slot;
+                have_ = {false, false, false};
+                member_ = -1;
+            } else {
+                slot_fault(where() + " is not an object");
+            }
+        } else if (top() == Role::Slot && member_ >= 0) {
+            have_[member_] = false;
+        }
+        stack_.push_back(role);
+        return true;
+    }
+
+    bool close() {
+        const Role role = top();
+        stack_.pop_back();
+        if (role == Role::Slot) end_slot();
+        if (role == Role::Other && top() == Role::Slots) ++index_;  // an array in the slots array
+        return true;
+    }
+
+    void end_slot() {
+        const size_t at = index_++;
+        if (!slot_error_.empty()) return;  // refused already: the first fault is the one reported
+        auto where_at = [at] { return "slot " + std::to_string(at); };
+        for (int m = 0; m < 3; ++m)
+            if (!have_[m]) return slot_fault(where_at() + " has no text \"" + kMembers[m] + "\"");
+        const std::string& slotid = text_[0];
+        const size_t last = slotid.empty() ? 0 : last_char_start(slotid, slotid.size());
+        if (last == 0) return slot_fault(where_at() + " has a \"slotid\" shorter than two characters");
+        const size_t screen_at = last_char_start(slotid, last);
+        const char c = slotid[screen_at];
+        if (last - screen_at != 1 || c < '0' || c > '9')
+            return slot_fault(where_at() + " has a \"slotid\" whose screen character is not a digit");
+        feed_.slots.push_back({std::move(text_[0]), std::move(text_[1]), std::move(text_[2]), c - '0'});
+    }
+
+    PromoFeed& feed_;
+    std::vector<Role> stack_;
+    bool root_object_ = false;
+    bool slots_key_ = false;  // the root key just read is "slots"
+    Slots slots_ = Slots::Missing;
+    size_t index_ = 0;  // of the next element of the slots array
+    int member_ = -1;   // which of kMembers the slot key just read is, or -1
+    std::array<bool, 3> have_{};
+    std::array<std::string, 3> text_;
+    std::string slot_error_;
+    std::string json_error_;
+};
 
 // Whether any of a set of texts occurs in a given text, as text.find(pattern) for each would say, in
 // time that does not grow with the number of patterns. A pattern of 8 bytes or more is filed under
@@ -48,7 +190,8 @@ public:
         if (pattern.empty()) {
             has_empty_ = true;  // "".find gives 0: it occurs in everything
         } else if (pattern.size() < kAnchor) {
-            if (std::find(short_.begin(), short_.end(), pattern) == short_.end()) short_.emplace_back(pattern);
+            if (std::find(short_.begin(), short_.end(), pattern) == short_.end())
+                short_.emplace_back(pattern);
         } else {
             const uint64_t anchor = load(pattern.data() + pattern.size() - kAnchor);
             for (auto [it, end] = long_.equal_range(anchor); it != end; ++it)
@@ -81,7 +224,9 @@ private:
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    size_t slot(uint64_t anchor) const { return static_cast<size_t>((anchor * 0x9E3779B97F4A7C15ull) >> shift_); }
+    size_t slot(uint64_t anchor) const {
+        return static_cast<size_t>((anchor * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
 
     std::vector<uint64_t> bitmap_;
     int shift_ = 54;  // keeps a mixed anchor's top bits: the bitmap's index
@@ -100,56 +245,17 @@ SubstringSet installed_set(const std::vector<std::string>& installed) {
 }  // namespace
 
 std::optional<PromoFeed> parse_promo_feed(std::string_view text, std::string& error) {
-    json doc;
+    PromoFeed feed;
+    FeedReader reader(feed);
     try {
-        doc = json::parse(text.begin(), text.end());
+        json::sax_parse(text.begin(), text.end(), &reader);
     } catch (const json::exception& e) {
         error = std::string("the feed is not valid JSON: ") + e.what();
         return std::nullopt;
     }
-    if (!doc.is_object()) {
-        error = "the feed is not a JSON object";
+    if (std::string why = reader.outcome(); !why.empty()) {
+        error = std::move(why);
         return std::nullopt;
-    }
-    auto slots = doc.find("slots");
-    if (slots == doc.end() || !slots->is_array()) {
-        error = "the feed has no \"slots\" array";
-        return std::nullopt;
-    }
-    PromoFeed feed;
-    feed.slots.reserve(slots->size());
-    size_t index = 0;
-    for (json& slot : *slots) {
-        const size_t at = index++;
-        auto where = [at] { return "slot " + std::to_string(at); };
-        if (!slot.is_object()) {
-            error = where() + " is not an object";
-            return std::nullopt;
-        }
-        std::string* ids[3] = {member_text(slot, "slotid"), member_text(slot, "adurl"), member_text(slot, "imgurl")};
-        static const char* kNames[3] = {"slotid", "adurl", "imgurl"};
-        for (int m = 0; m < 3; ++m)
-            if (!ids[m]) {
-                error = where() + " has no text \"" + kNames[m] + "\"";
-                return std::nullopt;
-            }
-        const std::string& slotid = *ids[0];
-        if (slotid.empty()) {
-            error = where() + " has a \"slotid\" shorter than two characters";
-            return std::nullopt;
-        }
-        const size_t last = last_char_start(slotid, slotid.size());
-        if (last == 0) {
-            error = where() + " has a \"slotid\" shorter than two characters";
-            return std::nullopt;
-        }
-        const size_t screen_at = last_char_start(slotid, last);
-        const char c = slotid[screen_at];
-        if (last - screen_at != 1 || c < '0' || c > '9') {
-            error = where() + " has a \"slotid\" whose screen character is not a digit";
-            return std::nullopt;
-        }
-        feed.slots.push_back({std::move(*ids[0]), std::move(*ids[1]), std::move(*ids[2]), c - '0'});
     }
     return feed;
 }
@@ -169,8 +275,9 @@ bool check_main_screens(const PromoFeed& working, std::string& error) {
         }
         if (s == last) continue;
         if (s != last + 1) {
-            error = "slot " + working.slots[i].slotid + " is on screen " + std::to_string(s) + " after screen " +
-                    std::to_string(last) + " (screens must run 1, 2, 3 ... last slot first)";
+            error = "slot " + working.slots[i].slotid + " is on screen " + std::to_string(s) +
+                    " after screen " + std::to_string(last) +
+                    " (screens must run 1, 2, 3 ... last slot first)";
             return false;
         }
         last = s;
@@ -228,7 +335,8 @@ MainChoice choose_main_slots(const MainSelectionInput& in, const std::vector<IAS
         } else {
             const int32_t n = read_rotation(static_cast<int>(k));
             const int64_t next = int64_t{n} + 1;
-            rotation[k] = next < static_cast<int64_t>(groupings[k].SlotIDs.size()) ? static_cast<int32_t>(next) : 0;
+            rotation[k] =
+                next < static_cast<int64_t>(groupings[k].SlotIDs.size()) ? static_cast<int32_t>(next) : 0;
             store_rotation(static_cast<int>(k), rotation[k]);
             last = slot.screen;
             counter = 0;
@@ -245,12 +353,14 @@ std::string_view link_app_id(std::string_view link) {
     const size_t first = link.find('=');
     if (first == std::string_view::npos) return {};
     const size_t second = link.find('=', first + 1);
-    return link.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+    return link.substr(first + 1,
+                       second == std::string_view::npos ? std::string_view::npos : second - first - 1);
 }
 
 void select_backscreen_slots(const PromoFeed& feed, const std::vector<std::string>& installed,
                              bool skip_installed_check, std::vector<std::string>& urls,
-                             std::vector<std::string>& image_urls, const std::function<void(int screen)>& on_slot) {
+                             std::vector<std::string>& image_urls,
+                             const std::function<void(int screen)>& on_slot) {
     const SubstringSet installed_apps = installed_set(installed);
     // A slot is a duplicate when the app id of a link already listed occurs in its link; a link
     // without an id part (or with an empty one) matches nothing.
@@ -263,9 +373,9 @@ void select_backscreen_slots(const PromoFeed& feed, const std::vector<std::strin
         if (listed_ids.any_in(slot.adurl)) continue;
         urls.push_back(slot.adurl);
         image_urls.push_back(slot.imgurl);
-        if (const std::string_view id = link_app_id(slot.adurl); !id.empty()) listed_ids.insert(id);  // in the feed
+        if (const std::string_view id = link_app_id(slot.adurl); !id.empty())
+            listed_ids.insert(id);  // in the feed
     }
 }
 
 }  // namespace game
-

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -94,19 +96,41 @@ GameObject& dressing(tp::Scene& scene, GameObject* parent, std::string name, vec
     return o;
 }
 
-// Spins a coin about the vertical and flashes its glint as its face turns to the light.
+// Spins the city's coins about the vertical and flashes their glints as their faces turn to the
+// light. They all start together and turn at one rate, so one angle serves every coin: the sine and
+// cosine of its half angle give both the turn and the glint's facing, cos(angle - 30 degrees), once
+// a frame; a coin picked up (hidden) is passed over.
 class CoinSpin : public tp::Component {
 public:
     float degrees_per_second = 150.0f;
-    tp::LightFlare* glint = nullptr;
+
+    void add(GameObject& coin, tp::LightFlare& glint) { coins_.push_back({coin, glint}); }
 
     void update() override {
         angle_ = std::fmod(angle_ + degrees_per_second * time().delta_time, 360.0f);
-        transform().set_local_euler_angles({0.0f, angle_, 0.0f});
-        if (glint) glint->brightness = std::pow(std::max(0.0f, std::cos(glm::radians(angle_ - 30.0f))), 24.0f) * 1.4f;
+        const float half = glm::radians(angle_) * 0.5f;
+        const float s = std::sin(half);
+        const float c = std::cos(half);
+        const glm::quat turn(c, 0.0f, s, 0.0f);
+        constexpr float kCos30 = 0.8660254f;
+        constexpr float kSin30 = 0.5f;
+        const float facing = std::max(0.0f, (c * c - s * s) * kCos30 + 2.0f * s * c * kSin30);
+        const float f8 = facing * facing * facing * facing * facing * facing * facing * facing;
+        const float brightness = f8 * f8 * f8 * 1.4f;  // facing to the 24th: a short flash
+        for (const Coin& coin : coins_) {
+            GameObject* o = coin.object.get();
+            if (!o || !o->active_in_hierarchy()) continue;
+            o->transform().local_rotation = turn;
+            if (tp::LightFlare* g = coin.glint.get()) g->brightness = brightness;
+        }
     }
 
 private:
+    struct Coin {
+        tp::Handle<GameObject> object;
+        tp::Handle<tp::LightFlare> glint;
+    };
+    std::vector<Coin> coins_;
     float angle_ = 0.0f;
 };
 
@@ -123,6 +147,28 @@ tp::MeshPtr railing_mesh(float length) {
         b.color = k % 2 ? glm::vec4(0.92f, 0.92f, 0.9f, 1) : glm::vec4(0.8f, 0.15f, 0.12f, 1);
         b.box({0, -0.37f, z + 1.0f}, {0.4f, 0.26f, std::min(2.0f, half - z)});
     }
+    return b.build();
+}
+
+// A slab of land (centred) with no top over the rectangle `hole_lo`..`hole_hi` (x, z, from its
+// centre), where other layers cover it; nor a bottom.
+tp::MeshPtr land_mesh(vec3 size, vec2 hole_lo, vec2 hole_hi) {
+    tp::MeshBuilder b;
+    const vec3 h = size * 0.5f;
+    const vec2 lo = glm::clamp(hole_lo, vec2{-h.x, -h.z}, vec2{h.x, h.z});
+    const vec2 hi = glm::clamp(hole_hi, vec2{-h.x, -h.z}, vec2{h.x, h.z});
+    auto top = [&](float x0, float z0, float x1, float z1) {
+        if (x1 - x0 > 0.01f && z1 - z0 > 0.01f) b.decal({(x0 + x1) / 2, h.y, (z0 + z1) / 2}, {x1 - x0, z1 - z0});
+    };
+    top(-h.x, -h.z, h.x, lo.y);
+    top(-h.x, hi.y, h.x, h.z);
+    top(-h.x, lo.y, lo.x, hi.y);
+    top(hi.x, lo.y, h.x, hi.y);
+    // The four sides, seen along the water.
+    b.quad({-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 0, -h.z - 1});
+    b.quad({-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, h.z + 1});
+    b.quad({-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x - 1, 0, 0});
+    b.quad({h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {h.x + 1, 0, 0});
     return b.build();
 }
 
@@ -143,6 +189,7 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
             if (static_cast<int>(j) == CityPlan::kRiverRow) continue;
             const vec3 c{p.street_x[i] + CityPlan::kPitch / 2, 0.0f, p.street_z[j] + CityPlan::kPitch / 2};
             tp::MeshBuilder b, props;
+            b.open_bottom = true;  // the pavement and all on it stand on the land
             b.color = {0.6f, 0.6f, 0.58f, 1};
             b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
             b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
@@ -284,9 +331,16 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     // Land south and north of the river: solid slabs whose top is the road surface (y = 0).
     const float south_len = p.river_south + land;
     const float north_len = land - p.river_north;
-    solid_box(scene, &root, "GroundSouth", {0, -slab / 2, -land + south_len / 2}, {2 * land, slab, south_len}, grass);
-    solid_box(scene, &root, "GroundNorth", {0, -slab / 2, p.river_north + north_len / 2}, {2 * land, slab, north_len},
-              grass);
+    // The streets and pavements cover the land inside the city: its top is drawn only round it.
+    const vec2 city_lo{p.street_x.front() - CityPlan::kStreet / 2, p.street_z.front() - CityPlan::kStreet / 2};
+    const vec2 city_hi{p.street_x.back() + CityPlan::kStreet / 2, p.street_z.back() + CityPlan::kStreet / 2};
+    for (const bool south : {true, false}) {
+        const vec3 centre{0, -slab / 2, south ? -land + south_len / 2 : p.river_north + north_len / 2};
+        const vec3 size{2 * land, slab, south ? south_len : north_len};
+        GameObject& g = solid_box(scene, &root, south ? "GroundSouth" : "GroundNorth", centre, size, grass);
+        g.get_component<tp::MeshRenderer>()->mesh =
+            land_mesh(size, city_lo - vec2{centre.x, centre.z}, city_hi - vec2{centre.x, centre.z});
+    }
     // One ground trigger over all the land and bridges: entering it is touching down.
     trigger_box(scene, &root, "GroundTrigger", "Ground", {0, kGroundTriggerHeight / 2 - 0.3f, 0},
                 {2 * land, kGroundTriggerHeight + 0.6f, 2 * land});
@@ -379,6 +433,7 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
 
 void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
     GameObject& coins = scene.create_object("Coins");
+    auto& spin = coins.add_component<CoinSpin>();
     auto coin = coin_mesh(0.7f, 0.18f);
     int n = 0;
     for (const vec3& c : p.coins) {
@@ -386,13 +441,13 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         o.tag = "Coin";
         o.transform().local_position = c;
         add_mesh(o, coin, Color::white(), 0.3f);
-        auto& spin = o.add_component<CoinSpin>();
         GameObject& glint = o.add_child("Glint");
         glint.transform().local_position = {0.35f, 0.35f, 0.2f};
-        spin.glint = &glint.add_component<tp::LightFlare>();
-        spin.glint->color = {1.0f, 0.97f, 0.85f, 1};
-        spin.glint->size = 0.7f;
-        spin.glint->brightness = 0.0f;
+        auto& flare = glint.add_component<tp::LightFlare>();
+        flare.color = {1.0f, 0.97f, 0.85f, 1};
+        flare.size = 0.7f;
+        flare.brightness = 0.0f;
+        spin.add(o, flare);
         auto& t = o.add_component<tp::SphereCollider>();
         t.radius = 1.3f;
         t.is_trigger = true;

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 class GameObject;
+class Rigidbody;
 class Text;
 }  // namespace tp
 
@@ -27,6 +29,8 @@ public:
 
 private:
     int shown_ = -1;
+    tp::ComponentLookup<tp::Rigidbody> body_;
+    tp::ComponentLookup<tp::Text> text_;
 };
 
 }  // namespace game

@@ -145,16 +145,16 @@ void VehicleEffects::place_mark(glm::vec3 at, glm::vec3 along) {
 void VehicleEffects::lay_marks(float /*dt*/) {
     for (size_t i = 0; i < 4; ++i) {
         tp::WheelCollider* w = car_->wheel_colliders[i];
-        const auto hit = w ? w->ground_hit() : std::nullopt;
-        const bool sliding = hit && car_->wheel_slip(i) > slip_for_marks;
-        if (!sliding) {
+        // The slip first: a wheel off the ground has none, and most wheels most frames hold.
+        const auto hit = w && car_->wheel_slip(i) > slip_for_marks ? w->contact_point() : std::nullopt;
+        if (!hit) {
             marking_[i] = false;
             continue;
         }
-        if (!marking_[i] || glm::distance(hit->point, last_mark_[i]) >= kMarkSpacing) {
-            const glm::vec3 along = marking_[i] ? hit->point - last_mark_[i] : transform().forward();
-            place_mark(marking_[i] ? (hit->point + last_mark_[i]) * 0.5f : hit->point, along);
-            last_mark_[i] = hit->point;
+        if (!marking_[i] || glm::distance(*hit, last_mark_[i]) >= kMarkSpacing) {
+            const glm::vec3 along = marking_[i] ? *hit - last_mark_[i] : transform().forward();
+            place_mark(marking_[i] ? (*hit + last_mark_[i]) * 0.5f : *hit, along);
+            last_mark_[i] = *hit;
             marking_[i] = true;
         }
     }
@@ -166,7 +166,7 @@ void VehicleEffects::update() {
 
     const bool boost = switcher_ && switcher_->Boost && switcher_->Boost->active_self();
     if (car_) car_->set_boost(boost);
-    const tp::Rigidbody* body = game_object().get_component<tp::Rigidbody>();
+    const tp::Rigidbody* body = body_.on(game_object());
     const float speed = body ? body->speed() : 0.0f;
     if (lines_) (boost && speed > 15.0f) ? lines_->play() : lines_->stop();
 

@@ -16,6 +16,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 #include "platform/ui/Widget.h"
 
 namespace tp {
@@ -23,6 +24,7 @@ class AudioSource;
 class CarController;
 class GameObject;
 class ParticleSystem;
+class Rigidbody;
 }  // namespace tp
 
 namespace game {
@@ -61,6 +63,7 @@ private:
     void place_mark(glm::vec3 at, glm::vec3 along);
 
     tp::CarController* car_ = nullptr;
+    tp::ComponentLookup<tp::Rigidbody> body_;
     ControlsSwitcher* switcher_ = nullptr;
     std::array<tp::ParticleSystem*, 2> smoke_{};
     tp::ParticleSystem* sparks_ = nullptr;

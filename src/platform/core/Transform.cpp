@@ -60,14 +60,41 @@ glm::mat4 Transform::world_matrix() const {
     return p ? p->world_matrix() * local_matrix() : local_matrix();
 }
 
+namespace {
+// A world point in t's local space: each level's translation, rotation and scale undone from the
+// root down, as the inverse world matrix would, without building and inverting matrices.
+glm::vec3 into_local(const Transform& t, glm::vec3 world) {
+    const Transform* p = t.parent();
+    const glm::vec3 in_parent = p ? into_local(*p, world) : world;
+    return (glm::inverse(t.local_rotation) * (in_parent - t.local_position)) / t.local_scale;
+}
+
+// The same for a point and a rotation together; rotations, as rotation() has them, ignore scale.
+void into_local(const Transform& t, glm::vec3& position, glm::quat& rotation) {
+    if (const Transform* p = t.parent()) into_local(*p, position, rotation);
+    const glm::quat undo = glm::inverse(t.local_rotation);
+    position = (undo * (position - t.local_position)) / t.local_scale;
+    rotation = undo * rotation;
+}
+}  // namespace
+
+// Scale, rotation, then translation of each parent in turn: what the world matrix does to a point.
 glm::vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? glm::vec3(p->world_matrix() * glm::vec4(local_position, 1.0f)) : local_position;
+    glm::vec3 p = local_position;
+    for (const Transform* t = parent(); t; t = t->parent())
+        p = t->local_position + t->local_rotation * (t->local_scale * p);
+    return p;
 }
 
 void Transform::set_position(glm::vec3 world) {
     const Transform* p = parent();
-    local_position = p ? glm::vec3(glm::inverse(p->world_matrix()) * glm::vec4(world, 1.0f)) : world;
+    local_position = p ? into_local(*p, world) : world;
+}
+
+void Transform::set_pose(glm::vec3 world_position, glm::quat world_rotation) {
+    if (const Transform* p = parent()) into_local(*p, world_position, world_rotation);
+    local_position = world_position;
+    local_rotation = world_rotation;
 }
 
 glm::quat Transform::rotation() const {

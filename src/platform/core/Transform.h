@@ -30,6 +30,8 @@ public:
     void set_rotation(glm::quat world);
     glm::vec3 euler_angles() const;
     void set_euler_angles(glm::vec3 degrees);
+    // set_position and set_rotation in one walk up the parents (what a per-frame pose wants).
+    void set_pose(glm::vec3 world_position, glm::quat world_rotation);
 
     glm::mat4 local_matrix() const;
     glm::mat4 world_matrix() const;

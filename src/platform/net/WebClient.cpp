@@ -1,12 +1,11 @@
 #include "platform/net/WebClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <mutex>
 
+#include "platform/core/Log.h"
+#include "platform/net/CurlApi.h"
 #include "platform/net/WebState.h"
 
 namespace tp {
@@ -19,9 +18,11 @@ struct CurlRequestState : WebRequestState {
 
 struct WebCore {
     WebClientOptions options;
+    const CurlApi* curl = nullptr;  // loaded on the first request that needs it
     CURLM* multi = nullptr;
     std::map<CURL*, std::shared_ptr<CurlRequestState>> active;
     bool online = true;
+    bool curl_missing_logged = false;
     WebClient::Stats stats;
     WebReplay replay;
 
@@ -30,20 +31,20 @@ struct WebCore {
         if (it == active.end()) return;
         auto state = it->second;
         active.erase(it);
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
         if (code == CURLE_FILESIZE_EXCEEDED) state->too_large = true;
         if (code != CURLE_OK) {
             if (state->too_large)
                 state->error = size_error(state->max_bytes);
             else
-                state->error = state->errbuf[0] ? std::string(state->errbuf) : curl_easy_strerror(code);
+                state->error = state->errbuf[0] ? std::string(state->errbuf) : curl->easy_strerror(code);
             state->body.clear();
         } else if (state->status >= 400) {
             state->error = "HTTP " + std::to_string(state->status);
         }
         state->done = true;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl->multi_remove_handle(multi, easy);
+        curl->easy_cleanup(easy);
     }
 
     void cancel(const WebRequestState* target) {
@@ -55,14 +56,16 @@ struct WebCore {
             state->done = true;
             CURL* e = easy;
             active.erase(easy);
-            curl_multi_remove_handle(multi, e);
-            curl_easy_cleanup(e);
+            curl->multi_remove_handle(multi, e);
+            curl->easy_cleanup(e);
             return;
         }
     }
 };
 
-void cancel_in_core(WebCore& core, const WebRequestState* target) { core.cancel(target); }
+void cancel_in_core(WebCore& core, const WebRequestState* target) {
+    core.cancel(target);
+}
 
 }  // namespace detail
 
@@ -82,7 +85,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 // curl (and the TLS library under it) is set up on the first request: a run that downloads
-// nothing, or not yet, does not pay for it at start-up.
+// nothing, or not yet, does not pay for it at start-up (it is loaded then, not linked).
 WebClient::WebClient(WebClientOptions options) : core_(std::make_shared<detail::WebCore>()) {
     core_->options = options;
 }
@@ -91,12 +94,12 @@ WebClient::~WebClient() {
     for (auto& [easy, state] : core_->active) {
         state->error = "cancelled";
         state->done = true;
-        curl_multi_remove_handle(core_->multi, easy);
-        curl_easy_cleanup(easy);
+        core_->curl->multi_remove_handle(core_->multi, easy);
+        core_->curl->easy_cleanup(easy);
     }
     core_->active.clear();
     core_->replay.drop(false, "cancelled");
-    if (core_->multi) curl_multi_cleanup(core_->multi);
+    if (core_->multi) core_->curl->multi_cleanup(core_->multi);
 }
 
 WebRequest WebClient::get(std::string url, RequestOptions options) {
@@ -109,36 +112,49 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
         return WebRequest(std::move(waiting), core_);
     }
 
-    if (!core_->multi) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        core_->multi = curl_multi_init();
+    if (!core_->curl) {
+        std::string why;
+        core_->curl = detail::load_curl(core_->options.curl_library, why);
+        if (!core_->curl) {
+            if (!core_->curl_missing_logged)
+                log("Web client: downloads fail, libcurl could not be loaded: " + why);
+            core_->curl_missing_logged = true;
+            return WebRequest(detail::failed_request(std::move(url), "libcurl could not be loaded: " + why),
+                              core_);
+        }
     }
-    CURL* easy = core_->multi ? curl_easy_init() : nullptr;
+    const detail::CurlApi& curl = *core_->curl;
+    if (!core_->multi) core_->multi = curl.multi_init();
+    CURL* easy = core_->multi ? curl.easy_init() : nullptr;
     if (!easy) return WebRequest(detail::failed_request(std::move(url), "could not start a request"), core_);
+    // The protocol limits are the client's promise: a library that cannot keep them gets no request.
+    if (curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https") != CURLE_OK ||
+        curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        curl.easy_cleanup(easy);
+        return WebRequest(detail::failed_request(std::move(url), "libcurl cannot limit the protocols"),
+                          core_);
+    }
     auto state = std::make_shared<detail::CurlRequestState>();
     state->url = std::move(url);
     state->max_bytes = options.max_bytes;
     state->number = number;
     const auto& o = core_->options;
-    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, is_file ? "file" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, is_file ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.max_redirects);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.low_speed_seconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errbuf);
-    curl_multi_add_handle(core_->multi, easy);
+    curl.easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, is_file ? 0L : 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, o.max_redirects);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.low_speed_seconds);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_body);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errbuf);
+    curl.multi_add_handle(core_->multi, easy);
     core_->active.emplace(easy, state);
     if (is_file)
         ++core_->stats.file_requests;
@@ -151,10 +167,10 @@ void WebClient::poll() {
     core_->replay.deliver(on_finished);
     if (core_->active.empty()) return;
     int running = 0;
-    curl_multi_perform(core_->multi, &running);
+    core_->curl->multi_perform(core_->multi, &running);
     int left = 0;
     std::vector<std::shared_ptr<detail::CurlRequestState>> finished;
-    while (CURLMsg* msg = curl_multi_info_read(core_->multi, &left)) {
+    while (CURLMsg* msg = core_->curl->multi_info_read(core_->multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         if (on_finished)
             if (auto it = core_->active.find(msg->easy_handle); it != core_->active.end())
@@ -164,11 +180,19 @@ void WebClient::poll() {
     for (auto& s : finished) on_finished(detail::outcome_of(*s));
 }
 
-size_t WebClient::in_flight() const { return core_->active.size() + core_->replay.waiting.size(); }
+size_t WebClient::in_flight() const {
+    return core_->active.size() + core_->replay.waiting.size();
+}
 
-void WebClient::set_replaying(bool replaying) { core_->replay.replaying = replaying; }
-bool WebClient::replaying() const { return core_->replay.replaying; }
-void WebClient::answer(WebOutcome outcome) { core_->replay.answers.push_back(std::move(outcome)); }
+void WebClient::set_replaying(bool replaying) {
+    core_->replay.replaying = replaying;
+}
+bool WebClient::replaying() const {
+    return core_->replay.replaying;
+}
+void WebClient::answer(WebOutcome outcome) {
+    core_->replay.answers.push_back(std::move(outcome));
+}
 
 void WebClient::set_online(bool online) {
     core_->online = online;
@@ -185,8 +209,12 @@ void WebClient::set_online(bool online) {
     }
 }
 
-bool WebClient::online() const { return core_->online; }
+bool WebClient::online() const {
+    return core_->online;
+}
 
-WebClient::Stats WebClient::stats() const { return core_->stats; }
+WebClient::Stats WebClient::stats() const {
+    return core_->stats;
+}
 
 }  // namespace tp

@@ -1,10 +1,11 @@
 // WebClient: GET downloads of text and bytes on libcurl's multi interface. poll() runs once a frame
 // on the main thread (the host adds it as a frame hook); it never blocks, so a slow or stalled
 // server costs a frame nothing. A routine waits for a request with `co_await request`.
-// Depends on: core (Routine), libcurl. Limits: GET only; http and https, plus file:// for callers
-// that ask for it (the banner cache reader); redirects only to http/https and at most a few; TLS
-// verification stays on; a connect timeout, a low-speed timeout and a total timeout end stalls; a
-// body over the request's size cap fails the request.
+// Depends on: core (Routine), libcurl (loaded on the first request: a run that downloads nothing
+// never maps it; without it every request fails with one log line). Limits: GET only; http and
+// https, plus file:// for callers that ask for it (the banner cache reader); redirects only to
+// http/https and at most a few; TLS verification stays on; a connect timeout, a low-speed timeout
+// and a total timeout end stalls; a body over the request's size cap fails the request.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@ struct WebClientOptions {
     long low_speed_seconds = 15;  // below 1 byte/s for this long ends the request
     long total_timeout_ms = 60000;
     long max_redirects = 5;
+    std::string curl_library = "libcurl.so.4";  // the library loaded on the first request
 };
 
 struct RequestOptions {

@@ -94,6 +94,12 @@ std::optional<WheelHit> WheelCollider::ground_hit() const {
     return hit;
 }
 
+std::optional<glm::vec3> WheelCollider::contact_point() const {
+    const btWheelInfo* w = wheel_info(body_, *state_);
+    if (!w || !w->m_raycastInfo.m_isInContact) return std::nullopt;
+    return to_glm(w->m_raycastInfo.m_contactPointWS);
+}
+
 float WheelCollider::rpm() const {
     if (!wheel_info(body_, *state_)) return 0.0f;
     const float w = body_->state().vehicle->spin_speed[static_cast<size_t>(state_->index)];

@@ -87,6 +87,8 @@ public:
 
     bool is_grounded() const;
     std::optional<WheelHit> ground_hit() const;
+    // Where the tyre touches the ground, without finding what it stands on (per-step code).
+    std::optional<glm::vec3> contact_point() const;
     float rpm() const;          // spin, revolutions per minute (positive rolling forward)
     float compression() const;  // 0 fully out .. suspension_distance fully in
     // Grip in use last step: 1 while the tyre holds, less while it slides (the share of the wanted

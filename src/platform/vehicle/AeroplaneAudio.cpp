@@ -25,7 +25,7 @@ void AeroplaneAudio::MuteSound() {
 
 void AeroplaneAudio::update() {
     if (!engine_ || !wind_) return;
-    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    const AeroplaneController* plane = plane_.on(game_object());
     const float throttle = plane ? plane->throttle() : 0.0f;
     const float speed = plane ? plane->speed() : 0.0f;
     const float speed_share =

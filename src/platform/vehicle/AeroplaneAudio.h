@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -40,6 +41,7 @@ private:
     AudioSource* make_source(const AudioClipPtr& clip);
 
     AudioSource* engine_ = nullptr;
+    ComponentLookup<AeroplaneController> plane_;
     AudioSource* wind_ = nullptr;
 };
 

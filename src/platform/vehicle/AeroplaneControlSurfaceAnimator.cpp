@@ -8,7 +8,7 @@
 namespace tp {
 
 void AeroplaneControlSurfaceAnimator::update() {
-    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    const AeroplaneController* plane = plane_.on(game_object());
     if (!plane) return;
     if (rest_.size() != surfaces.size()) {  // surfaces set or changed: take their poses as rest
         rest_.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -30,6 +31,7 @@ public:
 
 private:
     std::vector<glm::quat> rest_;
+    ComponentLookup<AeroplaneController> plane_;
     std::vector<float> angle_;
 };
 

@@ -16,9 +16,9 @@ float finite_or_zero(float v) {
 }
 }  // namespace
 
-// Looked up at each use: a body removed later is then simply missing.
+// A body removed later is then simply missing.
 Rigidbody* AeroplaneController::body() const {
-    return game_object().get_component<Rigidbody>();
+    return body_.on(game_object());
 }
 
 void AeroplaneController::move(float roll, float pitch, float yaw, float throttle, bool air_brakes) {

@@ -21,6 +21,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -79,6 +80,7 @@ private:
     Rigidbody* body() const;
 
     mutable bool missing_body_logged_ = false;
+    ComponentLookup<Rigidbody> body_;
     float throttle_ = 0.0f;
     bool air_brakes_ = false;
     float roll_input_ = 0.0f;

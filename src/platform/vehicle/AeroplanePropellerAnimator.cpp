@@ -8,7 +8,7 @@
 namespace tp {
 
 void AeroplanePropellerAnimator::update() {
-    const AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    const AeroplaneController* plane = plane_.on(game_object());
     const float throttle = plane ? plane->throttle() : 0.0f;
     rpm_ = idle_rpm + (max_rpm - idle_rpm) * throttle;
     if (!propeller) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -21,6 +22,7 @@ public:
 
 private:
     float rpm_ = 0.0f;
+    ComponentLookup<AeroplaneController> plane_;
 };
 
 }  // namespace tp

@@ -9,7 +9,7 @@
 namespace tp {
 
 void AeroplaneUserControl2Axis::fixed_update() {
-    AeroplaneController* plane = game_object().get_component<AeroplaneController>();
+    AeroplaneController* plane = plane_.on(game_object());
     if (!plane) return;
     Input& in = engine().input();
     if (!ids_) {

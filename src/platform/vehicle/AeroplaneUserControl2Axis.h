@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 #include "platform/vehicle/VehicleInput.h"
 
 namespace tp {
@@ -32,6 +33,7 @@ public:
 private:
     std::optional<VehicleInputIds> ids_;  // the names' ids, found on the first step
     InputId pitch_;
+    ComponentLookup<AeroplaneController> plane_;
 };
 
 }  // namespace tp

@@ -34,7 +34,7 @@ void AutoCam::late_update() {
     t.set_position(glm::mix(t.position(), target_->position(), move));
 
     glm::vec3 look = target_->forward();
-    const Rigidbody* body = target_->game_object().get_component<Rigidbody>();
+    const Rigidbody* body = body_.on(target_->game_object());
     const float speed = body ? body->speed() : 0.0f;
     if (body && speed > follow_velocity_above) look = glm::normalize(body->velocity());
     if (!follow_tilt) look.y = 0.0f;
@@ -72,18 +72,18 @@ void AutoCam::late_update() {
 void AutoCam::place_camera(float dt, float speed) {
     if (!camera) return;
     GameObject& target = target_->game_object();
-    Camera* lens = camera->game_object().get_component<Camera>();
+    Camera* lens = lens_.on(camera->game_object());
     if (!have_rest_) {
         rest_offset_ = camera->local_position;
-        rest_rotation_ = camera->local_rotation;
+        rest_pitch_ = glm::degrees(glm::pitch(camera->local_rotation));
         rest_fov_ = lens ? lens->field_of_view : 60.0f;
         have_rest_ = true;
     }
     clock_ += dt;
-    const auto* plane = target.get_component<AeroplaneController>();
+    const auto* plane = plane_.on(target);
     const bool flying = plane && plane->is_active_and_enabled();
     flying_ = approach(flying_, flying ? 1.0f : 0.0f, 1.5f, dt);
-    const auto* car = target.get_component<CarController>();
+    const auto* car = car_.on(target);
     if (car && !have_hits_) hits_seen_ = car->hits();
     have_hits_ = car != nullptr;
     if (car && car->hits() != hits_seen_ && car->is_active_and_enabled())
@@ -100,10 +100,10 @@ void AutoCam::place_camera(float dt, float speed) {
     offset.z -= pull_back_per_speed * std::min(speed, 60.0f) * (1.0f - 0.5f * flying_);
     offset.y += 0.02f * std::min(speed, 60.0f);
     // A shake: two unrelated wobbles, quick enough to read as a jolt.
-    offset += glm::vec3(std::sin(clock_ * 57.0f), std::sin(clock_ * 43.0f + 1.3f), 0.0f) * shake_;
+    if (shake_ > 0.0f)
+        offset += glm::vec3(std::sin(clock_ * 57.0f), std::sin(clock_ * 43.0f + 1.3f), 0.0f) * shake_;
     camera->local_position = offset;
-    const float rest_pitch = glm::degrees(glm::pitch(rest_rotation_));
-    const float pitch = rest_pitch + (flight_pitch - rest_pitch) * flying_;
+    const float pitch = rest_pitch_ + (flight_pitch - rest_pitch_) * flying_;
     camera->local_rotation = glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0)) *
                              glm::angleAxis(glm::radians(-roll_), glm::vec3(0, 0, 1));
     if (lens) lens->field_of_view = rest_fov_ + fov_extra_;

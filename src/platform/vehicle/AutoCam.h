@@ -14,9 +14,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
+class AeroplaneController;
+class Camera;
+class CarController;
 class Rigidbody;
 class Transform;
 
@@ -46,11 +50,15 @@ private:
     void place_camera(float dt, float speed);
 
     Transform* target_ = nullptr;
+    ComponentLookup<Rigidbody> body_;
+    ComponentLookup<Camera> lens_;
+    ComponentLookup<AeroplaneController> plane_;
+    ComponentLookup<CarController> car_;
     float last_yaw_ = 0.0f;
     bool have_last_yaw_ = false;
     bool have_rest_ = false;
     glm::vec3 rest_offset_{0.0f};
-    glm::quat rest_rotation_{1, 0, 0, 0};
+    float rest_pitch_ = 0.0f;  // degrees, of the camera's rotation at rest
     float rest_fov_ = 60.0f;
     float flying_ = 0.0f;  // 0 driving .. 1 flying, eased
     float shake_ = 0.0f;

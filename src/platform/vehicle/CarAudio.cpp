@@ -49,7 +49,7 @@ void CarAudio::update() {
     if (sounds_running() && distance > max_rolloff_distance) stop_sound();
     if (!sounds_running()) return;
 
-    const CarController* car = game_object().get_component<CarController>();
+    const CarController* car = car_.on(game_object());
     const float revs = car ? car->revs() : 0.0f;
     const float accel = car ? std::clamp(car->accel_input(), 0.0f, 1.0f) : 0.0f;
     const float pitch = (lowest_pitch + (highest_pitch - lowest_pitch) * revs) * pitch_multiplier;

@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -48,6 +49,7 @@ private:
     AudioSource* make_source(const AudioClipPtr& clip);
 
     bool missing_camera_logged_ = false;
+    ComponentLookup<CarController> car_;
     AudioSource* low_accel_ = nullptr;
     AudioSource* low_decel_ = nullptr;
     AudioSource* high_accel_ = nullptr;

@@ -28,9 +28,9 @@ float ease(float from, float to, float dt, float seconds) {
 }
 }  // namespace
 
-// Looked up at each use: a body removed later is then simply missing.
+// A body removed later is then simply missing.
 Rigidbody* CarController::body() const {
-    return game_object().get_component<Rigidbody>();
+    return body_.on(game_object());
 }
 
 float CarController::current_speed() const {
@@ -42,10 +42,16 @@ float CarController::current_speed() const {
     return 0.0f;
 }
 
-// Gears spread so the low ones are short: the top speed of gear g.
+// Gears spread so the low ones are short: the top speed of gear g. The spread's powers are worked
+// out once for each number of gears (they are asked for several times a step).
 float CarController::gear_top(int gear) const {
     const int n = std::max(1, gears);
-    return top_speed * std::pow(static_cast<float>(gear + 1) / static_cast<float>(n), 0.85f);
+    auto spread = [n](int g) { return std::pow(static_cast<float>(g + 1) / static_cast<float>(n), 0.85f); };
+    if (static_cast<int>(gear_spread_.size()) != n) {
+        gear_spread_.resize(static_cast<size_t>(n));
+        for (int g = 0; g < n; ++g) gear_spread_[static_cast<size_t>(g)] = spread(g);
+    }
+    return top_speed * (gear >= 0 && gear < n ? gear_spread_[static_cast<size_t>(gear)] : spread(gear));
 }
 
 float CarController::torque_curve(float revs) const {
@@ -163,9 +169,9 @@ void CarController::apply_grip(float handbrake, float dt) {
         if (!w) continue;
         float base = grip;
         if (i >= 2) base *= 1.0f + (handbrake_grip_share - 1.0f) * handbrake;
-        const auto hit = w->ground_hit();
-        if (hit && rb) {
-            const glm::vec3 v = rb->point_velocity(hit->point);
+        const auto contact = w->contact_point();
+        if (contact && rb) {
+            const glm::vec3 v = rb->point_velocity(*contact);
             const glm::quat steer = glm::angleAxis(glm::radians(w->steer_angle()), glm::vec3(0, 1, 0));
             const glm::quat turn = transform().rotation() * steer;
             const float sideways = std::abs(glm::dot(v, turn * glm::vec3(1, 0, 0)));
@@ -264,8 +270,7 @@ void CarController::update() {
         glm::vec3 p;
         glm::quat r;
         wheel_colliders[i]->get_world_pose(p, r);
-        wheel_meshes[i]->transform().set_position(p);
-        wheel_meshes[i]->transform().set_rotation(r);
+        wheel_meshes[i]->transform().set_pose(p, r);
     }
     if (body_parts.empty()) return;
     if (rest_.size() != body_parts.size()) {

@@ -27,6 +27,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 
 namespace tp {
 
@@ -111,6 +112,8 @@ private:
     void update_gearbox(float accel, float dt);
 
     mutable bool missing_body_logged_ = false;
+    mutable std::vector<float> gear_spread_;  // gear_top(g) / top_speed for `gears` gears
+    ComponentLookup<Rigidbody> body_;
     bool boost_ = false;
     float steer_angle_ = 0.0f;
     float steer_input_ = 0.0f;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentLookup.h"
 #include "platform/vehicle/VehicleInput.h"
 
 namespace tp {
@@ -22,6 +23,7 @@ public:
 
 private:
     VehicleControls last_;
+    ComponentLookup<CarController> car_;
     std::optional<VehicleInputIds> ids_;  // the names' ids, found on the first step
 };
 

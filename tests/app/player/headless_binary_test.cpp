@@ -1,5 +1,6 @@
 // The headless runner's binary links no SDL, GL, font or sound library (they are the player's, in
-// tarpeth-player), so it starts fast on a machine without them; and it hands a player run on.
+// tarpeth-player), so it starts fast on a machine without them, nor libcurl (loaded on the first
+// download); and it hands a player run on.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -14,11 +15,11 @@ std::string output_of(const std::string& command) {
     return tp::test::run_command(command).output;
 }
 
-TEST(HeadlessBinary, maps_no_sdl_gl_font_or_sound_library) {
+TEST(HeadlessBinary, maps_no_sdl_gl_font_sound_or_curl_library) {
     const std::string libs = output_of("ldd " TARPETH_BINARY_DIR "/src/app/tarpeth");
     ASSERT_NE(libs.find("libc.so"), std::string::npos) << libs;
     for (const char* player_only :
-         {"SDL", "libGL", "libOpenGL", "libEGL", "freetype", "asound", "pulse", "X11"})
+         {"SDL", "libGL", "libOpenGL", "libEGL", "freetype", "asound", "pulse", "X11", "libcurl", "libssl"})
         EXPECT_EQ(libs.find(player_only), std::string::npos) << player_only << " in\n" << libs;
 }
 

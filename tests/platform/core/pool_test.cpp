@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ComponentLookup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
@@ -97,6 +98,35 @@ TEST(Handle, object_handles_die_with_their_object_its_parent_and_their_scene) {
     w.engine.scenes().load_now(2);
     EXPECT_FALSE(in_scene.valid()) << "unloading the scene frees its objects";
     EXPECT_FALSE(Handle<GameObject>().valid());
+}
+
+// A remembered lookup answers as get_component does at every point: after the found one dies, while
+// there is none, once one is added, and for another object.
+TEST(ComponentLookup, answers_as_get_component_through_destroys_additions_and_other_objects) {
+    World w;
+    GameObject *a = nullptr, *b = nullptr;
+    w.build = [&](tp::Scene& s) {
+        a = &s.create_object("a");
+        b = &s.create_object("b");
+    };
+    w.load();
+    tp::ComponentLookup<Named> lookup;
+    EXPECT_EQ(lookup.on(*a), nullptr);
+    Named& first = a->add_component<Named>(1);
+    Named& second = a->add_component<Named>(2);
+    EXPECT_EQ(lookup.on(*a), &first) << "one added after a miss is found";
+    EXPECT_EQ(lookup.on(*a), &first);
+    Named& other = b->add_component<Named>(3);
+    EXPECT_EQ(lookup.on(*b), &other);
+    EXPECT_EQ(lookup.on(*a), &first);
+    first.destroy();
+    EXPECT_EQ(lookup.on(*a), &second) << "the next one, from the destroy call on";
+    w.frame();
+    Named& reused = a->add_component<Named>(4);  // may take the freed slot
+    EXPECT_EQ(lookup.on(*a), &second);
+    second.destroy();
+    EXPECT_EQ(lookup.on(*a), &reused);
+    EXPECT_EQ(lookup.on(*a), a->get_component<Named>());
 }
 
 TEST(Pool, addresses_stay_put_while_the_pool_grows) {

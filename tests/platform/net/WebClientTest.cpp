@@ -26,7 +26,8 @@ struct Server {
     std::thread thread;
     int port = 0;
     Server() {
-        http.Get("/text", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        http.Get("/text",
+                 [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
         http.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
         http.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(4096, 'x'), "text/plain");
@@ -39,7 +40,9 @@ struct Server {
                 return true;
             });
         });
-        http.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
+        http.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
+            r.set_redirect("file:///etc/hostname");
+        });
         http.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
         http.Get("/hop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/text"); });
         port = http.bind_to_any_port("127.0.0.1");
@@ -75,6 +78,30 @@ TEST(WebClient, gets_text_and_reports_http_errors) {
     EXPECT_EQ(web.in_flight(), 0u);
 }
 
+// libcurl is loaded on the first request; where it cannot be, requests fail at once with the
+// reason, the log says so once, and a client that never asked never tried.
+TEST(WebClient, without_libcurl_every_request_fails_at_once_with_one_log_line) {
+    tp::LogCapture log;
+    tp::WebClientOptions options;
+    options.curl_library = "libcurl-that-is-not-there.so.4";
+    tp::WebClient unused(options);
+    EXPECT_TRUE(log.lines().empty());
+    tp::WebClient web(options);
+    tp::WebRequest first = web.get("http://127.0.0.1:1/a.json");
+    tp::WebRequest second = web.get("http://127.0.0.1:1/b.json");
+    for (const tp::WebRequest* r : {&first, &second}) {
+        EXPECT_TRUE(r->done());
+        EXPECT_FALSE(r->ok());
+        EXPECT_EQ(r->error().rfind("libcurl could not be loaded: ", 0), 0u) << r->error();
+        EXPECT_NE(r->error().find("libcurl-that-is-not-there.so.4"), std::string::npos) << r->error();
+    }
+    EXPECT_EQ(web.in_flight(), 0u);
+    web.poll();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Web client: downloads fail, libcurl could not be loaded: ", 0), 0u)
+        << log.lines()[0];
+}
+
 TEST(WebClient, a_body_over_the_cap_fails_with_or_without_a_length) {
     Server s;
     tp::WebClient web;
@@ -95,8 +122,9 @@ TEST(WebClient, a_body_over_the_cap_fails_with_or_without_a_length) {
 TEST(WebClient, refuses_other_schemes_redirect_loops_and_redirects_off_the_web) {
     Server s;
     tp::WebClient web;
-    for (const std::string& url : std::vector<std::string>{"ftp://127.0.0.1/x", "file:///etc/hostname", "gopher://x", "127.0.0.1/text",
-                            s.url("/te\r\nxt")}) {
+    for (const std::string& url :
+         std::vector<std::string>{"ftp://127.0.0.1/x", "file:///etc/hostname", "gopher://x", "127.0.0.1/text",
+                                  s.url("/te\r\nxt")}) {
         tp::WebRequest r = web.get(url);
         EXPECT_TRUE(r.done()) << url;
         EXPECT_FALSE(r.ok()) << url;

@@ -1,0 +1,1 @@
+// The browser build downloads with fetch (web/WebClient.cpp): it loads no libcurl.
