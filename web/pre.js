@@ -109,18 +109,20 @@
       return;
     }
     state.syncing = true;
-    const startedAfter = performance.now() - state.firstChange;
+    // firstChange is the oldest change no save has taken yet: this save takes them all.
+    const first = state.firstChange;
+    const startedAfter = performance.now() - first;
+    state.firstChange = 0;
     save((err) => {
       state.syncing = false;
       if (err) console.warn("tarpeth-page: saving /data failed: " + err);
+      if (Module.tarpethTest)
+        page("saved " + Math.round(performance.now() - first) + " ms after the first change (started after " +
+             Math.round(startedAfter) + " ms)");
       if (changed.size) {
         flushNow();
         return;
       }
-      if (Module.tarpethTest && state.firstChange)
-        page("saved " + Math.round(performance.now() - state.firstChange) + " ms after the first change (started after " +
-             Math.round(startedAfter) + " ms)");
-      state.firstChange = 0;
       const waiters = state.waiters.splice(0);
       waiters.forEach((w) => w());
     });

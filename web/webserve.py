@@ -244,8 +244,18 @@ def run_test(args):
         failures.check(released is not None, "the fingers lift")
         written = b.wait_for(r"^tarpeth: prefs WebSmoke = 4242", args.timeout)
         failures.check(written is not None, "the script stores WebSmoke = 4242")
-        saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
-                           30, after=written[0] if written else 0)
+        # The first save that started after the write (the game writes its store while it drives,
+        # so saves follow one another; one under way at the write does not hold it).
+        saved, at = None, written[0] if written else 0
+        while written and saved is None:
+            line = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
+                              30, after=at)
+            if line is None:
+                break
+            at = line[0] + 1
+            took = (int(line[2].group(1)) - int(line[2].group(2))) / 1000
+            if line[1] - took >= written[1]:  # read times lag the page's: this errs late, never early
+                saved = line
         # The page starts a save 200 ms after a change, checked after each frame; IndexedDB then
         # commits between frames, and a write during a save goes in the next one. With
         # software-rendered frames on a loaded machine that can pass a second, so the test holds
@@ -253,8 +263,8 @@ def run_test(args):
         after_write = (saved[1] - written[1]) * 1000 if saved and written else None
         if failures.check(after_write is not None and after_write <= 5000,
                           "the store is saved to IndexedDB soon after the write, without a page event"):
-            print(f"       in IndexedDB {after_write:.0f} ms after the script wrote it (that save started "
-                  f"{saved[2].group(2)} ms and ended {saved[2].group(1)} ms after the first change it holds)")
+            print(f"       in IndexedDB {after_write:.0f} ms after the script wrote it (that save took "
+                  f"{int(saved[2].group(1)) - int(saved[2].group(2))} ms)")
         shots = b.wait_for(r"^tarpeth-page: uploaded gameplay-driving\.png", 30)
         failures.check(shots is not None, "the screenshots reach the test")
         b.kill()
