@@ -31,10 +31,11 @@ constexpr int kFrames = 300;
 const char* kDriveScript =
     "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n"
     "axis Vertical 1\nwait 1\n";
-// The same, then wings out and climbing: most of the city in view.
+// The same, then wings out a third of the way up the avenue: the measured frames climb from
+// about 15 to 80 m over the city and end before its north edge, with most of it in view.
 const char* kFlyScript =
     "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n"
-    "axis Vertical 1\nwait 9\npress Fly\nwait 3\n";
+    "axis Vertical 1\nwait 4\npress Fly\nwait 1.5\n";
 
 fs::path player_binary() {
     std::error_code ec;
@@ -42,10 +43,20 @@ fs::path player_binary() {
     return self.parent_path().parent_path() / "src" / "app" / "tarpeth";
 }
 
+// The cores to pin to: a list like "12,13" or "2-3"; anything else falls back to 0,1.
+std::string bench_cpus() {
+    const char* env = getenv("TARPETH_BENCH_CPUS");
+    const std::string cpus = env ? env : "";
+    if (cpus.empty() || cpus.find_first_not_of("0123456789,-") != std::string::npos) return "0,1";
+    return cpus;
+}
+
 struct PlayerRun {
     double seconds = -1;
     double cpu_seconds = -1;
     int draws = 0;
+    int width = 0, height = 0;  // the window's drawable pixels
+    double scale = 0;           // the share of them, across and up, the 3D view is drawn at
 };
 
 // The last `frames` frames of one player run of the drive; seconds < 0 when it failed.
@@ -60,8 +71,8 @@ PlayerRun run_player(const std::string& window, const char* drive, bool ui_only,
         script << drive << "frames " << frames << "\nquit\n";
     }
     const std::string command =
-        std::string(
-            "taskset -c 0,1 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 ") +
+        "taskset -c " + bench_cpus() +
+        " env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TARPETH_FRAME_STATS=1 " +
         "TARPETH_WINDOW=" + window + " TARPETH_DRAW_UI_ONLY=" + (ui_only ? "1 " : "0 ") +
         player_binary().string() + " --data-dir " + (dir / "data").string() + " --script " +
         (dir / "drive.tarpeth").string() + " > " + (dir / "out.txt").string() + " 2>&1";
@@ -72,12 +83,16 @@ PlayerRun run_player(const std::string& window, const char* drive, bool ui_only,
     while (std::getline(out, line)) {
         text += line + "\n";
         if (line.rfind(wanted, 0) != 0) continue;
-        double secs = 0, cpu = 0;
-        int draws = 0;
-        if (sscanf(line.c_str() + wanted.size(), "%lf s cpu %lf s draws %d", &secs, &cpu, &draws) >= 1) {
+        double secs = 0, cpu = 0, scale = 0;
+        int draws = 0, width = 0, height = 0;
+        if (sscanf(line.c_str() + wanted.size(), "%lf s cpu %lf s draws %d window %dx%d scale %lf", &secs,
+                   &cpu, &draws, &width, &height, &scale) >= 1) {
             run.seconds = secs;
             run.cpu_seconds = cpu;
             run.draws = draws;
+            run.width = width;
+            run.height = height;
+            run.scale = scale;
         }
     }
     std::error_code ec;
@@ -110,6 +125,9 @@ void orientation_case(benchmark::State& state, const std::string& window) {
         state.counters["cpu_ms_flying"] = fly.cpu_seconds * 1000.0 / kFrames;
         state.counters["draws_driving"] = drive.draws;
         state.counters["draws_flying"] = fly.draws;
+        state.counters["window_w"] = drive.width;
+        state.counters["window_h"] = drive.height;
+        state.counters["render_scale"] = drive.scale;
     }
 }
 

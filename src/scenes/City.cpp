@@ -150,6 +150,28 @@ tp::MeshPtr railing_mesh(float length) {
     return b.build();
 }
 
+// A slab of land (centred) with no top over the rectangle `hole_lo`..`hole_hi` (x, z, from its
+// centre), where other layers cover it; nor a bottom.
+tp::MeshPtr land_mesh(vec3 size, vec2 hole_lo, vec2 hole_hi) {
+    tp::MeshBuilder b;
+    const vec3 h = size * 0.5f;
+    const vec2 lo = glm::clamp(hole_lo, vec2{-h.x, -h.z}, vec2{h.x, h.z});
+    const vec2 hi = glm::clamp(hole_hi, vec2{-h.x, -h.z}, vec2{h.x, h.z});
+    auto top = [&](float x0, float z0, float x1, float z1) {
+        if (x1 - x0 > 0.01f && z1 - z0 > 0.01f) b.decal({(x0 + x1) / 2, h.y, (z0 + z1) / 2}, {x1 - x0, z1 - z0});
+    };
+    top(-h.x, -h.z, h.x, lo.y);
+    top(-h.x, hi.y, h.x, h.z);
+    top(-h.x, lo.y, lo.x, hi.y);
+    top(hi.x, lo.y, h.x, hi.y);
+    // The four sides, seen along the water.
+    b.quad({-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 0, -h.z - 1});
+    b.quad({-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, h.z + 1});
+    b.quad({-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x - 1, 0, 0});
+    b.quad({h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {h.x + 1, 0, 0});
+    return b.build();
+}
+
 bool in_building(const CityPlan& p, vec2 xz, float margin) {
     for (const auto& b : p.buildings)
         if (std::abs(xz.x - b.centre.x) < b.size.x / 2 + margin && std::abs(xz.y - b.centre.z) < b.size.z / 2 + margin)
@@ -167,6 +189,7 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
             if (static_cast<int>(j) == CityPlan::kRiverRow) continue;
             const vec3 c{p.street_x[i] + CityPlan::kPitch / 2, 0.0f, p.street_z[j] + CityPlan::kPitch / 2};
             tp::MeshBuilder b, props;
+            b.open_bottom = true;  // the pavement and all on it stand on the land
             b.color = {0.6f, 0.6f, 0.58f, 1};
             b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
             b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
@@ -308,9 +331,16 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     // Land south and north of the river: solid slabs whose top is the road surface (y = 0).
     const float south_len = p.river_south + land;
     const float north_len = land - p.river_north;
-    solid_box(scene, &root, "GroundSouth", {0, -slab / 2, -land + south_len / 2}, {2 * land, slab, south_len}, grass);
-    solid_box(scene, &root, "GroundNorth", {0, -slab / 2, p.river_north + north_len / 2}, {2 * land, slab, north_len},
-              grass);
+    // The streets and pavements cover the land inside the city: its top is drawn only round it.
+    const vec2 city_lo{p.street_x.front() - CityPlan::kStreet / 2, p.street_z.front() - CityPlan::kStreet / 2};
+    const vec2 city_hi{p.street_x.back() + CityPlan::kStreet / 2, p.street_z.back() + CityPlan::kStreet / 2};
+    for (const bool south : {true, false}) {
+        const vec3 centre{0, -slab / 2, south ? -land + south_len / 2 : p.river_north + north_len / 2};
+        const vec3 size{2 * land, slab, south ? south_len : north_len};
+        GameObject& g = solid_box(scene, &root, south ? "GroundSouth" : "GroundNorth", centre, size, grass);
+        g.get_component<tp::MeshRenderer>()->mesh =
+            land_mesh(size, city_lo - vec2{centre.x, centre.z}, city_hi - vec2{centre.x, centre.z});
+    }
     // One ground trigger over all the land and bridges: entering it is touching down.
     trigger_box(scene, &root, "GroundTrigger", "Ground", {0, kGroundTriggerHeight / 2 - 0.3f, 0},
                 {2 * land, kGroundTriggerHeight + 0.6f, 2 * land});

@@ -140,16 +140,16 @@ tp::MeshPtr road_markings_mesh(float length, float width, bool along_z, const st
                 const float cut = j0;
                 if (cut - from > 0.3f) {
                     const float m = (from + cut) * 0.5f, l = cut - from;
-                    b.box(along_z ? vec3{across, 0.004f, m} : vec3{m, 0.004f, across},
-                          along_z ? vec3{thickness, 0.008f, l} : vec3{l, 0.008f, thickness});
+                    b.decal(along_z ? vec3{across, 0.008f, m} : vec3{m, 0.008f, across},
+                            along_z ? vec2{thickness, l} : vec2{l, thickness});
                 }
             }
             from = std::max(from, j1);
             if (from >= to) return;
         }
         const float mid = (from + to) * 0.5f, len = to - from;
-        b.box(along_z ? vec3{across, 0.004f, mid} : vec3{mid, 0.004f, across},
-              along_z ? vec3{thickness, 0.008f, len} : vec3{len, 0.008f, thickness});
+        b.decal(along_z ? vec3{across, 0.008f, mid} : vec3{mid, 0.008f, across},
+                along_z ? vec2{thickness, len} : vec2{len, thickness});
     };
     const float half = length * 0.5f;
     b.color = {0.9f, 0.9f, 0.86f, 1};
@@ -218,6 +218,7 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const vec3 half = size * 0.5f;
+    b.open_bottom = true;  // all of it stands on the building
     b.color = {0.3f, 0.3f, 0.32f, 1};
     b.box({0, -0.05f, 0}, {size.x, 0.1f, size.z});
     // The raised edge in a darker shade of the walls.
@@ -248,8 +249,10 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
 }
 
 void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
+    b.open_bottom = true;
     b.color = {0.22f, 0.23f, 0.25f, 1};
     b.box(foot + vec3{0, 3.0f, 0}, {0.16f, 6.0f, 0.16f});
+    b.open_bottom = false;  // the arm and the lamp are seen from below
     b.box(foot + vec3{0, 5.95f, 0} + facing * 0.7f,
           {std::abs(facing.z) > 0.5f ? 0.1f : 1.4f, 0.1f, std::abs(facing.z) > 0.5f ? 1.4f : 0.1f});
     b.color = {1.6f, 1.5f, 1.1f, 1};  // the lamp: brighter than light alone makes it
@@ -258,7 +261,9 @@ void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
 
 void add_tree(tp::MeshBuilder& b, vec3 foot, float height) {
     b.color = {0.38f, 0.26f, 0.16f, 1};
+    b.open_bottom = true;
     b.box(foot + vec3{0, height * 0.25f, 0}, {0.26f, height * 0.5f, 0.26f});
+    b.open_bottom = false;
     b.color = {0.22f, 0.45f, 0.2f, 1};
     b.cylinder(foot + vec3{0, height * 0.6f, 0}, height * 0.3f, height * 0.45f, 1, 5);
     b.color = {0.27f, 0.52f, 0.24f, 1};
@@ -271,7 +276,9 @@ void add_bench(tp::MeshBuilder& b, vec3 at, bool along_x) {
     b.box(at + vec3{0, 0.45f, 0}, seat);
     b.color = {0.2f, 0.2f, 0.22f, 1};
     const vec3 leg = along_x ? vec3{0.7f, 0, 0} : vec3{0, 0, 0.7f};
+    b.open_bottom = true;
     for (float s : {-1.0f, 1.0f}) b.box(at + leg * s + vec3{0, 0.22f, 0}, {0.08f, 0.44f, 0.4f});
+    b.open_bottom = false;
 }
 
 void add_zebra(tp::MeshBuilder& b, vec3 centre, bool stripes_along_x, float width) {
@@ -279,7 +286,7 @@ void add_zebra(tp::MeshBuilder& b, vec3 centre, bool stripes_along_x, float widt
     constexpr float kStripe = 0.55f, kLength = 3.0f;
     for (float o = -width * 0.5f + 0.8f; o < width * 0.5f - 0.5f; o += kStripe * 2.0f) {
         const vec3 at = centre + (stripes_along_x ? vec3{0, 0, o} : vec3{o, 0, 0});
-        b.box(at, stripes_along_x ? vec3{kLength, 0.01f, kStripe} : vec3{kStripe, 0.01f, kLength});
+        b.decal(at + vec3{0, 0.005f, 0}, stripes_along_x ? vec2{kLength, kStripe} : vec2{kStripe, kLength});
     }
 }
 

@@ -22,6 +22,7 @@
 #endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/FramePacer.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
@@ -179,6 +180,7 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
     tp::TextureCache textures_;
+    tp::FramePacer pacer_;
     tp::SceneRenderer scene_renderer_;
     tp::UiRenderer ui_renderer_;
     tp::SdlAudio audio_;
@@ -404,6 +406,7 @@ void PlayerLoop::present() {
     scene_renderer_.end_frame();
     textures_.end_frame();
     SDL_GL_SwapWindow(sdl_.window);
+    pacer_.frame_submitted();
 #ifdef __EMSCRIPTEN__
     web::frame_shown();
 #endif
@@ -412,8 +415,10 @@ void PlayerLoop::present() {
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
         // The CPU time of all the process's threads (the software rasteriser's too) tells the work
         // apart from what other programs on the same cores take.
-        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d\n", run_frames_, secs,
-                     process_cpu_seconds() - run_cpu_started_, scene_renderer_.stats().draw_calls);
+        const tp::SceneStats& stats = scene_renderer_.stats();
+        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f\n",
+                     run_frames_, secs, process_cpu_seconds() - run_cpu_started_, stats.draw_calls,
+                     drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f);
     }
 }
 

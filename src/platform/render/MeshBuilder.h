@@ -24,11 +24,15 @@ public:
     glm::mat4 transform{1.0f};  // applied to every part added next
     glm::vec4 color{1.0f};      // vertex colour of the parts added next
     UvMapping uv;               // empty: uv from the part's own box mapping
+    bool open_bottom = false;   // boxes and upright cylinders leave out the face looking down
+                                // (parts standing on the ground, where no camera sees it)
 
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outside);
     // Four corners in order round the edge; `outside` is a point on the side the face looks at.
     void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outside);
     void box(glm::vec3 centre, glm::vec3 size);
+    // A flat rectangle lying at `centre`, facing up: paint on a road.
+    void decal(glm::vec3 centre, glm::vec2 size);
     // A convex side profile (points in order round it) extruded across x, each point at its own
     // half width: a car body, a cabin narrowing to its roof, a bonnet sloping down.
     void profile(const std::vector<ProfilePoint>& points, float x_offset = 0.0f);

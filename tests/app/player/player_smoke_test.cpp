@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ struct PlayerRun {
     CommandResult result;
     bool skipped = false;
 
-    explicit PlayerRun(std::string script) {
+    explicit PlayerRun(std::string script, const std::string& extra_env = "") {
         char pattern[] = "/tmp/tarpeth-player-XXXXXX";
         if (!mkdtemp(pattern)) return;
         dir = pattern;
@@ -89,7 +90,8 @@ struct PlayerRun {
         // child under the sanitizers; address and undefined-behaviour checks stay on.
         const std::string env =
             "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 "
-            "ASAN_OPTIONS=detect_leaks=0 ";
+            "ASAN_OPTIONS=detect_leaks=0 " +
+            extra_env + " ";
         result = run_command(env + kTarpethBinary + " --data-dir " + (dir / "data").string() + " --script " +
                              (dir / "run.tarpeth").string());
         skipped = result.exit_code == 2 &&
@@ -138,6 +140,19 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
         EXPECT_EQ(width, 1280);
         EXPECT_GT(s, 8.0) << "a blank frame";
     }
+}
+
+// Scripts run frames as fast as they can, with no vsync to block on: the software rasteriser's
+// worker threads must not fall behind by hundreds of queued frames (their buffers once grew to
+// gigabytes, then stalled the game for seconds). A UI-only frame is the cheapest to queue.
+TEST(Player, a_loop_with_no_vsync_keeps_at_most_a_frame_in_flight_so_memory_stays_flat) {
+    if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
+    PlayerRun p("press Continue\nwait 3\nframes 600\nquit\n", "TARPETH_DRAW_UI_ONLY=1");
+    if (p.skipped) GTEST_SKIP() << "tarpeth was built without the player";
+    ASSERT_EQ(p.result.exit_code, 0) << p.result.output;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 600L * 1024) << "peak resident kB of the player: " << usage.ru_maxrss;
 }
 
 // The siren is on when a drive starts: from the chase camera, behind and above, the light bar's red

@@ -112,8 +112,14 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         float max_distance = 0.0f;
         glm::vec3 lo{1e30f}, hi{-1e30f};
     };
-    // Key: texture, lighting, detail distance, patch (wide renderers share a patch of their own).
-    std::map<std::tuple<const Texture*, bool, int, int, int>, Building> building;
+    // Key: texture, lighting, detail distance, patch (triangles too big for a patch share one of
+    // their own). Detail left out beyond a short distance is cut into smaller patches, so less of
+    // it is drawn past that distance.
+    using Key = std::tuple<const Texture*, bool, int, int, int>;
+    std::map<Key, Building> building;
+    constexpr int kWide = 1 << 20;
+    std::vector<GpuVertex> world;
+    std::map<Key, std::vector<uint32_t>> remap;  // the renderer's vertex index -> batch index
     for (const MeshRenderer* r : renderers) {
         const Mesh& mesh = *r->mesh;
         if (mesh.vertices.empty() || mesh.indices.empty()) continue;
@@ -121,36 +127,85 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         const glm::mat4 model = r->transform().world_matrix();
         const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(model)));
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        const glm::vec3 lo = glm::vec3(model * glm::vec4(mesh.bounds_min, 1.0f));
-        const glm::vec3 hi = glm::vec3(model * glm::vec4(mesh.bounds_max, 1.0f));
-        const glm::vec3 centre = (lo + hi) * 0.5f;
-        const glm::vec3 extent = glm::abs(hi - lo);
-        const bool wide = std::max(extent.x, extent.z) > kCell;
-        const int cx = wide ? 1 << 20 : static_cast<int>(std::floor(centre.x / kCell));
-        const int cz = wide ? 1 << 20 : static_cast<int>(std::floor(centre.z / kCell));
-        Building& b = building[{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz}];
-        b.texture = m.texture;
-        b.unlit = m.unlit;
-        b.max_distance = r->max_distance;
-        const auto base = static_cast<uint32_t>(b.vertices.size());
         const bool coloured = mesh.colors.size() == mesh.vertices.size();
         const glm::vec4 tint{m.color.r, m.color.g, m.color.b, m.color.a};
+        world.clear();
+        glm::vec3 lo{1e30f}, hi{-1e30f};
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
             const Vertex& v = mesh.vertices[i];
             const glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.0f));
-            b.lo = glm::min(b.lo, p);
-            b.hi = glm::max(b.hi, p);
-            b.vertices.push_back({p, glm::normalize(normal_mat * v.normal),
-                                  v.uv * m.texture_scale + m.texture_offset,
-                                  tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            world.push_back({p, glm::normalize(normal_mat * v.normal),
+                             v.uv * m.texture_scale + m.texture_offset,
+                             tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
         }
+        const float cell = r->max_distance > 0.0f ? kCell * 0.5f : kCell;
+        const glm::vec3 extent = hi - lo;
+        const bool whole = std::max(extent.x, extent.z) <= cell;
+        const glm::vec3 centre = (lo + hi) * 0.5f;
+        auto key_at = [&](glm::vec3 at, bool wide) {
+            const int cx = wide ? kWide : static_cast<int>(std::floor(at.x / cell));
+            const int cz = wide ? kWide : static_cast<int>(std::floor(at.z / cell));
+            return Key{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz};
+        };
+        remap.clear();
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const uint32_t a = mesh.indices[i], c1 = mesh.indices[i + 1], c2 = mesh.indices[i + 2];
+            const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+            Key key;
+            if (whole) {
+                key = key_at(centre, false);
+            } else {
+                // A wide renderer (a street, the crossings of the whole city) is cut by triangle.
+                const glm::vec3 a = world[t[0]].position, b = world[t[1]].position, c = world[t[2]].position;
+                const glm::vec3 tri = glm::max(a, glm::max(b, c)) - glm::min(a, glm::min(b, c));
+                key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > cell);
+            }
+            Building& b = building[key];
+            b.texture = m.texture;
+            b.unlit = m.unlit;
+            b.max_distance = r->max_distance;
+            std::vector<uint32_t>& map = remap[key];
+            if (map.empty()) map.assign(world.size(), ~0u);
+            uint32_t out[3];
+            for (int k = 0; k < 3; ++k) {
+                uint32_t& slot = map[t[k]];
+                if (slot == ~0u) {
+                    slot = static_cast<uint32_t>(b.vertices.size());
+                    b.vertices.push_back(world[t[k]]);
+                    b.lo = glm::min(b.lo, world[t[k]].position);
+                    b.hi = glm::max(b.hi, world[t[k]].position);
+                }
+                out[k] = slot;
+            }
             if (mirrored)
-                b.indices.insert(b.indices.end(), {base + a, base + c2, base + c1});
+                b.indices.insert(b.indices.end(), {out[0], out[2], out[1]});
             else
-                b.indices.insert(b.indices.end(), {base + a, base + c1, base + c2});
+                b.indices.insert(b.indices.end(), {out[0], out[1], out[2]});
         }
+    }
+    // The wide ground layers lie one on another (land, streets, their paint): the highest first,
+    // so the depth test drops the hidden layers under them before they are shaded.
+    for (auto& entry : building) {
+        // Named, not bound: clang before 16 cannot capture a structured binding (the browser build).
+        const auto& key = entry.first;
+        auto& b = entry.second;
+        if (std::get<3>(key) != kWide) continue;
+        const size_t n = b.indices.size() / 3;
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        auto top = [&b](size_t t) {
+            return std::max({b.vertices[b.indices[t * 3]].position.y,
+                             b.vertices[b.indices[t * 3 + 1]].position.y,
+                             b.vertices[b.indices[t * 3 + 2]].position.y});
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return top(x) > top(y); });
+        std::vector<uint32_t> sorted;
+        sorted.reserve(b.indices.size());
+        for (size_t t : order)
+            sorted.insert(sorted.end(), b.indices.begin() + static_cast<long>(t * 3),
+                          b.indices.begin() + static_cast<long>(t * 3 + 3));
+        b.indices = std::move(sorted);
     }
     for (auto& [key, b] : building) {
         Batch batch;

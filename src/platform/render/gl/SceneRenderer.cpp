@@ -615,6 +615,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     stats_.had_camera = true;
 
     const float scale = std::clamp(quality.resolution_scale, 0.25f, 1.0f);
+    stats_.render_scale = scale;
     const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
     const bool offscreen = w != width || h != height;

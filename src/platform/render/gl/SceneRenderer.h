@@ -42,6 +42,7 @@ struct SceneStats {
     int draw_calls = 0;     // every draw call of the 3D view
     int billboards = 0;
     bool had_camera = false;
+    float render_scale = 1.0f;  // share of the window's width and height the 3D view is drawn at
 };
 
 class SceneRenderer {
