@@ -247,11 +247,14 @@ def run_test(args):
         saved = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
                            30, after=written[0] if written else 0)
         # The page starts a save 200 ms after a change, checked after each frame; IndexedDB then
-        # commits between frames. With software-rendered frames on a loaded machine that can pass a
-        # second, so the test holds it to 5 s and prints what it took.
-        if failures.check(saved is not None and int(saved[2].group(1)) <= 5000,
+        # commits between frames, and a write during a save goes in the next one. With
+        # software-rendered frames on a loaded machine that can pass a second, so the test holds
+        # it to 5 s from the script's write and prints what it took.
+        after_write = (saved[1] - written[1]) * 1000 if saved and written else None
+        if failures.check(after_write is not None and after_write <= 5000,
                           "the store is saved to IndexedDB soon after the write, without a page event"):
-            print(f"       save started {saved[2].group(2)} ms and done {saved[2].group(1)} ms after the first change")
+            print(f"       in IndexedDB {after_write:.0f} ms after the script wrote it (that save started "
+                  f"{saved[2].group(2)} ms and ended {saved[2].group(1)} ms after the first change it holds)")
         shots = b.wait_for(r"^tarpeth-page: uploaded gameplay-driving\.png", 30)
         failures.check(shots is not None, "the screenshots reach the test")
         b.kill()

@@ -186,7 +186,10 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
     }
     // The wide ground layers lie one on another (land, streets, their paint): the highest first,
     // so the depth test drops the hidden layers under them before they are shaded.
-    for (auto& [key, b] : building) {
+    for (auto& entry : building) {
+        // Named, not bound: clang before 16 cannot capture a structured binding (the browser build).
+        const auto& key = entry.first;
+        auto& b = entry.second;
         if (std::get<3>(key) != kWide) continue;
         const size_t n = b.indices.size() / 3;
         std::vector<size_t> order(n);
