@@ -50,13 +50,16 @@ RoutineId RoutineScheduler::start(Component* owner, Routine routine, const Time&
     return {};
 }
 
-bool RoutineScheduler::running(RoutineId id) const { return valid({id.slot, id.generation}); }
+bool RoutineScheduler::running(RoutineId id) const {
+    return valid({id.slot, id.generation});
+}
 
 void RoutineScheduler::stop(RoutineId id) {
     if (!valid({id.slot, id.generation})) return;
     // A child dies with its parent, and a parent waiting on a stopped child is stopped with it.
     for (uint32_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].alive && entries_[i].parent == id.slot && entries_[i].parent_generation == id.generation)
+        if (entries_[i].alive && entries_[i].parent == id.slot &&
+            entries_[i].parent_generation == id.generation)
             stop({i, entries_[i].generation});
     release(id.slot);
 }
@@ -89,12 +92,10 @@ void RoutineScheduler::park(uint32_t slot, const Time& now) {
     }
     switch (p.wait) {
         case WaitKind::GameSeconds:
-            game_heap_.push_back({now.time + p.seconds, seq_++, slot, gen});
-            std::push_heap(game_heap_.begin(), game_heap_.end(), std::greater<>{});
+            game_waits_.push({now.time + p.seconds, seq_++, slot, gen});
             break;
         case WaitKind::RealSeconds:
-            real_heap_.push_back({now.real_time + p.seconds, seq_++, slot, gen});
-            std::push_heap(real_heap_.begin(), real_heap_.end(), std::greater<>{});
+            real_waits_.push({now.real_time + p.seconds, seq_++, slot, gen});
             break;
         case WaitKind::EndOfFrame:
             end_of_frame_.push_back({slot, gen});
@@ -117,19 +118,40 @@ void RoutineScheduler::park(uint32_t slot, const Time& now) {
     }
 }
 
-void RoutineScheduler::pop_due(std::vector<Timed>& heap, double now) {
-    while (!heap.empty() && heap.front().due <= now + kTimeEpsilon) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
-        const Timed t = heap.back();
-        heap.pop_back();
-        if (valid({t.slot, t.generation})) ready_.push_back({t.slot, t.generation});
+void RoutineScheduler::TimedQueue::push(const Timed& t) {
+    if (in_order_.empty() || !(in_order_.back() > t)) {
+        in_order_.push_back(t);
+        return;
     }
+    heap_.push_back(t);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
+}
+
+bool RoutineScheduler::TimedQueue::pop_due(double now, Timed& out) {
+    const bool from_heap = !heap_.empty() && (in_order_.empty() || in_order_.front() > heap_.front());
+    if (!from_heap && in_order_.empty()) return false;
+    const Timed& next = from_heap ? heap_.front() : in_order_.front();
+    if (next.due > now + kTimeEpsilon) return false;
+    out = next;
+    if (from_heap) {
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
+        heap_.pop_back();
+    } else {
+        in_order_.pop_front();
+    }
+    return true;
+}
+
+void RoutineScheduler::take_due(TimedQueue& queue, double now) {
+    Timed t{};
+    while (queue.pop_due(now, t))
+        if (valid({t.slot, t.generation})) ready_.push_back({t.slot, t.generation});
 }
 
 void RoutineScheduler::resume_due(const Time& now) {
     ready_.clear();
-    pop_due(game_heap_, now.time);
-    pop_due(real_heap_, now.real_time);
+    take_due(game_waits_, now.time);
+    take_due(real_waits_, now.real_time);
     for (const Ref& r : next_frame_)
         if (valid(r)) ready_.push_back(r);
     next_frame_.clear();

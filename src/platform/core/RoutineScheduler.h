@@ -1,9 +1,10 @@
 // RoutineScheduler: owns the coroutine frames of every running routine and resumes them when their
-// wait is over. Timed waits sit in heaps ordered by due time, so a frame costs only what is due.
+// wait is over. Timed waits are kept in due-time order, so a frame costs only what is due.
 // Routines made ready in a pass run in the next one (snapshot rule).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/core/Routine.h"
@@ -26,7 +27,7 @@ public:
     void stop_owner(const Component* owner);
     bool running(RoutineId id) const;
 
-    void resume_due(const Time& now);        // after update
+    void resume_due(const Time& now);           // after update
     void resume_end_of_frame(const Time& now);  // at the end of the frame
 
     size_t count() const { return live_; }
@@ -47,6 +48,18 @@ private:
         uint32_t generation;
         bool operator>(const Timed& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
+    // The timed waits of one clock, earliest first, then in the order they were filed. Waits that
+    // come in due order (routines waiting the same time, the common case) queue at O(1); others
+    // go to a heap; the two are merged as they come due.
+    class TimedQueue {
+    public:
+        void push(const Timed& t);
+        bool pop_due(double now, Timed& out);  // the earliest wait, when it is due
+
+    private:
+        std::vector<Timed> heap_;
+        std::deque<Timed> in_order_;
+    };
     struct Ref {
         uint32_t slot;
         uint32_t generation;
@@ -56,14 +69,16 @@ private:
     void release(uint32_t slot);
     void resume(uint32_t slot, const Time& now);
     void park(uint32_t slot, const Time& now);  // files the routine under its new wait
-    bool valid(Ref r) const { return r.slot < entries_.size() && entries_[r.slot].alive &&
-                                     entries_[r.slot].generation == r.generation; }
-    void pop_due(std::vector<Timed>& heap, double now);
+    bool valid(Ref r) const {
+        return r.slot < entries_.size() && entries_[r.slot].alive &&
+               entries_[r.slot].generation == r.generation;
+    }
+    void take_due(TimedQueue& queue, double now);
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
-    std::vector<Timed> game_heap_;
-    std::vector<Timed> real_heap_;
+    TimedQueue game_waits_;
+    TimedQueue real_waits_;
     std::vector<Ref> next_frame_;
     std::vector<Ref> end_of_frame_;
     std::vector<Ref> until_;

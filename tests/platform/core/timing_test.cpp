@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,31 @@ TEST(Routines, interleave_at_their_waits_and_die_with_their_component_or_object)
     h.run(1.0);
     EXPECT_EQ(a, 4);
     EXPECT_EQ(h.engine.routines().count(), 0u);
+}
+
+tp::Routine waits(std::vector<char>& log, char name, std::vector<double> seconds) {
+    for (double s : seconds) {
+        co_await tp::wait_seconds(s);
+        log.push_back(name);
+    }
+}
+
+// Waits filed in and out of due order, and equal due times, come due earliest first and, at the
+// same time, in the order they were filed, however many are due in one pass.
+TEST(Routines, timed_waits_come_due_in_due_order_and_equal_ones_in_filing_order) {
+    Host h;
+    std::vector<char> log;
+    h.comp->start_routine(waits(log, 'a', {0.3, 0.1}));
+    h.comp->start_routine(waits(log, 'b', {0.1, 0.3}));
+    h.comp->start_routine(waits(log, 'c', {0.3}));
+    h.comp->start_routine(waits(log, 'd', {0.2, 0.2}));
+    h.comp->start_routine(waits(log, 'e', {0.1}));
+    h.engine.step(0.1);
+    EXPECT_EQ(std::string(log.begin(), log.end()), "be");
+    h.engine.step(0.25);  // t = 0.35: d (0.2), then a and c (0.3, in filing order)
+    EXPECT_EQ(std::string(log.begin(), log.end()), "bedac");
+    h.engine.step(1.0);  // b refiled at 0.1 for 0.4, d at 0.35 for 0.55, a at 0.35 for 0.45
+    EXPECT_EQ(std::string(log.begin(), log.end()), "bedacbad");
 }
 
 TEST(MainThreadQueue, work_posted_from_another_thread_runs_in_the_next_frame_on_the_main_thread) {
