@@ -2,10 +2,6 @@
 
 namespace tp {
 
-namespace {
-constexpr GLuint64 kMaxWaitNs = 1'000'000'000;  // a lost fence must not hang the loop
-}
-
 FramePacer::~FramePacer() {
     if (pending_) glDeleteSync(pending_);
 }
@@ -13,6 +9,7 @@ FramePacer::~FramePacer() {
 void FramePacer::frame_submitted() {
 #ifndef __EMSCRIPTEN__
     // The browser paces frames itself and allows no blocking wait.
+    constexpr GLuint64 kMaxWaitNs = 1'000'000'000;  // a lost fence must not hang the loop
     if (pending_) {
         glClientWaitSync(pending_, GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
         glDeleteSync(pending_);
