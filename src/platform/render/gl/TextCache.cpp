@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -31,10 +33,32 @@ std::vector<std::filesystem::path> font_dirs() {
     return dirs;
 }
 
+struct InkBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The smallest box holding every pixel with some coverage, in an RGBA32 surface; empty for none.
+InkBox ink_box(const SDL_Surface& s) {
+    int x0 = s.w, y0 = s.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 }  // namespace
 
 TextCache::~TextCache() {
-    for (auto& [k, e] : entries_) glDeleteTextures(1, &e.texture);
+    for (auto& [k, e] : entries_)
+        if (e.texture) glDeleteTextures(1, &e.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ready_) TTF_Quit();
@@ -130,16 +154,24 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     t.width = rgba->w;
     t.height = rgba->h;
     t.last_used = frame_;
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const InkBox ink = ink_box(*rgba);
+    t.ink_x = ink.x;
+    t.ink_y = ink.y;
+    t.ink_width = ink.w;
+    t.ink_height = ink.h;
+    if (ink.w > 0 && ink.h > 0) {
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        const auto* first = static_cast<const uint8_t*>(rgba->pixels) + ink.y * rgba->pitch + ink.x * 4;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ink.w, ink.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     SDL_FreeSurface(rgba);
     auto [it, _] = entries_.emplace(std::move(key), t);
     return &it->second;
@@ -154,7 +186,7 @@ void TextCache::end_frame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.last_used > kKeepFrames) {
-            glDeleteTextures(1, &it->second.texture);
+            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
             it = entries_.erase(it);
         } else {
             ++it;

@@ -18,10 +18,16 @@ namespace tp {
 
 enum class TextAlign;
 
+// The texture holds only the inked part of the text's box (none for a text of blanks): the rest
+// would be drawn as transparent pixels.
 struct TextTexture {
     GLuint texture = 0;
-    int width = 0;
+    int width = 0;  // the whole box the text is laid out in, pixels
     int height = 0;
+    int ink_x = 0;  // the inked part within that box
+    int ink_y = 0;
+    int ink_width = 0;
+    int ink_height = 0;
     long last_used = 0;
 };
 

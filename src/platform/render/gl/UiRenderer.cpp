@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "platform/core/GameObject.h"
@@ -11,31 +13,51 @@ namespace tp {
 namespace {
 
 const char* kVertex = R"(
-layout(location = 0) in vec2 a_corner;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_local;
+layout(location = 2) in vec2 a_size;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_params;
+layout(location = 5) in vec2 a_shadow;
 uniform vec2 u_screen;
-uniform vec4 u_rect;
 out vec2 v_local;
+flat out vec2 v_size;
+flat out vec4 v_color;
+flat out vec4 v_params;
+flat out vec2 v_shadow;
 void main() {
-    vec2 p = u_rect.xy + a_corner * u_rect.zw;
-    v_local = a_corner;
-    gl_Position = vec4(p.x / u_screen.x * 2.0 - 1.0, 1.0 - p.y / u_screen.y * 2.0, 0.0, 1.0);
+    v_local = a_local;
+    v_size = a_size;
+    v_color = a_color;
+    v_params = a_params;
+    v_shadow = a_shadow;
+    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// One source, compiled per kind of quad with MODE, SHAPE and FILL fixed by #define: the software
-// rasteriser runs every branch of a shader for each pixel block, so a general shader costs the
-// price of its heaviest case (the star, the radial fill) on every flat box.
+// One source, compiled per kind of quad with MODE, SHAPE, FILL and SHADOW fixed by #define: the
+// software rasteriser runs every branch of a shader for each pixel block, so a general shader costs
+// the price of its heaviest case (the star, the radial fill) on every flat box. Each quad's shape
+// comes per vertex (size, colour, radius in params.x, fill amount in params.y). With SHADOW a black
+// copy of the shape (alpha params.z, offset v_shadow pixels) is composited under it in the same
+// pass, as if drawn first.
 const char* kFragment = R"(
 in vec2 v_local;
+flat in vec2 v_size;
+flat in vec4 v_color;
+flat in vec4 v_params;
+flat in vec2 v_shadow;
 out vec4 frag;
-uniform vec4 u_rect;
-uniform vec4 u_color;
-uniform float u_radius;
-uniform float u_amount;
 #if MODE != 0
 uniform sampler2D u_tex;
 #endif
 
+#if SHAPE == 1
+float box(vec2 p, vec2 size, float r) {
+    vec2 q = abs(p) - (size * 0.5 - vec2(r));
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+#endif
 #if SHAPE == 3
 float star5(vec2 p, float r, float rf) {
     const vec2 k1 = vec2(0.809016994375, -0.587785252292);
@@ -50,30 +72,43 @@ float star5(vec2 p, float r, float rf) {
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
 #endif
+#if MODE == 2 && SHADOW == 1
+// The quad spans the text and its shadow, so either may be sampled off its texture.
+float glyphs(vec2 uv) {
+    vec2 in_range = step(vec2(0.0), uv) * step(uv, vec2(1.0));
+    return texture(u_tex, uv).a * in_range.x * in_range.y;
+}
+#endif
 
 void main() {
 #if FILL == 1
-    if (v_local.x > u_amount) discard;
+    if (v_local.x > v_params.y) discard;
 #elif FILL == 2
-    if (1.0 - v_local.y > u_amount) discard;
+    if (1.0 - v_local.y > v_params.y) discard;
 #elif FILL == 3
     vec2 fd = v_local - 0.5;
     float fa = atan(fd.x, -fd.y);
     if (fa < 0.0) fa += 6.2831853;
-    if (fa / 6.2831853 > u_amount) discard;
+    if (fa / 6.2831853 > v_params.y) discard;
 #endif
-    vec4 c = u_color;
+    vec4 c = v_color;
+#if SHADOW == 1
+    float under = 0.0;
+#endif
 #if SHAPE != 0
-    vec2 size = u_rect.zw;
+    vec2 size = v_size;
     vec2 p = (v_local - 0.5) * size;
+    float radius = v_params.x;
 #if SHAPE == 1
-    vec2 q = abs(p) - (size * 0.5 - vec2(u_radius));
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+    float d = box(p, size, radius);
+#if SHADOW == 1
+    under = clamp(0.5 - box(p - v_shadow, size, radius), 0.0, 1.0);
+#endif
 #elif SHAPE == 2
     float d = length(p) - min(size.x, size.y) * 0.5;
 #elif SHAPE == 4
-    float r = min(size.x, size.y) * 0.5 - u_radius * 0.5;
-    float d = abs(length(p) - r) - u_radius * 0.5;
+    float r = min(size.x, size.y) * 0.5 - radius * 0.5;
+    float d = abs(length(p) - r) - radius * 0.5;
 #else
     float r = min(size.x, size.y) * 0.5;
     float d = star5(vec2(p.x, -p.y) / r, 1.0, 0.45) * r;
@@ -82,11 +117,24 @@ void main() {
 #endif
 #if MODE == 1
     c *= texture(u_tex, v_local);
+#elif MODE == 2 && SHADOW == 1
+    c.a *= glyphs(v_local);
+    under = glyphs(v_local - v_shadow / v_size);
 #elif MODE == 2
     c.a *= texture(u_tex, v_local).a;
 #endif
+#if SHADOW == 1
+    // The shape over its shadow: one colour and coverage that blend as both passes would.
+    float below = v_params.z * under;
+    float a = c.a + below * (1.0 - c.a);
+    if (a <= 0.0) discard;
+    frag = vec4(c.rgb * (c.a / a), a);
+#else
+#if MODE != 0 || SHAPE != 0 || FILL != 0
     if (c.a <= 0.0) discard;
+#endif
     frag = c;
+#endif
 }
 )";
 
@@ -149,6 +197,7 @@ Color label_on(Color c) {
 
 UiRenderer::~UiRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -156,38 +205,43 @@ bool UiRenderer::init(TextureCache& textures) {
     textures_ = &textures;
     text_.init();
     // The plainest kind must build, or nothing in the UI would draw.
-    if (!variant(Mode::Flat, Shape::Rect, 0)) return false;
-    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    if (!variant(UiDrawKey{})) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    struct Attribute {
+        GLint size;
+        size_t offset;
+    };
+    const Attribute attributes[] = {
+        {2, offsetof(UiVertex, pos)},   {2, offsetof(UiVertex, local)},  {2, offsetof(UiVertex, size)},
+        {4, offsetof(UiVertex, color)}, {4, offsetof(UiVertex, params)}, {2, offsetof(UiVertex, shadow)},
+    };
+    for (GLuint i = 0; i < std::size(attributes); ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(attributes[i].offset));
+    }
     glBindVertexArray(0);
     return true;
 }
 
-UiRenderer::Variant* UiRenderer::variant(Mode mode, Shape shape, int fill) {
-    fill = std::clamp(fill, 0, 3);
-    const int key = static_cast<int>(mode) * 100 + static_cast<int>(shape) * 10 + fill;
-    auto [it, added] = variants_.try_emplace(key);
+UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
+    const int fill = std::clamp(key.fill, 0, 3);
+    const int id = key.mode * 1000 + key.shape * 100 + fill * 10 + (key.shadow ? 1 : 0);
+    auto [it, added] = variants_.try_emplace(id);
     Variant& v = it->second;
     if (added) {
-        const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode)) +
-                                    "\n#define SHAPE " + std::to_string(static_cast<int>(shape)) +
-                                    "\n#define FILL " + std::to_string(fill) + "\n";
+        const std::string defines = "#define MODE " + std::to_string(key.mode) + "\n#define SHAPE " +
+                                    std::to_string(key.shape) + "\n#define FILL " + std::to_string(fill) +
+                                    "\n#define SHADOW " + (key.shadow ? "1" : "0") + "\n";
         if (v.program.build("ui", kVertex, kFragment, defines.c_str())) {
-            const GlProgram& p = v.program;
-            v.screen = p.uniform("u_screen");
-            v.rect = p.uniform("u_rect");
-            v.color = p.uniform("u_color");
-            v.radius = p.uniform("u_radius");
-            v.amount = p.uniform("u_amount");
-            p.use();
-            glUniform1i(p.uniform("u_tex"), 0);
-            current_ = nullptr;
+            v.screen = v.program.uniform("u_screen");
+            v.program.use();
+            glUniform1i(v.program.uniform("u_tex"), 0);
         }
     }
     return v.program.valid() ? &v : nullptr;
@@ -195,42 +249,84 @@ UiRenderer::Variant* UiRenderer::variant(Mode mode, Shape shape, int fill) {
 
 void UiRenderer::quad(const Quad& q) {
     if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0) return;
+    UiShape s{.rect = q.rect, .color = q.color, .radius = q.radius, .amount = q.fill_amount};
+    s.key.mode = static_cast<int>(q.mode);
+    s.key.shape = static_cast<int>(q.shape);
     // A fill that covers everything is no fill.
-    const int fill = q.fill_method != 0 && q.fill_amount < 1.0f ? q.fill_method : 0;
-    Variant* v = variant(q.mode, q.shape, fill);
-    if (!v) return;
-    if (v != current_) {
-        v->program.use();
-        current_ = v;
-        if (v->screen_for != window_) {
-            glUniform2f(v->screen, window_.x, window_.y);
-            v->screen_for = window_;
-        }
+    s.key.fill = q.fill_method != 0 && q.fill_amount < 1.0f ? q.fill_method : 0;
+    s.key.texture = q.mode == Mode::Flat ? 0 : q.texture;
+    if (q.shadow_alpha > 0) {
+        s.key.shadow = true;
+        s.shadow_alpha = q.shadow_alpha;
+        s.shadow_offset = q.shadow_offset;
     }
-    glUniform4f(v->rect, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
-    glUniform4f(v->color, q.color.r, q.color.g, q.color.b, q.color.a);
-    if (q.shape != Shape::Rect)
-        glUniform1f(v->radius, std::min({q.radius, q.rect.w * 0.5f, q.rect.h * 0.5f}));
-    if (fill) glUniform1f(v->amount, q.fill_amount);
-    // Always bound: the text and texture caches bind their own while they upload.
-    if (q.mode != Mode::Flat) glBindTexture(GL_TEXTURE_2D, q.texture);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    s.key.opaque = s.key == UiDrawKey{} && q.color.a >= 1.0f;
+    if (q.shape == Shape::Rounded)
+        batch_.add_rounded(s);
+    else
+        batch_.add(s);
+}
+
+void UiRenderer::flush() {
+    batch_.finish();
+    const auto& vertices = batch_.vertices();
+    if (vertices.empty()) return;
+    const int quads = static_cast<int>(vertices.size() / 4);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    if (quads > index_quads_) {
+        // Two triangles a quad, for every quad of the largest frame so far.
+        index_quads_ = std::max(quads, index_quads_ * 2);
+        std::vector<GLuint> indices;
+        indices.reserve(static_cast<size_t>(index_quads_) * 6);
+        for (GLuint i = 0; i < static_cast<GLuint>(index_quads_); ++i)
+            for (GLuint corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(i * 4 + corner);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    const Variant* current = nullptr;
+    bool blending = true;
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiRun& run : batch_.runs()) {
+        Variant* v = variant(run.key);
+        if (!v) continue;
+        if (v != current) {
+            v->program.use();
+            current = v;
+            if (v->screen_for != window_) {
+                glUniform2f(v->screen, window_.x, window_.y);
+                v->screen_for = window_;
+            }
+        }
+        if (run.key.opaque == blending) {
+            blending = !run.key.opaque;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
+        // Always bound: the text and texture caches bind their own while they upload.
+        if (run.key.mode != 0) glBindTexture(GL_TEXTURE_2D, run.key.texture);
+        glDrawElements(GL_TRIANGLES, run.count * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(run.first) * 6 * sizeof(GLuint)));
+    }
 }
 
 void UiRenderer::draw(const UiFrame& frame, const UiPointerState& pointer) {
     if (variants_.empty() || frame.nodes.empty()) return;
     window_ = frame.window;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    current_ = nullptr;
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    batch_.clear();
     for (const UiNode& node : frame.nodes) {
         const bool has_text = node.object->get_component_in_children<Text>() != nullptr;
         draw_node(node, has_text, pointer);
     }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(vao_);
+    flush();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
@@ -323,7 +419,6 @@ void UiRenderer::draw_raw_image(const RawImage& r, const UiNode& node) {
     Quad q{.rect = node.rect, .color = r.color};
     q.texture = textures_ ? textures_->get(r.texture) : 0;
     q.mode = q.texture ? Mode::Texture : Mode::Flat;
-    glActiveTexture(GL_TEXTURE0);
     quad(q);
 }
 
@@ -342,14 +437,15 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     else if (hovered)
         c = lighter(c, 0.14f);
     if (!has_graphic) {
-        Quad shadow{.rect = {r.x, r.y + 3.0f * node.scale, r.w, r.h}, .color = {0, 0, 0, 0.28f * c.a}};
-        shadow.shape = Shape::Rounded;
-        shadow.radius = radius;
-        if (!pressed) quad(shadow);
         if (pressed) r.y += 2.0f * node.scale;
         Quad body{.rect = r, .color = c};
         body.shape = Shape::Rounded;
         body.radius = radius;
+        // Raised: a shadow under it, in the same pass; pressed down it has none.
+        if (!pressed) {
+            body.shadow_alpha = 0.28f * c.a;
+            body.shadow_offset = {0.0f, 3.0f * node.scale};
+        }
         quad(body);
     } else if (pressed || hovered || !enabled) {
         // The button's own picture is drawn by its image: tint over it.
@@ -378,22 +474,23 @@ void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color colo
     if (align == TextAlign::Left) x = rect.x;
     if (align == TextAlign::Right) x = rect.x + rect.w - w;
     const float y = rect.y + (rect.h - h) * 0.5f;
-    glActiveTexture(GL_TEXTURE0);
+    // Whole pixels, so each pixel shows one texel as rendered; only the inked part is drawn.
+    Quad q{
+        .rect = {std::round(x) + static_cast<float>(t->ink_x), std::round(y) + static_cast<float>(t->ink_y),
+                 static_cast<float>(t->ink_width), static_cast<float>(t->ink_height)},
+        .color = color,
+        .mode = Mode::Glyphs,
+        .texture = t->texture};
     if (shadow) {
         // Light text keeps readable over a bright sky or road.
         const float l = color.r * 0.3f + color.g * 0.59f + color.b * 0.11f;
         if (l > 0.5f) {
             const float off = std::max(1.0f, 1.5f * scale);
-            quad({.rect = {std::round(x + off), std::round(y + off), w, h},
-                  .color = {0, 0, 0, 0.55f * color.a},
-                  .mode = Mode::Glyphs,
-                  .texture = t->texture});
+            q.shadow_alpha = 0.55f * color.a;
+            q.shadow_offset = {std::round(x + off) - std::round(x), std::round(y + off) - std::round(y)};
         }
     }
-    quad({.rect = {std::round(x), std::round(y), w, h},
-          .color = color,
-          .mode = Mode::Glyphs,
-          .texture = t->texture});
+    quad(q);
 }
 
 }  // namespace tp

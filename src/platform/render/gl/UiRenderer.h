@@ -1,8 +1,10 @@
 // UiRenderer: draws a laid-out UI frame over the 3D view: panels and buttons as rounded boxes,
 // images with their shape, colour and fill amount (horizontal bars, vertical, radial), raw images
 // with their texture, texts through the TextCache, named icons as font glyphs. Buttons show hover
-// and pressed states and grey out when not interactable. Depends on a current GL context,
-// TextCache, TextureCache, UiLayout. Limits: no clipping masks; texts do not shrink to fit.
+// and pressed states and grey out when not interactable. The frame goes through a UiBatch into one
+// vertex buffer and a few draw calls (software renderers pay for every pixel shaded and every draw).
+// Depends on a current GL context, TextCache, TextureCache, UiLayout. Limits: no clipping masks;
+// texts do not shrink to fit.
 #pragma once
 
 #include <map>
@@ -10,6 +12,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/TextCache.h"
 #include "platform/render/gl/TextureCache.h"
+#include "platform/render/gl/UiBatch.h"
 #include "platform/ui/UiLayout.h"
 
 namespace tp {
@@ -50,8 +53,11 @@ private:
         int fill_method = 0;
         float fill_amount = 1.0f;
         GLuint texture = 0;
+        float shadow_alpha = 0.0f;  // a black copy under it, offset by shadow_offset pixels
+        glm::vec2 shadow_offset{0.0f};
     };
     void quad(const Quad& q);
+    void flush();
     void draw_node(const UiNode& node, bool has_text_below, const UiPointerState& pointer);
     void draw_panel(const Panel& p, const UiNode& node);
     void draw_image(const Image& i, const UiNode& node);
@@ -62,17 +68,18 @@ private:
     void draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
                    TextAlign align, float scale, bool shadow);
 
-    // One compiled program per kind of quad (mode, shape, fill), made when first needed.
+    // One compiled program per kind of quad (mode, shape, fill, shadow), made when first needed.
     struct Variant {
         GlProgram program;
-        GLint screen = -1, rect = -1, color = -1, radius = -1, amount = -1;
+        GLint screen = -1;
         glm::vec2 screen_for{0.0f};
     };
-    Variant* variant(Mode mode, Shape shape, int fill);
+    Variant* variant(const UiDrawKey& key);
 
     std::map<int, Variant> variants_;
-    Variant* current_ = nullptr;
-    GLuint vao_ = 0, vbo_ = 0;
+    UiBatch batch_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    int index_quads_ = 0;  // quads the index buffer holds
     TextCache text_;
     TextureCache* textures_ = nullptr;
     glm::vec2 window_{1, 1};
