@@ -32,7 +32,9 @@ constexpr float kRoadLift = 0.02f;  // road paint above the ground slab, so it d
 constexpr float kCoinHeight = 1.1f;
 constexpr float kCoinSpacing = 24.0f;
 constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
-constexpr float kPropsDistance = 170.0f;  // metres: street furniture is not drawn further away
+constexpr float kPropsDistance = 110.0f;      // metres: street furniture is not drawn further away
+constexpr float kRoofUnitsDistance = 220.0f;  // metres: boxes on the roofs
+constexpr float kCoinDistance = 130.0f;       // metres: coins further away are a speck under the fog
 constexpr float kGroundTriggerHeight = 1.6f;  // a car on the road overlaps it, one in the air not
 
 const Color kBuildingColors[] = {
@@ -139,13 +141,22 @@ tp::MeshPtr railing_mesh(float length) {
     tp::MeshBuilder b;
     b.color = {0.85f, 0.86f, 0.88f, 1};
     const float half = length * 0.5f;
-    for (float z = -half + 0.5f; z <= half - 0.4f; z += 2.5f) b.box({0, 0.1f, z}, {0.12f, 0.8f, 0.12f});
+    // The posts' ends are inside the rail and the kerb.
+    b.open_top = b.open_bottom = true;
+    for (float z = -half + 0.5f; z <= half - 0.4f; z += 3.5f) b.box({0, 0.1f, z}, {0.12f, 0.8f, 0.12f});
+    b.open_top = b.open_bottom = false;
     b.box({0, 0.47f, 0}, {0.18f, 0.08f, length});
     b.box({0, 0.12f, 0}, {0.1f, 0.06f, length});
+    // The kerb: stripes of its top and two long sides; its ends meet the land.
     int k = 0;
+    const float x = 0.2f, y0 = -0.5f, y1 = -0.24f;
     for (float z = -half; z < half - 0.01f; z += 2.0f, ++k) {
         b.color = k % 2 ? glm::vec4(0.92f, 0.92f, 0.9f, 1) : glm::vec4(0.8f, 0.15f, 0.12f, 1);
-        b.box({0, -0.37f, z + 1.0f}, {0.4f, 0.26f, std::min(2.0f, half - z)});
+        const float z1 = std::min(z + 2.0f, half);
+        const vec3 mid{0, (y0 + y1) * 0.5f, (z + z1) * 0.5f};
+        b.quad({-x, y1, z}, {x, y1, z}, {x, y1, z1}, {-x, y1, z1}, mid + vec3{0, 1, 0});
+        for (float s : {-x, x})
+            b.quad({s, y0, z}, {s, y1, z}, {s, y1, z1}, {s, y0, z1}, mid + vec3{s * 4.0f, 0, 0});
     }
     return b.build();
 }
@@ -466,7 +477,10 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
             body.gaps = shop_gaps(*fronts, b.size, foot);
             dressing(scene, &o, "Shops", foot, fronts, shops);
         }
-        dressing(scene, &o, "Roof", {0, b.size.y / 2, 0}, roof_mesh(b.size, b.color, seed));
+        dressing(scene, &o, "Roof", {0, b.size.y / 2, 0}, roof_mesh(b.size, b.color));
+        dressing(scene, &o, "RoofUnits", {0, b.size.y / 2, 0}, roof_units_mesh(b.size, seed))
+            .get_component<tp::MeshRenderer>()
+            ->max_distance = kRoofUnitsDistance;
     }
 }
 
@@ -479,7 +493,7 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         GameObject& o = scene.create_object("Coin" + std::to_string(n++), &coins);
         o.tag = "Coin";
         o.transform().local_position = c;
-        add_mesh(o, coin, Color::white(), 0.3f);
+        add_mesh(o, coin, Color::white(), 0.3f).max_distance = kCoinDistance;
         GameObject& glint = o.add_child("Glint");
         glint.transform().local_position = {0.35f, 0.35f, 0.2f};
         auto& flare = glint.add_component<tp::LightFlare>();

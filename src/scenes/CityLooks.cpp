@@ -213,21 +213,38 @@ tp::MeshPtr shops_mesh(vec3 size) {
     return b.build();
 }
 
-tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
+tp::MeshPtr roof_mesh(vec3 size, tp::Color wall) {
+    tp::MeshBuilder b;
+    const vec3 half = size * 0.5f;
+    b.open_bottom = true;  // all of it stands on the building
+    b.color = {0.3f, 0.3f, 0.32f, 1};
+    b.decal({0, 0, 0}, {size.x, size.z});
+    // The raised edge in a darker shade of the walls: one frame, its outer, top and inner faces.
+    b.color = {wall.r * 0.7f, wall.g * 0.7f, wall.b * 0.7f, 1};
+    constexpr float kEdge = 0.35f, kEdgeHeight = 0.9f;
+    const vec2 outer{half.x + 0.05f, half.z + 0.05f}, inner{half.x - kEdge, half.z - kEdge};
+    auto corner = [](vec2 r, int k, float y) {
+        return vec3{(k == 0 || k == 3) ? -r.x : r.x, y, k < 2 ? -r.y : r.y};
+    };
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        const vec3 o0 = corner(outer, k, 0), o1 = corner(outer, n, 0);
+        const vec3 i0 = corner(inner, k, 0), i1 = corner(inner, n, 0);
+        const vec3 up{0, kEdgeHeight, 0};
+        const vec3 mid = (o0 + o1) * 0.5f;
+        b.quad(o0, o1, o1 + up, o0 + up, mid * 2.0f);
+        b.quad(i0, i1, i1 + up, i0 + up, vec3(0, kEdgeHeight * 0.5f, 0));
+        b.quad(o0 + up, o1 + up, i1 + up, i0 + up, mid + vec3(0, kEdgeHeight + 1.0f, 0));
+    }
+    return b.build();
+}
+
+tp::MeshPtr roof_units_mesh(vec3 size, unsigned seed) {
     tp::MeshBuilder b;
     std::mt19937 rng(seed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const vec3 half = size * 0.5f;
-    b.open_bottom = true;  // all of it stands on the building
-    b.color = {0.3f, 0.3f, 0.32f, 1};
-    b.box({0, -0.05f, 0}, {size.x, 0.1f, size.z});
-    // The raised edge in a darker shade of the walls.
-    b.color = {wall.r * 0.7f, wall.g * 0.7f, wall.b * 0.7f, 1};
-    constexpr float kEdge = 0.35f, kEdgeHeight = 0.9f;
-    b.box({0, kEdgeHeight * 0.5f, half.z - kEdge * 0.5f}, {size.x + 0.1f, kEdgeHeight, kEdge});
-    b.box({0, kEdgeHeight * 0.5f, -half.z + kEdge * 0.5f}, {size.x + 0.1f, kEdgeHeight, kEdge});
-    b.box({half.x - kEdge * 0.5f, kEdgeHeight * 0.5f, 0}, {kEdge, kEdgeHeight, size.z});
-    b.box({-half.x + kEdge * 0.5f, kEdgeHeight * 0.5f, 0}, {kEdge, kEdgeHeight, size.z});
+    b.open_bottom = true;  // all of it stands on the roof
     // Plant rooms, units and a water tank.
     const int boxes = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < boxes; ++i) {
@@ -242,8 +259,10 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
     if (rng() % 2) {
         b.color = {0.45f, 0.35f, 0.28f, 1};
         const vec3 at{uniform(-half.x, half.x) * 0.5f, 0, uniform(-half.z, half.z) * 0.5f};
-        b.cylinder(at + vec3{0, 3.0f, 0}, 1.1f, 2.2f, 1, 10);
-        for (float dx : {-0.7f, 0.7f}) b.box(at + vec3{dx, 1.0f, 0}, {0.15f, 2.0f, 0.15f});
+        b.cylinder(at + vec3{0, 3.0f, 0}, 1.1f, 2.2f, 1, 8);
+        b.open_top = true;  // the legs end under the tank
+        for (float dx : {-0.7f, 0.7f}) b.box(at + vec3{dx, 0.95f, 0}, {0.15f, 1.9f, 0.15f});
+        b.open_top = false;
     }
     return b.build();
 }
@@ -251,7 +270,9 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall, unsigned seed) {
 void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
     b.open_bottom = true;
     b.color = {0.22f, 0.23f, 0.25f, 1};
+    b.open_top = true;  // the arm covers it
     b.box(foot + vec3{0, 3.0f, 0}, {0.16f, 6.0f, 0.16f});
+    b.open_top = false;
     b.open_bottom = false;  // the arm and the lamp are seen from below
     b.box(foot + vec3{0, 5.95f, 0} + facing * 0.7f,
           {std::abs(facing.z) > 0.5f ? 0.1f : 1.4f, 0.1f, std::abs(facing.z) > 0.5f ? 1.4f : 0.1f});
@@ -262,12 +283,16 @@ void add_street_light(tp::MeshBuilder& b, vec3 foot, vec3 facing) {
 void add_tree(tp::MeshBuilder& b, vec3 foot, float height) {
     b.color = {0.38f, 0.26f, 0.16f, 1};
     b.open_bottom = true;
+    b.open_top = true;  // its top is inside the crown
     b.box(foot + vec3{0, height * 0.25f, 0}, {0.26f, height * 0.5f, 0.26f});
+    b.open_top = false;
     b.open_bottom = false;
     b.color = {0.22f, 0.45f, 0.2f, 1};
     b.cylinder(foot + vec3{0, height * 0.6f, 0}, height * 0.3f, height * 0.45f, 1, 5);
     b.color = {0.27f, 0.52f, 0.24f, 1};
+    b.open_bottom = true;  // the top crown stands in the lower one
     b.cylinder(foot + vec3{0, height * 0.9f, 0}, height * 0.18f, height * 0.25f, 1, 5);
+    b.open_bottom = false;
 }
 
 void add_bench(tp::MeshBuilder& b, vec3 at, bool along_x) {
@@ -334,7 +359,7 @@ tp::MeshPtr ramp_mesh(vec3 s) {
 
 tp::MeshPtr coin_mesh(float r, float t) {
     tp::MeshBuilder b;
-    constexpr int kSegments = 14;
+    constexpr int kSegments = 12;
     const float inner = r * 0.8f, rim = t * 0.75f, face = t * 0.5f;
     auto ring_point = [](float radius, float a, float z) {
         return vec3{radius * std::cos(a), radius * std::sin(a), z};
@@ -355,7 +380,12 @@ tp::MeshPtr coin_mesh(float r, float t) {
     }
     // The face, set back inside the rim, with a raised star on each side.
     b.color = {0.92f, 0.66f, 0.08f, 1};
-    b.cylinder({0, 0, 0}, inner, face * 2.0f, 2, kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments,
+                    a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
+        for (float z : {-face, face})
+            b.triangle({0, 0, z}, ring_point(inner, a0, z), ring_point(inner, a1, z), {0, 0, z * 4.0f});
+    }
     b.color = {1.0f, 0.9f, 0.4f, 1};
     for (float side : {-1.0f, 1.0f}) {
         const float z = side * (face + 0.01f);

@@ -35,8 +35,10 @@ tp::MeshPtr road_markings_mesh(float length, float width, bool along_z,
 tp::MeshPtr facade_mesh(glm::vec3 size, bool with_shops);
 // The street-level shop fronts round the same footprint.
 tp::MeshPtr shops_mesh(glm::vec3 size);
-// The roof: a dark top, a raised edge and a few boxes (plant rooms, tanks), chosen by `seed`.
-tp::MeshPtr roof_mesh(glm::vec3 size, tp::Color wall, unsigned seed);
+// The roof: a dark top and a raised edge; on it a few boxes (plant rooms, tanks) chosen by `seed`,
+// a mesh of their own so they can be left out where they are too small to see.
+tp::MeshPtr roof_mesh(glm::vec3 size, tp::Color wall);
+tp::MeshPtr roof_units_mesh(glm::vec3 size, unsigned seed);
 
 // Street furniture added to a builder in world coordinates.
 void add_street_light(tp::MeshBuilder& b, glm::vec3 foot, glm::vec3 facing);

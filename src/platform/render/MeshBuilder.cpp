@@ -51,7 +51,7 @@ void MeshBuilder::box(glm::vec3 centre, glm::vec3 size) {
     auto p = [&](float x, float y, float z) { return centre + glm::vec3(x * h.x, y * h.y, z * h.z); };
     for (int axis = 0; axis < 3; ++axis) {
         for (float s : {-1.0f, 1.0f}) {
-            if (open_bottom && axis == 1 && s < 0.0f) continue;
+            if (axis == 1 && ((open_bottom && s < 0.0f) || (open_top && s > 0.0f))) continue;
             glm::vec3 q[4];
             for (int k = 0; k < 4; ++k) {
                 const float u = (k == 1 || k == 2) ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
@@ -109,7 +109,8 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
         const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
         const glm::vec3 mid = (point(a0, 0) + point(a1, 0)) * 0.5f;
         quad(point(a0, -h), point(a1, -h), point(a1, h), point(a0, h), mid + (mid - centre));
-        triangle(centre + dir * h, point(a0, h), point(a1, h), centre + dir * (h + 1.0f));
+        if (!(open_top && axis == 1))
+            triangle(centre + dir * h, point(a0, h), point(a1, h), centre + dir * (h + 1.0f));
         if (!(open_bottom && axis == 1))
             triangle(centre - dir * h, point(a1, -h), point(a0, -h), centre - dir * (h + 1.0f));
     }

@@ -26,6 +26,7 @@ public:
     UvMapping uv;               // empty: uv from the part's own box mapping
     bool open_bottom = false;   // boxes and upright cylinders leave out the face looking down
                                 // (parts standing on the ground, where no camera sees it)
+    bool open_top = false;      // the same for the face looking up (covered by what sits on it)
 
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outside);
     // Four corners in order round the edge; `outside` is a point on the side the face looks at.

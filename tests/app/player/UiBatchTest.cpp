@@ -1,7 +1,7 @@
 // The UI's quads go to the GPU in a few runs: what the runs draw must be what drawing each quad in
 // the given order draws (the last quad over a pixel wins), and a rounded box cut into a flat
 // interior and its rims must cover each of its pixels once, flat only where nothing shows through.
-// Built where the player is.
+// Texts share atlas pages: no two places in a page overlap. Built where the player is.
 #ifdef TARPETH_TEST_PLAYER_BACKEND
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/render/gl/ShelfPacker.h"
 #include "platform/render/gl/UiBatch.h"
 
 namespace {
@@ -143,6 +144,33 @@ TEST(UiBatch, a_rounded_box_and_its_shadow_cover_each_pixel_once_and_are_flat_on
                 }
             }
     }
+}
+
+TEST(ShelfPacker, places_never_overlap_or_leave_the_page_and_a_reset_page_takes_them_again) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> width(1, 300), height(4, 60);
+    tp::ShelfPacker packer(512);
+    std::vector<Rect> placed;
+    int refused = 0;
+    while (refused < 20) {
+        const int w = width(random), h = height(random);
+        const auto at = packer.place(w, h);
+        if (!at) {
+            ++refused;
+            continue;
+        }
+        const Rect r{static_cast<float>(at->x), static_cast<float>(at->y), static_cast<float>(w),
+                     static_cast<float>(h)};
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 512 && r.y + r.h <= 512);
+        for (const Rect& o : placed)
+            ASSERT_FALSE(r.x < o.x + o.w && o.x < r.x + r.w && r.y < o.y + o.h && o.y < r.y + r.h);
+        placed.push_back(r);
+    }
+    EXPECT_GT(placed.size(), 40u);
+    EXPECT_FALSE(packer.place(512, 512));
+    packer.reset();
+    EXPECT_TRUE(packer.place(512, 512));
+    EXPECT_FALSE(packer.place(513, 1)) << "wider than the page";
 }
 
 }  // namespace

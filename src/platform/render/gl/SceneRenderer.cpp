@@ -146,13 +146,15 @@ void sky_dome(glm::vec3 horizon, std::vector<GpuVertex>& v, std::vector<uint32_t
         glm::clamp(horizon * glm::vec3(0.45f, 0.62f, 0.95f) + glm::vec3(0.0f, 0.02f, 0.08f), glm::vec3(0.0f),
                    glm::vec3(1.0f));
     const glm::vec3 haze = glm::min(horizon * 1.06f + glm::vec3(0.04f), glm::vec3(1.0f));
-    constexpr float kRings[] = {-30.0f, -2.0f, 3.0f, 10.0f, 22.0f, 40.0f, 62.0f, 90.0f};
+    // Below the horizon the ground covers it; where nothing does, the clear colour (the horizon's)
+    // shows, so the dome stops just under it.
+    constexpr float kRings[] = {-2.0f, 3.0f, 10.0f, 22.0f, 40.0f, 62.0f, 90.0f};
     constexpr int kSegments = 24;
     for (float elevation : kRings) {
         const float e = glm::radians(elevation);
         const float t = std::clamp(elevation / 90.0f, 0.0f, 1.0f);
         glm::vec3 c = elevation <= 3.0f ? haze : glm::mix(haze, zenith, std::pow(t, 0.6f));
-        if (elevation < -1.0f) c = horizon * 0.92f;
+        if (elevation < -1.0f) c = horizon;
         for (int s = 0; s <= kSegments; ++s) {
             const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
             const glm::vec3 p{std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};

@@ -54,11 +54,83 @@ InkBox ink_box(const SDL_Surface& s) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The coverage of the inked box, one byte a pixel, within a border of one empty pixel: what an
+// atlas place holds (the border keeps filtering from reaching a neighbour, and clears what a
+// reused page held there).
+std::vector<uint8_t> coverage(const SDL_Surface& s, const InkBox& ink) {
+    const int w = ink.w + 2, h = ink.h + 2;
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int y = 0; y < ink.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s.pixels) + (ink.y + y) * s.pitch + ink.x * 4;
+        for (int x = 0; x < ink.w; ++x) out[static_cast<size_t>((y + 1) * w + x + 1)] = row[x * 4 + 3];
+    }
+    return out;
+}
+
+GLuint new_texture(int w, int h, const uint8_t* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
 }  // namespace
+
+// In a page with room (a new one while there are fewer than kMaxPages), else in a texture of its
+// own: a text larger than a page, or more texts than the pages hold, still shows.
+void TextCache::store(TextTexture& t, const std::vector<uint8_t>& pixels) {
+    const int w = t.ink_width + 2, h = t.ink_height + 2;
+    std::optional<glm::ivec2> at;
+    size_t page = 0;
+    for (; page < pages_.size() && !at; ++page) at = pages_[page].packer.place(w, h);
+    if (at) {
+        --page;
+    } else if (pages_.size() < kMaxPages && w <= kPageSize && h <= kPageSize) {
+        const std::vector<uint8_t> empty(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        pages_.push_back({new_texture(kPageSize, kPageSize, empty.data()), ShelfPacker(kPageSize), 0});
+        page = pages_.size() - 1;
+        at = pages_[page].packer.place(w, h);
+    }
+    glm::vec2 origin{1.0f}, extent{static_cast<float>(w), static_cast<float>(h)};
+    if (at) {
+        Page& p = pages_[page];
+        glBindTexture(GL_TEXTURE_2D, p.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, w, h, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ++p.live;
+        t.texture = p.texture;
+        t.page = static_cast<int>(page);
+        origin += glm::vec2(*at);
+        extent = glm::vec2(static_cast<float>(kPageSize));
+    } else {
+        t.texture = new_texture(w, h, pixels.data());
+    }
+    t.uv = {origin.x / extent.x, origin.y / extent.y, (origin.x + static_cast<float>(t.ink_width)) / extent.x,
+            (origin.y + static_cast<float>(t.ink_height)) / extent.y};
+}
+
+void TextCache::release(const TextTexture& t) {
+    if (t.page < 0) {
+        if (t.texture) glDeleteTextures(1, &t.texture);
+        return;
+    }
+    // A page is reused once nothing placed in it is in use.
+    Page& p = pages_[static_cast<size_t>(t.page)];
+    if (--p.live == 0) p.packer.reset();
+}
 
 TextCache::~TextCache() {
     for (auto& [k, e] : entries_)
-        if (e.texture) glDeleteTextures(1, &e.texture);
+        if (e.page < 0 && e.texture) glDeleteTextures(1, &e.texture);
+    for (Page& p : pages_) glDeleteTextures(1, &p.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ready_) TTF_Quit();
@@ -159,19 +231,7 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     t.ink_y = ink.y;
     t.ink_width = ink.w;
     t.ink_height = ink.h;
-    if (ink.w > 0 && ink.h > 0) {
-        glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-        const auto* first = static_cast<const uint8_t*>(rgba->pixels) + ink.y * rgba->pitch + ink.x * 4;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ink.w, ink.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, first);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    if (ink.w > 0 && ink.h > 0) store(t, coverage(*rgba, ink));
     SDL_FreeSurface(rgba);
     auto [it, _] = entries_.emplace(std::move(key), t);
     return &it->second;
@@ -186,7 +246,7 @@ void TextCache::end_frame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.last_used > kKeepFrames) {
-            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            release(it->second);
             it = entries_.erase(it);
         } else {
             ++it;

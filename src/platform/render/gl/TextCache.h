@@ -1,5 +1,5 @@
 // TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold, shipped in assets/fonts) into
-// GL textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
+// atlas textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
 // change is rendered once. Entries unused for a while are dropped (counters change every frame).
 // Depends on SDL2_ttf and a current GL context. Limits: one line set per entry, white glyphs that
 // the UI shader tints.
@@ -11,6 +11,11 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/gl/ShelfPacker.h"
 
 struct _TTF_Font;
 
@@ -18,16 +23,19 @@ namespace tp {
 
 enum class TextAlign;
 
-// The texture holds only the inked part of the text's box (none for a text of blanks): the rest
-// would be drawn as transparent pixels.
+// Only the inked part of the text's box is stored (nothing for a text of blanks): the rest would
+// be drawn as transparent pixels. Coverage is one byte a texel (the red channel), in a shared
+// atlas page so that texts draw together.
 struct TextTexture {
     GLuint texture = 0;
-    int width = 0;  // the whole box the text is laid out in, pixels
+    glm::vec4 uv{0.0f};  // the ink in the texture: left, top, right, bottom
+    int width = 0;       // the whole box the text is laid out in, pixels
     int height = 0;
     int ink_x = 0;  // the inked part within that box
     int ink_y = 0;
     int ink_width = 0;
     int ink_height = 0;
+    int page = -1;  // the atlas page, or -1 for a texture of its own
     long last_used = 0;
 };
 
@@ -47,11 +55,21 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
+    static constexpr int kPageSize = 1024;
+    static constexpr size_t kMaxPages = 8;
+    struct Page {
+        GLuint texture = 0;
+        ShelfPacker packer{kPageSize};
+        int live = 0;  // entries placed in it
+    };
     _TTF_Font* font(int pixel_size, bool bold);
+    void store(TextTexture& t, const std::vector<uint8_t>& pixels);
+    void release(const TextTexture& t);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
     std::map<Key, TextTexture> entries_;
     std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
+    std::vector<Page> pages_;
     std::string regular_path_, bold_path_;
     long frame_ = 0;
     bool ready_ = false;

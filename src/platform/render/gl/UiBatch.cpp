@@ -133,8 +133,15 @@ void UiBatch::finish() {
                                          {p.rect.x + p.rect.w, p.rect.y},
                                          {p.rect.x, p.rect.y + p.rect.h},
                                          {p.rect.x + p.rect.w, p.rect.y + p.rect.h}};
-            for (const glm::vec2& c : corners)
-                vertices_.push_back({c, (c - origin) / size, size, color, params, s.shadow_offset});
+            const glm::vec2 uv0{s.uv.x, s.uv.y}, uv_size = glm::vec2(s.uv.z, s.uv.w) - uv0;
+            // A texture is sampled in its own units, the shadow too.
+            const bool textured = s.key.mode != 0;
+            const glm::vec2 shadow = textured ? s.shadow_offset / size * uv_size : s.shadow_offset;
+            for (const glm::vec2& c : corners) {
+                const glm::vec2 across = (c - origin) / size;
+                vertices_.push_back(
+                    {c, textured ? uv0 + across * uv_size : across, size, color, params, shadow, s.uv});
+            }
         }
     }
 }

@@ -28,11 +28,12 @@ struct UiDrawKey {
 
 struct UiVertex {
     glm::vec2 pos{0.0f};    // screen pixels
-    glm::vec2 local{0.0f};  // 0..1 across the whole shape (texture coordinates too)
+    glm::vec2 local{0.0f};  // 0..1 across the whole shape, or its texture coordinates
     glm::vec2 size{0.0f};   // the whole shape, pixels
     glm::vec4 color{1.0f};
     glm::vec4 params{0.0f};  // radius, fill amount, shadow alpha, unused
-    glm::vec2 shadow{0.0f};  // the shadow's offset, pixels
+    glm::vec2 shadow{0.0f};  // the shadow's offset: pixels, or texture units for a textured shape
+    glm::vec4 bounds{0.0f};  // the shape's texture coordinates: left, top, right, bottom
 };
 
 // The shape a quad is a piece of, and how it is drawn.
@@ -44,6 +45,7 @@ struct UiShape {
     float amount = 1.0f;         // fill amount
     glm::vec2 shadow_offset{0};  // pixels; with key.shadow
     float shadow_alpha = 0.0f;
+    glm::vec4 uv{0, 0, 1, 1};  // texture coordinates of the rect's corners: left, top, right, bottom
 };
 
 struct UiRun {

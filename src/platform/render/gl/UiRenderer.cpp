@@ -19,18 +19,21 @@ layout(location = 2) in vec2 a_size;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec4 a_params;
 layout(location = 5) in vec2 a_shadow;
+layout(location = 6) in vec4 a_bounds;
 uniform vec2 u_screen;
 out vec2 v_local;
 flat out vec2 v_size;
 flat out vec4 v_color;
 flat out vec4 v_params;
 flat out vec2 v_shadow;
+flat out vec4 v_bounds;
 void main() {
     v_local = a_local;
     v_size = a_size;
     v_color = a_color;
     v_params = a_params;
     v_shadow = a_shadow;
+    v_bounds = a_bounds;
     gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -39,14 +42,15 @@ void main() {
 // software rasteriser runs every branch of a shader for each pixel block, so a general shader costs
 // the price of its heaviest case (the star, the radial fill) on every flat box. Each quad's shape
 // comes per vertex (size, colour, radius in params.x, fill amount in params.y). With SHADOW a black
-// copy of the shape (alpha params.z, offset v_shadow pixels) is composited under it in the same
-// pass, as if drawn first.
+// copy of the shape (alpha params.z, offset by v_shadow: pixels, or texture units for glyphs) is
+// composited under it in the same pass, as if drawn first. Glyph coverage is in the red channel.
 const char* kFragment = R"(
 in vec2 v_local;
 flat in vec2 v_size;
 flat in vec4 v_color;
 flat in vec4 v_params;
 flat in vec2 v_shadow;
+flat in vec4 v_bounds;
 out vec4 frag;
 #if MODE != 0
 uniform sampler2D u_tex;
@@ -73,10 +77,10 @@ float star5(vec2 p, float r, float rf) {
 }
 #endif
 #if MODE == 2 && SHADOW == 1
-// The quad spans the text and its shadow, so either may be sampled off its texture.
+// The quad spans the text and its shadow, so either may be sampled off its place in the atlas.
 float glyphs(vec2 uv) {
-    vec2 in_range = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(u_tex, uv).a * in_range.x * in_range.y;
+    vec2 in_range = step(v_bounds.xy, uv) * step(uv, v_bounds.zw);
+    return texture(u_tex, uv).r * in_range.x * in_range.y;
 }
 #endif
 
@@ -119,9 +123,9 @@ void main() {
     c *= texture(u_tex, v_local);
 #elif MODE == 2 && SHADOW == 1
     c.a *= glyphs(v_local);
-    under = glyphs(v_local - v_shadow / v_size);
+    under = glyphs(v_local - v_shadow);
 #elif MODE == 2
-    c.a *= texture(u_tex, v_local).a;
+    c.a *= texture(u_tex, v_local).r;
 #endif
 #if SHADOW == 1
     // The shape over its shadow: one colour and coverage that blend as both passes would.
@@ -217,8 +221,9 @@ bool UiRenderer::init(TextureCache& textures) {
         size_t offset;
     };
     const Attribute attributes[] = {
-        {2, offsetof(UiVertex, pos)},   {2, offsetof(UiVertex, local)},  {2, offsetof(UiVertex, size)},
-        {4, offsetof(UiVertex, color)}, {4, offsetof(UiVertex, params)}, {2, offsetof(UiVertex, shadow)},
+        {2, offsetof(UiVertex, pos)},    {2, offsetof(UiVertex, local)},  {2, offsetof(UiVertex, size)},
+        {4, offsetof(UiVertex, color)},  {4, offsetof(UiVertex, params)}, {2, offsetof(UiVertex, shadow)},
+        {4, offsetof(UiVertex, bounds)},
     };
     for (GLuint i = 0; i < std::size(attributes); ++i) {
         glEnableVertexAttribArray(i);
@@ -255,6 +260,7 @@ void UiRenderer::quad(const Quad& q) {
     // A fill that covers everything is no fill.
     s.key.fill = q.fill_method != 0 && q.fill_amount < 1.0f ? q.fill_method : 0;
     s.key.texture = q.mode == Mode::Flat ? 0 : q.texture;
+    s.uv = q.uv;
     if (q.shadow_alpha > 0) {
         s.key.shadow = true;
         s.shadow_alpha = q.shadow_alpha;
@@ -480,7 +486,8 @@ void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color colo
                  static_cast<float>(t->ink_width), static_cast<float>(t->ink_height)},
         .color = color,
         .mode = Mode::Glyphs,
-        .texture = t->texture};
+        .texture = t->texture,
+        .uv = t->uv};
     if (shadow) {
         // Light text keeps readable over a bright sky or road.
         const float l = color.r * 0.3f + color.g * 0.59f + color.b * 0.11f;

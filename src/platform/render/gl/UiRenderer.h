@@ -53,6 +53,7 @@ private:
         int fill_method = 0;
         float fill_amount = 1.0f;
         GLuint texture = 0;
+        glm::vec4 uv{0, 0, 1, 1};   // texture coordinates of the rect's corners
         float shadow_alpha = 0.0f;  // a black copy under it, offset by shadow_offset pixels
         glm::vec2 shadow_offset{0.0f};
     };
