@@ -272,6 +272,7 @@ bool PlayerLoop::start_renderers() {
     }
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
+    scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");
     return true;
 }
@@ -416,9 +417,12 @@ void PlayerLoop::present() {
         // The CPU time of all the process's threads (the software rasteriser's too) tells the work
         // apart from what other programs on the same cores take.
         const tp::SceneStats& stats = scene_renderer_.stats();
-        std::fprintf(stderr, "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f\n",
+        std::fprintf(stderr,
+                     "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f occluded %d "
+                     "triangles %d\n",
                      run_frames_, secs, process_cpu_seconds() - run_cpu_started_, stats.draw_calls,
-                     drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f);
+                     drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f, stats.meshes_occluded,
+                     stats.triangles_occluded);
     }
 }
 

@@ -1,14 +1,17 @@
-// The scene's visible parts, as plain components the player draws: Camera, MeshRenderer, LightFlare
-// (a blinking light of the police light bar), ParticleSystem (exhaust), BlobShadow, and Light (the sun). Headless
+// The scene's visible parts, as plain components the player draws: Camera, MeshRenderer, Occluder
+// (what hides the city behind it), LightFlare (a blinking light of the police light bar),
+// ParticleSystem (exhaust), BlobShadow, and Light (the sun). Headless
 // hosts keep their state only; the GL backend in render/gl/ reads them.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/OcclusionBuffer.h"
 
 namespace tp {
 
@@ -33,6 +36,17 @@ public:
     // merge it with its neighbours into one draw.
     bool is_static = false;
     float max_distance = 0.0f;  // metres; small details are not drawn beyond it (0: the draw distance)
+};
+
+// A box of the object (its centre and size in the object's space) that the object's opaque meshes
+// enclose, drawn whenever the box is in view (a building's body): the renderer leaves out what lies
+// wholly behind it. Openings through which the inside shows must be listed as gaps. Rooftop details
+// and the like stay outside it.
+class Occluder : public Component {
+public:
+    glm::vec3 centre{0.0f};
+    glm::vec3 size{1.0f};  // metres
+    std::vector<OccluderGap> gaps;
 };
 
 // A soft dark spot on the ground under the object (cars): it fades out as the object climbs.

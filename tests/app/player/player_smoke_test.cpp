@@ -185,6 +185,57 @@ TEST(Player, chase_camera_shows_the_light_bar_blinking_red_and_blue_while_the_si
     EXPECT_GT(most_red - least_red, 15) << "the red flares do not blink";
 }
 
+// Pixels that differ between two pictures of one size; -1 when either cannot be read or the sizes differ.
+long differing_pixels(const fs::path& a_png, const fs::path& b_png) {
+    SDL_Surface* surfaces[2] = {nullptr, nullptr};
+    const fs::path* paths[2] = {&a_png, &b_png};
+    for (int i = 0; i < 2; ++i) {
+        if (SDL_Surface* loaded = IMG_Load(paths[i]->c_str())) {
+            surfaces[i] = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    long n = -1;
+    const SDL_Surface *a = surfaces[0], *b = surfaces[1];
+    if (a && b && a->w == b->w && a->h == b->h) {
+        n = 0;
+        for (int y = 0; y < a->h; ++y) {
+            const auto* ra = static_cast<const uint32_t*>(a->pixels) + y * a->pitch / 4;
+            const auto* rb = static_cast<const uint32_t*>(b->pixels) + y * b->pitch / 4;
+            for (int x = 0; x < a->w; ++x) n += ra[x] != rb[x];
+        }
+    }
+    SDL_FreeSurface(surfaces[0]);
+    SDL_FreeSurface(surfaces[1]);
+    return n;
+}
+
+// From the street the buildings hide much of the city, from the air less: leaving out what they
+// hide changes no pixel of a drive, a take-off or a flight over the city. Costs two player runs
+// (about 30 s on two cores).
+TEST(Player, leaving_out_what_hides_behind_the_buildings_changes_no_pixel) {
+    if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
+    const std::string script =
+        "press Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\nads close\nwait 1\npress Play\nwait 6\n"
+        "axis Vertical 1\nwait 1\nscreenshot DIR/drive.png\nwait 3\npress Fly\nwait 1.5\n"
+        "screenshot DIR/climb.png\nwait 2.5\nscreenshot DIR/over.png\nquit\n";
+    PlayerRun culled(script, "TARPETH_FRAME_STATS=1");
+    if (culled.skipped) GTEST_SKIP() << "tarpeth was built without the player";
+    PlayerRun whole(script, "TARPETH_NO_OCCLUSION=1");
+    ASSERT_EQ(culled.result.exit_code, 0) << culled.result.output;
+    ASSERT_EQ(whole.result.exit_code, 0) << whole.result.output;
+    // Some run of frames ended on a frame that left out a good part of the city.
+    int most = 0;
+    const std::string& out = culled.result.output;
+    for (size_t at = out.find(" occluded "); at != std::string::npos; at = out.find(" occluded ", at + 1))
+        most = std::max(most, std::atoi(out.c_str() + at + 10));
+    EXPECT_GT(most, 10) << out;
+    for (const char* shot : {"drive.png", "climb.png", "over.png"}) {
+        SCOPED_TRACE(shot);
+        EXPECT_EQ(differing_pixels(culled.dir / shot, whole.dir / shot), 0);
+    }
+}
+
 TEST(Player, taps_reach_the_topmost_widget_so_an_advert_covers_the_garage_until_closed) {
     if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
     // Places on the 1280x720 screen (under the banner band): the consent's Continue, the garage's

@@ -215,6 +215,8 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         batch.max_distance = b.max_distance;
         batch.centre = (b.lo + b.hi) * 0.5f;
         batch.radius = glm::length(b.hi - b.lo) * 0.5f;
+        batch.lo = b.lo;
+        batch.hi = b.hi;
         batches_.push_back(std::move(batch));
     }
     return true;

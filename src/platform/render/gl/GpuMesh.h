@@ -56,6 +56,7 @@ public:
         float max_distance = 0.0f;  // 0: the draw distance
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
+        glm::vec3 lo{0.0f}, hi{0.0f};  // world bounds
     };
 
     // Rebuilds the batches when the renderers differ from the last call's; true when it did.

@@ -298,6 +298,8 @@ void SceneRenderer::collect(Engine& engine) {
             frame_.particles.push_back(ps);
         } else if (auto* b = dynamic_cast<BlobShadow*>(p)) {
             frame_.shadows.push_back(b);
+        } else if (auto* o = dynamic_cast<Occluder*>(p)) {
+            frame_.occluders.push_back(o);
         } else if (auto* cam = dynamic_cast<Camera*>(p)) {
             if (!frame_.camera || cam->depth > frame_.camera->depth) frame_.camera = cam;
         } else if (auto* l = dynamic_cast<Light*>(p)) {
@@ -316,13 +318,15 @@ SceneRenderer::View SceneRenderer::set_up_view(const QualitySettings& quality, i
     // The game's world is left-handed (+X right when looking along +Z); mirror x for GL.
     const glm::mat4 view =
         glm::scale(glm::mat4(1.0f), {-1, 1, 1}) * glm::lookAt(v.eye, v.eye + ct.forward(), ct.up());
+    v.near_clip = std::max(0.01f, cam->near_clip);
     v.far_clip = std::max(cam->near_clip + 1.0f, std::min(cam->far_clip, quality.draw_distance));
+    v.size = {w, h};
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     float fov = glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f));
     // A portrait window (a phone held upright) keeps the field of view across at least the one
     // upwards, so what the camera frames still fits from side to side.
     if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
-    glm::mat4 proj = glm::perspective(fov, aspect, std::max(0.01f, cam->near_clip), v.far_clip);
+    glm::mat4 proj = glm::perspective(fov, aspect, v.near_clip, v.far_clip);
     // A lens shift: every point's height on the screen drops by the same share (two NDC units a screen).
     if (aspect < 1.0f) proj[2][1] += 2.0f * std::clamp(cam->portrait_lift, -0.5f, 0.5f);
     v.view_proj = proj * view;
@@ -385,7 +389,7 @@ void SceneRenderer::draw_sky(const View& view) {
     glDepthMask(GL_TRUE);
 }
 
-bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out) {
+bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out, bool occlusion) {
     const Mesh& mesh = *r.mesh;
     const glm::mat4 model = r.transform().world_matrix();
     const glm::vec3 centre = glm::vec3(model * glm::vec4((mesh.bounds_min + mesh.bounds_max) * 0.5f, 1.0f));
@@ -397,6 +401,22 @@ bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out) 
     if (out.distance - radius > reach || !sphere_visible(view.planes, centre, radius)) {
         ++stats_.meshes_culled;
         return false;
+    }
+    if (occlusion) {
+        glm::vec3 lo{1e30f}, hi{-1e30f};
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 corner{k & 1 ? mesh.bounds_max.x : mesh.bounds_min.x,
+                                   k & 2 ? mesh.bounds_max.y : mesh.bounds_min.y,
+                                   k & 4 ? mesh.bounds_max.z : mesh.bounds_min.z};
+            const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        if (occlusion_.hidden(lo, hi)) {
+            ++stats_.meshes_occluded;
+            stats_.triangles_occluded += static_cast<int>(mesh.indices.size() / 3);
+            return false;
+        }
     }
     out.mesh = upload(r.mesh);
     if (!out.mesh) return false;
@@ -442,8 +462,29 @@ void SceneRenderer::submit(std::vector<DrawItem>& items) {
     glBindVertexArray(0);
 }
 
+// The buildings in view into the occlusion buffer, at a few hundred pixels across whatever the
+// window's shape.
+void SceneRenderer::fill_occlusion(const View& view) {
+    constexpr float kPixels = 256.0f * 144.0f;
+    const float aspect = static_cast<float>(view.size.x) / static_cast<float>(view.size.y);
+    const int w = std::clamp(static_cast<int>(std::lround(std::sqrt(kPixels * aspect))), 16, 1024);
+    const int h = std::clamp(static_cast<int>(std::lround(std::sqrt(kPixels / aspect))), 16, 1024);
+    occlusion_.begin(view.view_proj, view.eye, view.near_clip, view.far_clip, w, h);
+    if (!occlusion_on_) return;
+    for (const Occluder* o : frame_.occluders) {
+        const glm::mat4 model = o->transform().world_matrix();
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(o->centre, 1.0f));
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        if (!sphere_visible(view.planes, centre, glm::length(o->size) * 0.5f * scale)) continue;
+        occlusion_.add_box(model, o->centre, o->size, o->gaps);
+    }
+    stats_.occluders = occlusion_.occluders();
+}
+
 void SceneRenderer::draw_opaque(const View& view) {
     batches_.update(frame_.statics);
+    fill_occlusion(view);
     std::vector<DrawItem> items;
     items.reserve(batches_.batches().size() + frame_.opaque.size());
     for (const auto& b : batches_.batches()) {
@@ -451,6 +492,11 @@ void SceneRenderer::draw_opaque(const View& view) {
         const float reach = b.max_distance > 0.0f ? std::min(b.max_distance, view.far_clip) : view.far_clip;
         if (distance - b.radius > reach || !sphere_visible(view.planes, b.centre, b.radius)) {
             ++stats_.meshes_culled;
+            continue;
+        }
+        if (occlusion_.hidden(b.lo, b.hi)) {
+            ++stats_.meshes_occluded;
+            stats_.triangles_occluded += b.mesh.count / 3;
             continue;
         }
         DrawItem d;
@@ -467,11 +513,13 @@ void SceneRenderer::draw_opaque(const View& view) {
     }
     for (MeshRenderer* r : frame_.opaque) {
         DrawItem d;
-        if (make_item(*r, view, d)) items.push_back(d);
+        if (make_item(*r, view, d, true)) items.push_back(d);
     }
     // Near to far in coarse steps, so the depth test rejects hidden pixels before they are shaded,
-    // and within a step by program and texture, so state changes little.
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // and within a step by program and texture, so state changes little. Stable: ties (batches of
+    // one block share a centre) keep their order whatever was left out, so where two draws meet at
+    // one depth the same one wins.
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const int sa = static_cast<int>(a.distance / 40.0f), sb = static_cast<int>(b.distance / 40.0f);
         if (sa != sb) return sa < sb;
         if ((a.texture != 0) != (b.texture != 0)) return a.texture == 0;

@@ -1,8 +1,8 @@
 // SceneRenderer: draws the 3D part of a frame: every loaded scene (the persistent one too) from the
 // enabled camera with the highest depth. A frame runs in phases: collect the visible parts, set up
 // the view, the opaque meshes (static ones merged into batches, culled by patch, small details
-// only near; the rest one draw each), the sky where nothing covers it (gradient and sun), blob
-// shadows, transparent meshes far to near, then light
+// only near; the rest one draw each; batches and meshes hidden behind the buildings left out), the
+// sky where nothing covers it (gradient and sun), blob shadows, transparent meshes far to near, then light
 // flares and particles as billboards (particles simulated here on game time). Lighting is one
 // directional light worked out per vertex (faces are flat) and fog per pixel from the squared
 // distance; the frame's values sit in one uniform block, each draw sets one uniform array.
@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/Quality.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GpuMesh.h"
@@ -32,14 +33,18 @@ class Engine;
 class Light;
 class LightFlare;
 class MeshRenderer;
+class Occluder;
 class ParticleSystem;
 struct Mesh;
 
 struct SceneStats {
-    int meshes_drawn = 0;   // single meshes drawn (not counting batches)
-    int meshes_culled = 0;  // single meshes and batches left out as out of view
-    int batches_drawn = 0;  // merged static batches drawn
-    int draw_calls = 0;     // every draw call of the 3D view
+    int meshes_drawn = 0;        // single meshes drawn (not counting batches)
+    int meshes_culled = 0;       // single meshes and batches left out as out of view
+    int meshes_occluded = 0;     // single meshes and batches left out as hidden behind occluders
+    int triangles_occluded = 0;  // the triangles of those
+    int occluders = 0;           // occluder boxes that covered part of the view
+    int batches_drawn = 0;       // merged static batches drawn
+    int draw_calls = 0;          // every draw call of the 3D view
     int billboards = 0;
     bool had_camera = false;
     float render_scale = 1.0f;  // share of the window's width and height the 3D view is drawn at
@@ -58,6 +63,8 @@ public:
     void draw(Engine& engine, int width, int height, bool advance = true);
     void end_frame();
     const SceneStats& stats() const { return stats_; }
+    // Off: what hides behind the occluders is drawn too (the pictures must not change).
+    void set_occlusion(bool on) { occlusion_on_ = on; }
 
 private:
     struct Particle {
@@ -93,6 +100,7 @@ private:
         std::vector<LightFlare*> flares;
         std::vector<ParticleSystem*> particles;
         std::vector<BlobShadow*> shadows;
+        std::vector<Occluder*> occluders;
         Camera* camera = nullptr;
         Light* light = nullptr;
     };
@@ -100,7 +108,8 @@ private:
         glm::vec3 eye{0.0f}, right{1, 0, 0}, up{0, 1, 0};
         glm::mat4 view_proj{1.0f};
         std::array<glm::vec4, 6> planes{};
-        float far_clip = 1000.0f;
+        float near_clip = 0.3f, far_clip = 1000.0f;
+        glm::ivec2 size{1, 1};  // pixels of the 3D view
         glm::vec3 light_dir{0, -1, 0};
         glm::vec3 fog_color{0.5f};
         bool sky = false;
@@ -117,7 +126,9 @@ private:
     void draw_billboards(const View& view, float dt, float particle_share);
 
     const GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
-    bool make_item(MeshRenderer& r, const View& view, DrawItem& out);
+    void fill_occlusion(const View& view);
+    // occlusion: also leave it out when it hides behind the occluders.
+    bool make_item(MeshRenderer& r, const View& view, DrawItem& out, bool occlusion = false);
     void submit(std::vector<DrawItem>& items);
     void ensure_target(int width, int height);
     void simulate(ParticleSystem& ps, ParticleSim& sim, float dt, float share);
@@ -135,6 +146,8 @@ private:
     GpuMesh sky_;
     glm::vec3 sky_built_for_{-1.0f};  // the horizon colour the dome was made for
     StaticBatches batches_;
+    OcclusionBuffer occlusion_;
+    bool occlusion_on_ = true;
     std::map<const Mesh*, CachedMesh> meshes_;
     std::map<const ParticleSystem*, ParticleSim> particles_;
     TextureCache* textures_ = nullptr;

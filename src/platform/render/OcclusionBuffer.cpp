@@ -1,0 +1,329 @@
+#include "platform/render/OcclusionBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tp {
+namespace {
+
+// Relative margin on a tested box's depth: GL's depth buffer and its interpolation are not exact,
+// and nothing a hair behind an occluder's face needs to go.
+constexpr double kDepthMargin = 1e-3;
+
+double cross(glm::dvec2 o, glm::dvec2 a, glm::dvec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull of the points, counter-clockwise (fewer than three when they are degenerate).
+int convex_hull(std::array<glm::dvec2, 20>& p, int n, std::array<glm::dvec2, 40>& hull) {
+    std::sort(p.begin(), p.begin() + n,
+              [](glm::dvec2 a, glm::dvec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && cross(hull[static_cast<size_t>(k - 2)], hull[static_cast<size_t>(k - 1)],
+                               p[static_cast<size_t>(i)]) <= 0)
+            --k;
+        hull[static_cast<size_t>(k++)] = p[static_cast<size_t>(i)];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[static_cast<size_t>(k - 2)], hull[static_cast<size_t>(k - 1)],
+                                   p[static_cast<size_t>(i)]) <= 0)
+            --k;
+        hull[static_cast<size_t>(k++)] = p[static_cast<size_t>(i)];
+    }
+    return std::max(0, k - 1);
+}
+
+// The part of a polygon (clip space) beyond the near plane, in buffer pixels.
+int beyond_near(const glm::dvec4* v, int n, double near, int width, int height,
+                std::array<glm::dvec2, 20>& out) {
+    int k = 0;
+    auto project = [&](const glm::dvec4& p) {
+        out[static_cast<size_t>(k++)] = {(p.x / p.w * 0.5 + 0.5) * width, (p.y / p.w * 0.5 + 0.5) * height};
+    };
+    for (int i = 0; i < n; ++i) {
+        const glm::dvec4 &a = v[i], &b = v[(i + 1) % n];
+        if (a.w >= near) project(a);
+        if ((a.w >= near) != (b.w >= near)) project(a + (b - a) * ((near - a.w) / (b.w - a.w)));
+    }
+    return k;
+}
+
+// An affine function of the pixel position: a * x + b * y + c.
+struct Affine {
+    double a = 0, b = 0, c = 0;
+    double at(double x, double y) const { return a * x + b * y + c; }
+    double reach() const { return 0.5 * (std::abs(a) + std::abs(b)); }  // most it changes over a pixel
+};
+
+}  // namespace
+
+void OcclusionBuffer::begin(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip,
+                            int width, int height) {
+    view_proj_ = view_proj;
+    eye_ = eye;
+    near_ = std::max(near_clip, 1e-4f);
+    far_ = std::max(far_clip, near_ * 2.0f);
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    tiles_x_ = (width_ + kTile - 1) / kTile;
+    tiles_y_ = (height_ + kTile - 1) / kTile;
+    depth_.assign(static_cast<size_t>(width_ * height_), 0.0f);
+    tile_min_.assign(static_cast<size_t>(tiles_x_ * tiles_y_), 0.0f);
+    tiles_dirty_ = false;
+    occluders_ = 0;
+}
+
+void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec3 size,
+                              std::span<const OccluderGap> gaps) {
+    if (width_ <= 0 || height_ <= 0 || !(size.x > 0.0f && size.y > 0.0f && size.z > 0.0f)) return;
+    const glm::dmat4 to_clip = glm::dmat4(view_proj_) * glm::dmat4(model);
+    const glm::dmat4 from_clip = glm::inverse(to_clip);
+    const glm::dvec3 c(centre), half = glm::dvec3(size) * 0.5;
+    const glm::dvec3 eye = glm::dvec3(glm::inverse(glm::dmat4(model)) * glm::dvec4(glm::dvec3(eye_), 1.0));
+
+    // Corners (bit 0: +x, bit 1: +y, bit 2: +z) in clip space; all must lie within the draw
+    // distance, so the meshes that fill the box are drawn whenever it is in view.
+    std::array<glm::dvec4, 8> clip;
+    for (int k = 0; k < 8; ++k) {
+        const glm::dvec3 local = c + half * glm::dvec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+        const glm::dvec4 world = glm::dmat4(model) * glm::dvec4(local, 1.0);
+        if (glm::length(glm::dvec3(world) - glm::dvec3(eye_)) >= far_) return;
+        clip[static_cast<size_t>(k)] = to_clip * glm::dvec4(local, 1.0);
+    }
+
+    // The faces turned to the eye. A ray that meets the box enters it through the farthest of
+    // their planes, so the surface's inverse depth at a pixel is the least of theirs there.
+    std::array<Affine, 3> planes;
+    int plane_count = 0;
+    const double sx = 2.0 / width_, sy = 2.0 / height_;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (double side : {-1.0, 1.0}) {
+            const double face = c[axis] + side * half[axis];
+            if (side * (eye[axis] - face) <= 0.0) continue;
+            glm::dvec4 local_plane(0.0);
+            local_plane[axis] = side;
+            local_plane.w = -side * face;
+            // The plane in clip space, and the clip-space form of "w = 1 in the model's space".
+            glm::dvec4 p, m;
+            for (int i = 0; i < 4; ++i) {
+                p[i] = glm::dot(from_clip[i], local_plane);
+                m[i] = from_clip[i][3];
+            }
+            const double scale = std::abs(p.x) + std::abs(p.y) + std::abs(p.z) + std::abs(p.w);
+            if (std::abs(p.z) <= 1e-12 * scale) return;  // seen edge-on: no depth to trust
+            // On the plane, NDC z = -(p.x x + p.y y + p.w) / p.z; the inverse depth is m . (x, y, z, 1).
+            const double alpha = m.x - m.z * p.x / p.z, beta = m.y - m.z * p.y / p.z;
+            const double gamma = m.w - m.z * p.w / p.z;
+            planes[static_cast<size_t>(plane_count++)] = {alpha * sx, beta * sy, gamma - alpha - beta};
+        }
+    }
+    if (plane_count == 0) return;  // the eye is inside
+
+    // The outline of what lies beyond the near plane: the corners there and where the edges cross it.
+    std::array<glm::dvec2, 20> points;
+    int n = 0;
+    const double near = near_;
+    auto project = [&](const glm::dvec4& v) {
+        points[static_cast<size_t>(n++)] = {(v.x / v.w * 0.5 + 0.5) * width_,
+                                            (v.y / v.w * 0.5 + 0.5) * height_};
+    };
+    for (int k = 0; k < 8; ++k) {
+        const glm::dvec4& a = clip[static_cast<size_t>(k)];
+        if (a.w >= near) project(a);
+        for (int bit : {1, 2, 4}) {
+            if (k & bit) continue;
+            const glm::dvec4& b = clip[static_cast<size_t>(k | bit)];
+            if ((a.w >= near) != (b.w >= near)) project(a + (b - a) * ((near - a.w) / (b.w - a.w)));
+        }
+    }
+    if (n < 3) return;
+    std::array<glm::dvec2, 40> hull;
+    const int corners = convex_hull(points, n, hull);
+    if (corners < 3) return;
+
+    // Edge functions, positive inside; a pixel is taken only where its whole square is inside.
+    std::array<Affine, 40> edges;
+    double lo_y = 1e30, hi_y = -1e30;
+    for (int i = 0; i < corners; ++i) {
+        const glm::dvec2 v0 = hull[static_cast<size_t>(i)], v1 = hull[static_cast<size_t>((i + 1) % corners)];
+        const double a = -(v1.y - v0.y), b = v1.x - v0.x;
+        edges[static_cast<size_t>(i)] = {a, b, -(a * v0.x + b * v0.y)};
+        lo_y = std::min(lo_y, v0.y);
+        hi_y = std::max(hi_y, v0.y);
+    }
+    const int y0 = std::max(0, static_cast<int>(std::floor(lo_y)));
+    const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(hi_y)));
+
+    // The gaps turned to the eye, as outlines: a pixel that any of them touches is not taken.
+    struct Outline {
+        std::array<Affine, 40> edges;
+        int count = 0;
+    };
+    std::vector<Outline> holes;
+    for (const OccluderGap& g : gaps) {
+        const int axis = std::clamp(g.axis, 0, 2);
+        if (g.facing * (eye[axis] - g.lo[axis]) <= 0.0) continue;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        std::array<glm::dvec4, 4> quad;
+        for (int k = 0; k < 4; ++k) {
+            glm::dvec3 p(g.lo);
+            p[u] = (k == 1 || k == 2) ? g.hi[u] : g.lo[u];
+            p[v] = k >= 2 ? g.hi[v] : g.lo[v];
+            quad[static_cast<size_t>(k)] = to_clip * glm::dvec4(p, 1.0);
+        }
+        std::array<glm::dvec2, 20> pts;
+        const int m = beyond_near(quad.data(), 4, near, width_, height_, pts);
+        if (m == 0) continue;
+        std::array<glm::dvec2, 40> outline;
+        int count = m >= 3 ? convex_hull(pts, m, outline) : 0;
+        if (count < 3) {  // seen edge-on: a segment or a point, kept as a sliver
+            for (int i = 0; i < m; ++i) outline[static_cast<size_t>(i)] = pts[static_cast<size_t>(i)];
+            count = m;
+        }
+        Outline o;
+        o.count = count;
+        for (int i = 0; i < count; ++i) {
+            const glm::dvec2 a = outline[static_cast<size_t>(i)],
+                             b = outline[static_cast<size_t>((i + 1) % count)];
+            const double ea = -(b.y - a.y), eb = b.x - a.x;
+            o.edges[static_cast<size_t>(i)] = {ea, eb, -(ea * a.x + eb * a.y)};
+        }
+        holes.push_back(o);
+    }
+    const double nearest = 1.0 / near_, farthest = 1.0 / far_;
+    bool covered = false;
+    for (int y = y0; y <= y1; ++y) {
+        const double cy = y + 0.5;
+        // The row's span from the edges: a x + (b cy + c) >= reach.
+        double from = 0.0, to = width_ - 1.0;
+        for (int i = 0; i < corners && from <= to; ++i) {
+            const Affine& e = edges[static_cast<size_t>(i)];
+            const double need = e.reach() * (1.0 + 1e-6) + 1e-9 - (e.b * cy + e.c);
+            if (e.a > 0.0)
+                from = std::max(from, std::ceil(need / e.a - 0.5));
+            else if (e.a < 0.0)
+                to = std::min(to, std::floor(need / e.a - 0.5));
+            else if (need > 0.0)
+                to = -1.0;
+        }
+        from = std::min(from, static_cast<double>(width_));
+        to = std::max(to, -1.0);
+        if (from > to) continue;
+        // Along the row each plane's bounds over a pixel move by a fixed step.
+        std::array<double, 3> far_at{}, near_at{};
+        for (int i = 0; i < plane_count; ++i) {
+            const Affine& q = planes[static_cast<size_t>(i)];
+            const double v = q.at(from + 0.5, cy), r = q.reach();
+            far_at[static_cast<size_t>(i)] = v - r;
+            near_at[static_cast<size_t>(i)] = v + r;
+        }
+        // The pixels of this row that a gap touches (edge functions >= -reach, so never too few).
+        std::array<std::pair<double, double>, 16> cut{};
+        int cuts = 0;
+        for (const Outline& o : holes) {
+            double lo = from, hi = to;
+            for (int i = 0; i < o.count && lo <= hi; ++i) {
+                const Affine& e = o.edges[static_cast<size_t>(i)];
+                const double need = -e.reach() * (1.0 + 1e-6) - 1e-6 - (e.b * cy + e.c);
+                if (e.a > 0.0)
+                    lo = std::max(lo, std::floor(need / e.a - 0.5));
+                else if (e.a < 0.0)
+                    hi = std::min(hi, std::ceil(need / e.a - 0.5));
+                else if (need > 0.0)
+                    hi = lo - 1.0;
+            }
+            if (lo > hi) continue;
+            if (cuts == static_cast<int>(cut.size())) {  // too many to track: leave the row out
+                cut[0] = {from, to};
+                cuts = 1;
+                break;
+            }
+            cut[static_cast<size_t>(cuts++)] = {lo, hi};
+        }
+        auto in_gap = [&](int x) {
+            for (int i = 0; i < cuts; ++i)
+                if (x >= cut[static_cast<size_t>(i)].first && x <= cut[static_cast<size_t>(i)].second)
+                    return true;
+            return false;
+        };
+        float* row = depth_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
+            if (cuts && in_gap(x)) {
+                for (int i = 0; i < plane_count; ++i) {
+                    far_at[static_cast<size_t>(i)] += planes[static_cast<size_t>(i)].a;
+                    near_at[static_cast<size_t>(i)] += planes[static_cast<size_t>(i)].a;
+                }
+                continue;
+            }
+            double far_q = far_at[0], near_q = near_at[0];
+            far_at[0] += planes[0].a;
+            near_at[0] += planes[0].a;
+            for (int i = 1; i < plane_count; ++i) {
+                const auto k = static_cast<size_t>(i);
+                far_q = std::min(far_q, far_at[k]);
+                near_q = std::min(near_q, near_at[k]);
+                far_at[k] += planes[k].a;
+                near_at[k] += planes[k].a;
+            }
+            // Where the surface may come nearer than the near plane GL clips it and shows the inside.
+            if (near_q >= nearest || far_q <= farthest) continue;
+            const auto value = static_cast<float>(far_q * (1.0 - 1e-6));
+            if (value > row[x]) {
+                row[x] = value;
+                covered = true;
+            }
+        }
+    }
+    if (covered) {
+        ++occluders_;
+        tiles_dirty_ = true;
+    }
+}
+
+void OcclusionBuffer::update_tiles() const {
+    tiles_dirty_ = false;
+    for (int ty = 0; ty < tiles_y_; ++ty)
+        for (int tx = 0; tx < tiles_x_; ++tx) {
+            float least = 1e30f;
+            for (int y = ty * kTile; y < std::min(height_, (ty + 1) * kTile); ++y)
+                for (int x = tx * kTile; x < std::min(width_, (tx + 1) * kTile); ++x)
+                    least = std::min(least, at(x, y));
+            tile_min_[static_cast<size_t>(ty * tiles_x_ + tx)] = least;
+        }
+}
+
+bool OcclusionBuffer::hidden(glm::vec3 lo, glm::vec3 hi) const {
+    if (occluders_ == 0) return false;
+    if (tiles_dirty_) update_tiles();
+    double nearest = 0.0;
+    glm::dvec2 low(1e30), high(-1e30);
+    const glm::dmat4 to_clip(view_proj_);
+    for (int k = 0; k < 8; ++k) {
+        const glm::dvec3 p{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
+        const glm::dvec4 v = to_clip * glm::dvec4(p, 1.0);
+        if (v.w < near_) return false;  // crosses the near plane (or lies behind the eye)
+        nearest = std::max(nearest, 1.0 / v.w);
+        const glm::dvec2 s{(v.x / v.w * 0.5 + 0.5) * width_, (v.y / v.w * 0.5 + 0.5) * height_};
+        low = glm::min(low, s);
+        high = glm::max(high, s);
+    }
+    if (high.x < 0.0 || high.y < 0.0 || low.x > width_ || low.y > height_) return false;
+    const int x0 = std::clamp(static_cast<int>(std::floor(low.x)), 0, width_ - 1);
+    const int x1 = std::clamp(static_cast<int>(std::floor(high.x)), 0, width_ - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(low.y)), 0, height_ - 1);
+    const int y1 = std::clamp(static_cast<int>(std::floor(high.y)), 0, height_ - 1);
+    const auto limit = static_cast<float>(nearest * (1.0 + kDepthMargin));
+    // Tile by tile: a tile wholly behind the occluders needs no look at its pixels.
+    for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
+            if (tile_min_[static_cast<size_t>(ty * tiles_x_ + tx)] > limit) continue;
+            for (int y = std::max(y0, ty * kTile); y <= std::min(y1, ty * kTile + kTile - 1); ++y)
+                for (int x = std::max(x0, tx * kTile); x <= std::min(x1, tx * kTile + kTile - 1); ++x)
+                    if (at(x, y) <= limit) return false;
+        }
+    return true;
+}
+
+}  // namespace tp
