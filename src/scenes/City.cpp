@@ -35,6 +35,7 @@ constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
 constexpr float kPropsDistance = 110.0f;      // metres: street furniture is not drawn further away
 constexpr float kRoofUnitsDistance = 220.0f;  // metres: boxes on the roofs
 constexpr float kCoinDistance = 130.0f;       // metres: coins further away are a speck under the fog
+constexpr float kCoinDetailDistance = 35.0f;  // metres: further away a coin is a plain disc
 // Thin things seen edge on: further away they are thinner than a pixel and mostly fog.
 constexpr float kPaintDistance = 220.0f;    // lane lines and crossings
 constexpr float kRailingDistance = 260.0f;  // the bridges' railings
@@ -494,12 +495,16 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
     GameObject& coins = scene.create_object("Coins");
     auto& spin = coins.add_component<CoinSpin>();
     auto coin = coin_mesh(0.7f, 0.18f);
+    auto far_coin = far_coin_mesh(0.7f, 0.18f);
     int n = 0;
     for (const vec3& c : p.coins) {
         GameObject& o = scene.create_object("Coin" + std::to_string(n++), &coins);
         o.tag = "Coin";
         o.transform().local_position = c;
-        add_mesh(o, coin, Color::white(), 0.3f).max_distance = kCoinDistance;
+        auto& look = add_mesh(o, coin, Color::white(), 0.3f);
+        look.max_distance = kCoinDistance;
+        look.far_mesh = far_coin;
+        look.far_from = kCoinDetailDistance;
         GameObject& glint = o.add_child("Glint");
         glint.transform().local_position = {0.35f, 0.35f, 0.2f};
         auto& flare = glint.add_component<tp::LightFlare>();

@@ -357,6 +357,13 @@ tp::MeshPtr ramp_mesh(vec3 s) {
     return b.build();
 }
 
+tp::MeshPtr far_coin_mesh(float r, float t) {
+    tp::MeshBuilder b;
+    b.color = {1.0f, 0.78f, 0.12f, 1};
+    b.cylinder({0, 0, 0}, r, t * 1.5f, 2, 8);
+    return b.build();
+}
+
 tp::MeshPtr coin_mesh(float r, float t) {
     tp::MeshBuilder b;
     constexpr int kSegments = 12;

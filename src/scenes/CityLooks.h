@@ -50,5 +50,7 @@ void add_zebra(tp::MeshBuilder& b, glm::vec3 centre, bool stripes_along_x, float
 tp::MeshPtr ramp_mesh(glm::vec3 size);
 // A coin on its edge facing +Z: a gold face, a raised rim and a star.
 tp::MeshPtr coin_mesh(float radius, float thickness);
+// The same coin for afar: a plain gold disc the size of its rim.
+tp::MeshPtr far_coin_mesh(float radius, float thickness);
 
 }  // namespace game

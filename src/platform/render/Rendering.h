@@ -36,6 +36,10 @@ public:
     // merge it with its neighbours into one draw.
     bool is_static = false;
     float max_distance = 0.0f;  // metres; small details are not drawn beyond it (0: the draw distance)
+    // A plainer stand-in drawn instead where the mesh's centre is further than `far_from` metres
+    // (moving meshes only: static ones are merged as they are).
+    MeshPtr far_mesh;
+    float far_from = 0.0f;
 };
 
 // A box of the object (its centre and size in the object's space) that the object's opaque meshes
@@ -88,7 +92,7 @@ public:
     float intensity = 1.0f;
     float ambient = 0.35f;
     bool shadows = true;
-    float fog_density = 0.0f;   // 0: no fog
+    float fog_density = 0.0f;  // 0: no fog
     float draw_distance = 600.0f;
     bool sky = false;  // a sky gradient with a sun disc behind everything (outdoor scenes)
 };

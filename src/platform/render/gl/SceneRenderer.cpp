@@ -418,7 +418,7 @@ bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out, 
             return false;
         }
     }
-    out.mesh = upload(r.mesh);
+    out.mesh = upload(r.far_mesh && out.distance > r.far_from ? r.far_mesh : r.mesh);
     if (!out.mesh) return false;
     const Material& m = r.material;
     out.texture = textures_ ? textures_->get(m.texture) : 0;
