@@ -163,21 +163,22 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
     // The gaps turned to the eye, as outlines: a pixel that any of them touches is not taken.
     struct Outline {
         std::array<Affine, 8> edges;
+        std::array<double, 8> inv_a{};  // 1 / edges[i].a (0 where a is 0)
+        std::array<double, 8> slack{};  // |a| + |b| of each edge
         int count = 0;
         double lo_y = 0, hi_y = 0;
         // Along the line at height y, where the outline grown by `grow` (in its edges' units)
         // lies, within lo..hi; as whole pixels whose centres are half a pixel off when `pixels`.
         std::pair<double, double> span(double y, double grow, double lo, double hi, bool pixels) const {
             for (int i = 0; i < count && lo <= hi; ++i) {
-                const Affine& e = edges[static_cast<size_t>(i)];
-                const double margin =
-                    (pixels ? e.reach() : grow * (std::abs(e.a) + std::abs(e.b))) * (1.0 + 1e-6);
+                const auto k = static_cast<size_t>(i);
+                const Affine& e = edges[k];
+                const double margin = ((pixels ? 0.5 : 0.0) + grow) * slack[k] * (1.0 + 1e-6);
                 const double need = -margin - 1e-6 - (e.b * y + e.c);
-                const double shift = pixels ? 0.5 : 0.0;
                 if (e.a > 0.0)
-                    lo = std::max(lo, pixels ? std::floor(need / e.a - shift) : need / e.a);
+                    lo = std::max(lo, pixels ? std::floor(need * inv_a[k] - 0.5) : need * inv_a[k]);
                 else if (e.a < 0.0)
-                    hi = std::min(hi, pixels ? std::ceil(need / e.a - shift) : need / e.a);
+                    hi = std::min(hi, pixels ? std::ceil(need * inv_a[k] - 0.5) : need * inv_a[k]);
                 else if (need > 0.0)
                     hi = lo - 1.0;
             }
@@ -215,6 +216,8 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
                              b = outline[static_cast<size_t>((i + 1) % o.count)];
             const double ea = -(b.y - a.y), eb = b.x - a.x;
             o.edges[static_cast<size_t>(i)] = {ea, eb, -(ea * a.x + eb * a.y)};
+            o.inv_a[static_cast<size_t>(i)] = ea != 0.0 ? 1.0 / ea : 0.0;
+            o.slack[static_cast<size_t>(i)] = std::abs(ea) + std::abs(eb);
             o.lo_y = std::min(o.lo_y, a.y);
             o.hi_y = std::max(o.hi_y, a.y);
         }
@@ -266,18 +269,22 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
         };
         for (const Outline& o : holes) {
             if (o.hi_y < y - 1.0 || o.lo_y > y + 2.0) continue;  // not near this row
-            if (samples_.x <= 0 || samples_.y <= 0) {
-                const auto [lo, hi] = o.span(cy, 0.0, from, to, true);
+            const bool sampled = samples_.x > 0 && samples_.y > 0;
+            const double sx = sampled ? static_cast<double>(width_) / samples_.x : 1.0,
+                         sy = sampled ? static_cast<double>(height_) / samples_.y : 1.0,
+                         to_samples = 1.0 / sx;
+            const auto [lo, hi] = o.span(cy, sampled ? kSnap * sx : 0.0, from, to, true);
+            if (lo > hi) continue;  // touches none of the row's pixels taken
+            if (!sampled) {
                 if (!add_cut(lo, hi)) break;
                 continue;
             }
-            const double sx = static_cast<double>(width_) / samples_.x,
-                         sy = static_cast<double>(height_) / samples_.y;
             bool room = true;
             for (int gy = static_cast<int>(std::ceil(y / sy - 0.5)); room && (gy + 0.5) * sy < y + 1.0;
                  ++gy) {
-                const auto [lo, hi] = o.span((gy + 0.5) * sy, kSnap * sx, 0.0, width_ - 1e-9, false);
-                const double first = std::ceil(lo / sx - 0.5), last = std::floor(hi / sx - 0.5);
+                const auto [at, until] = o.span((gy + 0.5) * sy, kSnap * sx, lo, hi + 1.0, false);
+                const double first = std::ceil(at * to_samples - 0.5),
+                             last = std::floor(until * to_samples - 0.5);
                 if (first <= last)
                     room = add_cut(std::floor((first + 0.5) * sx), std::floor((last + 0.5) * sx));
             }
