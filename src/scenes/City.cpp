@@ -35,6 +35,9 @@ constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
 constexpr float kPropsDistance = 110.0f;      // metres: street furniture is not drawn further away
 constexpr float kRoofUnitsDistance = 220.0f;  // metres: boxes on the roofs
 constexpr float kCoinDistance = 130.0f;       // metres: coins further away are a speck under the fog
+// Thin things seen edge on: further away they are thinner than a pixel and mostly fog.
+constexpr float kPaintDistance = 220.0f;    // lane lines and crossings
+constexpr float kRailingDistance = 260.0f;  // the bridges' railings
 constexpr float kGroundTriggerHeight = 1.6f;  // a car on the road overlaps it, one in the air not
 
 const Color kBuildingColors[] = {
@@ -84,6 +87,7 @@ GameObject& road(tp::Scene& scene, GameObject* parent, vec3 centre, vec2 size, b
         Color::white());
     r.is_static = true;
     r.cast_shadows = false;
+    r.max_distance = kPaintDistance;
     return o;
 }
 
@@ -246,7 +250,8 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
                     continue;
                 add_zebra(zebras, {at.x, kRoadLift * 1.5f + 0.012f, at.y}, d.x != 0.0f, CityPlan::kStreet);
             }
-    dressing(scene, &root, "Crossings", {0, 0, 0}, zebras.build());
+    dressing(scene, &root, "Crossings", {0, 0, 0}, zebras.build()).get_component<tp::MeshRenderer>()->max_distance =
+        kPaintDistance;
 }
 
 }  // namespace
@@ -400,6 +405,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
             auto* look = rail.get_component<tp::MeshRenderer>();
             look->mesh = railing_mesh(width);
             look->material.color = Color::white();
+            look->max_distance = kRailingDistance;
         }
     }
     // The harbour: sea all round the land, with its respawn zone under the surface.

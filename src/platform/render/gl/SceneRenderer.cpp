@@ -85,6 +85,26 @@ void main() {
 }
 )";
 
+// The sky: only the gradient's colour, round the eye (xyz of u_sky) at radius w; no light, no fog.
+constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 a_color;
+uniform vec4 u_sky;
+out vec4 v_color;
+void main() {
+    v_color = a_color;
+    gl_Position = view_proj * vec4(u_sky.xyz + a_position * u_sky.w, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec4 v_color;
+out vec4 frag;
+void main() {
+    frag = v_color;
+}
+)";
+
 constexpr const char* kBillboardVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -194,8 +214,10 @@ bool SceneRenderer::init(TextureCache& textures) {
     bool ok = plain_program_.build("mesh", vs.c_str(), fs.c_str());
     ok = textured_program_.build("mesh textured", vs.c_str(), fs.c_str(), "#define TEXTURED 1\n") && ok;
     ok = billboard_program_.build("billboard", bvs.c_str(), kBillboardFragment) && ok;
-    for (const GlProgram* p : {&plain_program_, &textured_program_, &billboard_program_})
+    ok = sky_program_.build("sky", (std::string(kFrameBlock) + kSkyVertex).c_str(), kSkyFragment) && ok;
+    for (const GlProgram* p : {&plain_program_, &textured_program_, &billboard_program_, &sky_program_})
         p->bind_block("Frame", kFrameBinding);
+    sky_placement_ = sky_program_.uniform("u_sky");
     plain_draw_ = plain_program_.uniform("u_draw");
     textured_draw_ = textured_program_.uniform("u_draw");
     textured_tex_ = textured_program_.uniform("u_tex");
@@ -347,15 +369,11 @@ void SceneRenderer::draw_sky(const View& view) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    DrawItem item;
-    item.mesh = &sky_;
-    const float r = view.far_clip * 0.9f;
-    set_params_model(item.params, glm::scale(glm::translate(glm::mat4(1.0f), view.eye), glm::vec3(r)));
-    item.params[7] = glm::vec4(1.0f);
-    item.params[8] = {1, 1, 0, 0};
-    item.params[9] = {0, 1, 0, 0};  // unlit, no fog
-    std::vector<DrawItem> items{item};
-    submit(items);
+    sky_program_.use();
+    glUniform4f(sky_placement_, view.eye.x, view.eye.y, view.eye.z, view.far_clip * 0.9f);
+    glBindVertexArray(sky_.vao);
+    glDrawElements(GL_TRIANGLES, sky_.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.draw_calls;
 
     // The sun: a glow where the light comes from.
     std::vector<BillboardVertex> sun;

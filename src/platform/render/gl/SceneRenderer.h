@@ -136,8 +136,9 @@ private:
     void billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
                    glm::vec4 color) const;
 
-    GlProgram plain_program_, textured_program_, billboard_program_;
+    GlProgram plain_program_, textured_program_, billboard_program_, sky_program_;
     GLint plain_draw_ = -1, textured_draw_ = -1, textured_tex_ = -1, billboard_additive_ = -1;
+    GLint sky_placement_ = -1;
     GLuint frame_ubo_ = 0;
     GLuint billboard_vao_ = 0, billboard_vbo_ = 0;
     GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
