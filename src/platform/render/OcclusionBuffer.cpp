@@ -149,14 +149,20 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
 
     // Edge functions, positive inside; a pixel is taken only where its whole square is inside.
     std::array<Affine, 20> edges;
-    double lo_y = 1e30, hi_y = -1e30;
+    double lo_x = 1e30, hi_x = -1e30, lo_y = 1e30, hi_y = -1e30;
     for (int i = 0; i < corners; ++i) {
         const glm::dvec2 v0 = hull[static_cast<size_t>(i)], v1 = hull[static_cast<size_t>((i + 1) % corners)];
         const double a = -(v1.y - v0.y), b = v1.x - v0.x;
         edges[static_cast<size_t>(i)] = {a, b, -(a * v0.x + b * v0.y)};
         lo_y = std::min(lo_y, v0.y);
         hi_y = std::max(hi_y, v0.y);
+        lo_x = std::min(lo_x, v0.x);
+        hi_x = std::max(hi_x, v0.x);
     }
+    // Narrower than a pixel, or off the buffer: no pixel can lie wholly inside.
+    if (hi_x - lo_x < 1.0 || hi_y - lo_y < 1.0 || hi_x < 1.0 || hi_y < 1.0 || lo_x > width_ - 1.0 ||
+        lo_y > height_ - 1.0)
+        return;
     const int y0 = std::max(0, static_cast<int>(std::floor(lo_y)));
     const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(hi_y)));
 
