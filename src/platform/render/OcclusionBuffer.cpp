@@ -10,6 +10,9 @@ namespace {
 // Relative margin on a tested box's depth: GL's depth buffer and its interpolation are not exact,
 // and nothing a hair behind an occluder's face needs to go.
 constexpr double kDepthMargin = 1e-3;
+// How far (in GL pixels) the gaps are grown round the points GL samples: more than its rasteriser
+// moves an edge when it snaps the vertices to its sub-pixel grid.
+constexpr double kSnap = 1.0 / 32.0;
 
 double cross(glm::dvec2 o, glm::dvec2 a, glm::dvec2 b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -60,7 +63,8 @@ struct Affine {
 }  // namespace
 
 void OcclusionBuffer::begin(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip,
-                            int width, int height) {
+                            int width, int height, glm::ivec2 view_pixels) {
+    samples_ = view_pixels;
     view_proj_ = view_proj;
     eye_ = eye;
     near_ = std::max(near_clip, 1e-4f);
@@ -144,24 +148,51 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
     if (corners < 3) return;
 
     // Edge functions, positive inside; a pixel is taken only where its whole square is inside.
-    std::array<Affine, 40> edges;
-    double lo_y = 1e30, hi_y = -1e30;
+    std::array<Affine, 20> edges;
+    double lo_x = 1e30, hi_x = -1e30, lo_y = 1e30, hi_y = -1e30;
     for (int i = 0; i < corners; ++i) {
         const glm::dvec2 v0 = hull[static_cast<size_t>(i)], v1 = hull[static_cast<size_t>((i + 1) % corners)];
         const double a = -(v1.y - v0.y), b = v1.x - v0.x;
         edges[static_cast<size_t>(i)] = {a, b, -(a * v0.x + b * v0.y)};
         lo_y = std::min(lo_y, v0.y);
         hi_y = std::max(hi_y, v0.y);
+        lo_x = std::min(lo_x, v0.x);
+        hi_x = std::max(hi_x, v0.x);
     }
+    // Narrower than a pixel, or off the buffer: no pixel can lie wholly inside.
+    if (hi_x - lo_x < 1.0 || hi_y - lo_y < 1.0 || hi_x < 1.0 || hi_y < 1.0 || lo_x > width_ - 1.0 ||
+        lo_y > height_ - 1.0)
+        return;
     const int y0 = std::max(0, static_cast<int>(std::floor(lo_y)));
     const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(hi_y)));
 
     // The gaps turned to the eye, as outlines: a pixel that any of them touches is not taken.
     struct Outline {
-        std::array<Affine, 40> edges;
+        std::array<Affine, 8> edges;
+        std::array<double, 8> inv_a{};  // 1 / edges[i].a (0 where a is 0)
+        std::array<double, 8> slack{};  // |a| + |b| of each edge
         int count = 0;
+        double lo_y = 0, hi_y = 0;
+        // Along the line at height y, where the outline grown by `grow` (in its edges' units)
+        // lies, within lo..hi; as whole pixels whose centres are half a pixel off when `pixels`.
+        std::pair<double, double> span(double y, double grow, double lo, double hi, bool pixels) const {
+            for (int i = 0; i < count && lo <= hi; ++i) {
+                const auto k = static_cast<size_t>(i);
+                const Affine& e = edges[k];
+                const double margin = ((pixels ? 0.5 : 0.0) + grow) * slack[k] * (1.0 + 1e-6);
+                const double need = -margin - 1e-6 - (e.b * y + e.c);
+                if (e.a > 0.0)
+                    lo = std::max(lo, pixels ? std::floor(need * inv_a[k] - 0.5) : need * inv_a[k]);
+                else if (e.a < 0.0)
+                    hi = std::min(hi, pixels ? std::ceil(need * inv_a[k] - 0.5) : need * inv_a[k]);
+                else if (need > 0.0)
+                    hi = lo - 1.0;
+            }
+            return {lo, hi};
+        }
     };
     std::vector<Outline> holes;
+    holes.reserve(gaps.size());
     for (const OccluderGap& g : gaps) {
         const int axis = std::clamp(g.axis, 0, 2);
         if (g.facing * (eye[axis] - g.lo[axis]) <= 0.0) continue;
@@ -182,15 +213,20 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
             for (int i = 0; i < m; ++i) outline[static_cast<size_t>(i)] = pts[static_cast<size_t>(i)];
             count = m;
         }
-        Outline o;
-        o.count = count;
-        for (int i = 0; i < count; ++i) {
+        Outline& o = holes.emplace_back();
+        o.count = std::min(count, static_cast<int>(o.edges.size()));
+        o.lo_y = 1e30;
+        o.hi_y = -1e30;
+        for (int i = 0; i < o.count; ++i) {
             const glm::dvec2 a = outline[static_cast<size_t>(i)],
-                             b = outline[static_cast<size_t>((i + 1) % count)];
+                             b = outline[static_cast<size_t>((i + 1) % o.count)];
             const double ea = -(b.y - a.y), eb = b.x - a.x;
             o.edges[static_cast<size_t>(i)] = {ea, eb, -(ea * a.x + eb * a.y)};
+            o.inv_a[static_cast<size_t>(i)] = ea != 0.0 ? 1.0 / ea : 0.0;
+            o.slack[static_cast<size_t>(i)] = std::abs(ea) + std::abs(eb);
+            o.lo_y = std::min(o.lo_y, a.y);
+            o.hi_y = std::max(o.hi_y, a.y);
         }
-        holes.push_back(o);
     }
     const double nearest = 1.0 / near_, farthest = 1.0 / far_;
     bool covered = false;
@@ -219,28 +255,46 @@ void OcclusionBuffer::add_box(const glm::mat4& model, glm::vec3 centre, glm::vec
             far_at[static_cast<size_t>(i)] = v - r;
             near_at[static_cast<size_t>(i)] = v + r;
         }
-        // The pixels of this row that a gap touches (edge functions >= -reach, so never too few).
-        std::array<std::pair<double, double>, 16> cut{};
+        // The pixels of this row where GL samples a point a gap may show through: with the view's
+        // pixels known, only those holding such a sample (a sliver of a gap seen nearly edge-on
+        // rarely does); otherwise every pixel the gap touches.
+        struct Span {
+            double first, second;  // left unset: only the first `cuts` are read, once a row
+        };
+        std::array<Span, 16> cut;
         int cuts = 0;
-        for (const Outline& o : holes) {
-            double lo = from, hi = to;
-            for (int i = 0; i < o.count && lo <= hi; ++i) {
-                const Affine& e = o.edges[static_cast<size_t>(i)];
-                const double need = -e.reach() * (1.0 + 1e-6) - 1e-6 - (e.b * cy + e.c);
-                if (e.a > 0.0)
-                    lo = std::max(lo, std::floor(need / e.a - 0.5));
-                else if (e.a < 0.0)
-                    hi = std::min(hi, std::ceil(need / e.a - 0.5));
-                else if (need > 0.0)
-                    hi = lo - 1.0;
-            }
-            if (lo > hi) continue;
+        auto add_cut = [&](double lo, double hi) {
+            if (lo > hi) return true;
             if (cuts == static_cast<int>(cut.size())) {  // too many to track: leave the row out
                 cut[0] = {from, to};
                 cuts = 1;
-                break;
+                return false;
             }
             cut[static_cast<size_t>(cuts++)] = {lo, hi};
+            return true;
+        };
+        for (const Outline& o : holes) {
+            if (o.hi_y < y - 1.0 || o.lo_y > y + 2.0) continue;  // not near this row
+            const bool sampled = samples_.x > 0 && samples_.y > 0;
+            const double sx = sampled ? static_cast<double>(width_) / samples_.x : 1.0,
+                         sy = sampled ? static_cast<double>(height_) / samples_.y : 1.0,
+                         to_samples = 1.0 / sx;
+            const auto [lo, hi] = o.span(cy, sampled ? kSnap * sx : 0.0, from, to, true);
+            if (lo > hi) continue;  // touches none of the row's pixels taken
+            if (!sampled) {
+                if (!add_cut(lo, hi)) break;
+                continue;
+            }
+            bool room = true;
+            for (int gy = static_cast<int>(std::ceil(y / sy - 0.5)); room && (gy + 0.5) * sy < y + 1.0;
+                 ++gy) {
+                const auto [at, until] = o.span((gy + 0.5) * sy, kSnap * sx, lo, hi + 1.0, false);
+                const double first = std::ceil(at * to_samples - 0.5),
+                             last = std::floor(until * to_samples - 0.5);
+                if (first <= last)
+                    room = add_cut(std::floor((first + 0.5) * sx), std::floor((last + 0.5) * sx));
+            }
+            if (!room) break;
         }
         auto in_gap = [&](int x) {
             for (int i = 0; i < cuts; ++i)

@@ -31,9 +31,10 @@ struct OccluderGap {
 class OcclusionBuffer {
 public:
     // A new frame: the view's matrix (world to clip), the eye, the clip distances along the view
-    // (metres) and the buffer's size in pixels.
+    // (metres), the buffer's size in pixels and the view's own (GL samples each pixel's centre
+    // once; 0 when unknown).
     void begin(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip, int width,
-               int height);
+               int height, glm::ivec2 view_pixels = {0, 0});
     // A box of `model` (its centre and size in the model's space) that opaque, one-sided surfaces
     // enclose but for the gaps; skipped when the eye is inside it.
     void add_box(const glm::mat4& model, glm::vec3 centre, glm::vec3 size,
@@ -56,6 +57,7 @@ private:
     glm::vec3 eye_{0.0f};
     float near_ = 0.3f, far_ = 1000.0f;
     int width_ = 0, height_ = 0;
+    glm::ivec2 samples_{0, 0};
     int tiles_x_ = 0, tiles_y_ = 0;
     int occluders_ = 0;
     std::vector<float> depth_;

@@ -51,16 +51,29 @@ TEST(OcclusionBuffer, a_wall_hides_only_what_lies_wholly_behind_it) {
     for (const Case& c : cases) EXPECT_EQ(v.hidden(c.box), c.hidden) << c.what;
 }
 
-// A slot 1 m wide in the wall's face: what may be seen through it stays, the rest goes; a slot that
-// opens away from the eye changes nothing.
+// A slot in the wall's face: what may be seen through it stays, the rest goes; a slot that opens
+// away from the eye changes nothing. With the view's pixels known, a slot a hair wide that no pixel
+// centre looks through hides as the wall does.
 TEST(OcclusionBuffer, a_gap_in_an_occluder_keeps_what_shows_through_it) {
     const Box through{{-2, 0, -40}, {2, 4, -36}}, aside{{4, 0, -40}, {7, 4, -36}};
-    for (const float facing : {1.0f, -1.0f}) {
+    struct {
+        float width, facing;
+        glm::ivec2 pixels;
+        bool through_hidden;
+    } const cases[] = {
+        {1.0f, 1.0f, {0, 0}, false},   {1.0f, -1.0f, {0, 0}, true},        {1.0f, 1.0f, {1280, 720}, false},
+        {0.001f, 1.0f, {0, 0}, false}, {0.0001f, 1.0f, {1280, 720}, true},
+    };
+    for (const auto& c : cases) {
         View v;
-        const tp::OccluderGap slot{{-0.5f, 0.5f, 0.5f}, {0.5f, 5.0f, 0.5f}, 2, facing};
+        v.buffer.begin(v.view_proj, v.eye, kNear, kFar, 256, 144, c.pixels);
+        // Up the middle of the view, on the edge between two pixel columns at 1280 across.
+        const tp::OccluderGap slot{{-c.width / 2, 0.5f, 0.5f}, {c.width / 2, 5.0f, 0.5f}, 2, c.facing};
         v.buffer.add_box(glm::translate(glm::mat4(1.0f), {0, 0, -20}), {0, 5, 0}, {20, 10, 1}, {&slot, 1});
-        EXPECT_EQ(v.hidden(through), facing < 0.0f) << "facing " << facing;
-        EXPECT_TRUE(v.hidden(aside)) << "facing " << facing;
+        SCOPED_TRACE(testing::Message()
+                     << "width " << c.width << " facing " << c.facing << " pixels " << c.pixels.x);
+        EXPECT_EQ(v.hidden(through), c.through_hidden);
+        EXPECT_TRUE(v.hidden(aside));
     }
 }
 

@@ -469,7 +469,7 @@ void SceneRenderer::fill_occlusion(const View& view) {
     const float aspect = static_cast<float>(view.size.x) / static_cast<float>(view.size.y);
     const int w = std::clamp(static_cast<int>(std::lround(std::sqrt(kPixels * aspect))), 16, 1024);
     const int h = std::clamp(static_cast<int>(std::lround(std::sqrt(kPixels / aspect))), 16, 1024);
-    occlusion_.begin(view.view_proj, view.eye, view.near_clip, view.far_clip, w, h);
+    occlusion_.begin(view.view_proj, view.eye, view.near_clip, view.far_clip, w, h, view.size);
     if (!occlusion_on_) return;
     for (const Occluder* o : frame_.occluders) {
         const glm::mat4 model = o->transform().world_matrix();
