@@ -427,38 +427,6 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     }
 }
 
-// Where a building's body can be seen into: the shop fronts stand proud of the walls, so at each
-// corner two of them leave a slot between their ends, and above them a slit under the wall.
-// `shops` is the shop fronts' mesh, `body` the building's size, both about the same foot.
-std::vector<tp::OccluderGap> shop_gaps(const tp::Mesh& shops, vec3 body, vec3 foot) {
-    const vec3 wall = body * 0.5f, front = glm::max(glm::abs(shops.bounds_min), glm::abs(shops.bounds_max));
-    const float y0 = foot.y + shops.bounds_min.y, y1 = foot.y + shops.bounds_max.y;
-    std::vector<tp::OccluderGap> gaps;
-    for (const float sx : {-1.0f, 1.0f}) {
-        for (const float sz : {-1.0f, 1.0f}) {
-            // The slot: open to the side along each front's end.
-            gaps.push_back({{sx * front.x, y0, std::min(sz * wall.z, sz * front.z)},
-                            {sx * front.x, y1, std::max(sz * wall.z, sz * front.z)},
-                            0,
-                            sx});
-            gaps.push_back({{std::min(sx * wall.x, sx * front.x), y0, sz * front.z},
-                            {std::max(sx * wall.x, sx * front.x), y1, sz * front.z},
-                            2,
-                            sz});
-        }
-        // The slit along the top of the fronts on this side (x) and on the matching z side.
-        gaps.push_back({{std::min(sx * wall.x, sx * front.x), y1, -front.z},
-                        {std::max(sx * wall.x, sx * front.x), y1, front.z},
-                        1,
-                        1.0f});
-        gaps.push_back({{-front.x, y1, std::min(sx * wall.z, sx * front.z)},
-                        {front.x, y1, std::max(sx * wall.z, sx * front.z)},
-                        1,
-                        1.0f});
-    }
-    return gaps;
-}
-
 void build_buildings(tp::Scene& scene, const CityPlan& p) {
     GameObject& root = scene.create_object("Buildings");
     std::array<tp::TexturePtr, kFacadeStyles> facades;
@@ -479,11 +447,7 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
         // Walls, shop fronts and roof close the body: what stands wholly behind it is not drawn.
         auto& body = o.add_component<tp::Occluder>();
         body.size = b.size;
-        if (with_shops) {
-            const tp::MeshPtr fronts = shops_mesh(b.size);
-            body.gaps = shop_gaps(*fronts, b.size, foot);
-            dressing(scene, &o, "Shops", foot, fronts, shops);
-        }
+        if (with_shops) dressing(scene, &o, "Shops", foot, shops_mesh(b.size), shops);
         dressing(scene, &o, "Roof", {0, b.size.y / 2, 0}, roof_mesh(b.size, b.color));
         dressing(scene, &o, "RoofUnits", {0, b.size.y / 2, 0}, roof_units_mesh(b.size, seed))
             .get_component<tp::MeshRenderer>()

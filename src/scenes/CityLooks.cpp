@@ -196,19 +196,25 @@ tp::MeshPtr shops_mesh(vec3 size) {
                     (kShopHeight - p.y) / kShopHeight);
     };
     const vec3 half = size * 0.5f;
-    // A few centimetres proud of the wall, so the shop fronts read as fitted.
+    // A few centimetres proud of the wall, so the shop fronts read as fitted. They meet at the
+    // corners, and a ledge joins their tops to the wall above, so the body stays closed.
     const float o = 0.06f;
     for (int side = 0; side < 4; ++side) {
         const float s = side % 2 ? 1.0f : -1.0f;
         const bool x_face = side < 2;
-        vec3 q[4];
+        vec3 q[4], ledge[4];
         for (int k = 0; k < 4; ++k) {
             const float u = (k == 1 || k == 2) ? 1.0f : -1.0f, y = k >= 2 ? kShopHeight : 0.0f;
-            q[k] = x_face ? vec3{s * (half.x + o), y, u * half.z} : vec3{u * half.x, y, s * (half.z + o)};
+            q[k] = x_face ? vec3{s * (half.x + o), y, u * (half.z + o)}
+                          : vec3{u * (half.x + o), y, s * (half.z + o)};
+            const float d = k >= 2 ? 0.0f : o;  // the front's top edge, then the wall's foot
+            ledge[k] = x_face ? vec3{s * (half.x + d), kShopHeight, u * (half.z + d)}
+                              : vec3{u * (half.x + d), kShopHeight, s * (half.z + d)};
         }
         vec3 out{0, kShopHeight * 0.5f, 0};
         (x_face ? out.x : out.z) += s * (x_face ? half.x : half.z) * 2.0f;
         b.quad(q[0], q[1], q[2], q[3], out);
+        b.quad(ledge[0], ledge[1], ledge[2], ledge[3], out + vec3{0, kShopHeight, 0});
     }
     return b.build();
 }
