@@ -24,6 +24,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
         vbo = std::exchange(o.vbo, 0);
         ibo = std::exchange(o.ibo, 0);
         count = std::exchange(o.count, 0);
+        longest_edge = std::exchange(o.longest_edge, 0.0f);
     }
     return *this;
 }
@@ -35,6 +36,13 @@ void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<u
         glGenBuffers(1, &ibo);
     }
     count = static_cast<GLsizei>(indices.size());
+    longest_edge = 0.0f;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        for (size_t k = 0; k < 3; ++k) {
+            const glm::vec3 a = vertices[indices[i + k]].position,
+                            b = vertices[indices[i + (k + 1) % 3]].position;
+            longest_edge = std::max(longest_edge, glm::length(b - a));
+        }
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),

@@ -17,6 +17,11 @@ namespace {
 
 constexpr GLuint kFrameBinding = 0;
 
+// Meshes whose triangles are no longer than this (metres) take their fog at the corners: across
+// such a triangle the fog's curve is straight to within about 1%. Longer ones (streets, the land,
+// the sea) are fogged pixel by pixel.
+constexpr float kVertexFogEdge = 60.0f;
+
 // The frame's values, shared by every mesh draw (std140 layout).
 constexpr const char* kFrameBlock = R"(
 layout(std140) uniform Frame {
@@ -45,7 +50,11 @@ layout(location = 4) in float a_emission;
 uniform vec4 u_draw[10];
 out vec4 v_color;
 out vec2 v_uv;
+#ifdef VERTEX_FOG
+out float v_fog;
+#else
 out vec3 v_eye;
+#endif
 void main() {
     mat4 model = mat4(u_draw[0], u_draw[1], u_draw[2], u_draw[3]);
     vec4 world = model * vec4(a_position, 1.0);
@@ -61,7 +70,12 @@ void main() {
     }
     v_color = vec4(base.rgb * light, base.a);
     v_uv = a_uv * u_draw[8].xy + u_draw[8].zw;
-    v_eye = (world.xyz - camera.xyz) * u_draw[9].z;
+    vec3 eye = (world.xyz - camera.xyz) * u_draw[9].z;
+#ifdef VERTEX_FOG
+    v_fog = exp2(-dot(eye, eye) * camera.w);
+#else
+    v_eye = eye;
+#endif
     gl_Position = view_proj * world;
 }
 )";
@@ -69,7 +83,11 @@ void main() {
 constexpr const char* kMeshFragment = R"(
 in vec4 v_color;
 in vec2 v_uv;
+#ifdef VERTEX_FOG
+in float v_fog;
+#else
 in vec3 v_eye;
+#endif
 out vec4 frag;
 #ifdef TEXTURED
 uniform sampler2D u_tex;
@@ -79,8 +97,12 @@ void main() {
 #ifdef TEXTURED
     c *= texture(u_tex, v_uv);
 #endif
+#ifdef VERTEX_FOG
+    float f = v_fog;
+#else
     // exp(-(d * density)^2) with the constants folded in on the CPU.
     float f = exp2(-dot(v_eye, v_eye) * camera.w);
+#endif
     frag = vec4(mix(fog_color.rgb, c.rgb, f), c.a);
 }
 )";
@@ -211,21 +233,26 @@ bool SceneRenderer::init(TextureCache& textures) {
     const std::string vs = std::string(kFrameBlock) + kMeshVertex;
     const std::string fs = std::string(kFrameBlock) + kMeshFragment;
     const std::string bvs = std::string(kFrameBlock) + kBillboardVertex;
-    bool ok = plain_program_.build("mesh", vs.c_str(), fs.c_str());
-    ok = textured_program_.build("mesh textured", vs.c_str(), fs.c_str(), "#define TEXTURED 1\n") && ok;
+    bool ok = true;
+    for (int k = 0; k < 4; ++k) {
+        MeshProgram& m = mesh_programs_[static_cast<size_t>(k)];
+        const bool textured = k & 1, vertex_fog = k & 2;
+        const std::string defines = std::string(textured ? "#define TEXTURED 1\n" : "") +
+                                    (vertex_fog ? "#define VERTEX_FOG 1\n" : "");
+        ok = m.program.build(textured ? "mesh textured" : "mesh", vs.c_str(), fs.c_str(), defines.c_str()) &&
+             ok;
+        m.program.bind_block("Frame", kFrameBinding);
+        m.draw = m.program.uniform("u_draw");
+        if (textured && m.program.valid()) {
+            m.program.use();
+            glUniform1i(m.program.uniform("u_tex"), 0);
+        }
+    }
     ok = billboard_program_.build("billboard", bvs.c_str(), kBillboardFragment) && ok;
     ok = sky_program_.build("sky", (std::string(kFrameBlock) + kSkyVertex).c_str(), kSkyFragment) && ok;
-    for (const GlProgram* p : {&plain_program_, &textured_program_, &billboard_program_, &sky_program_})
-        p->bind_block("Frame", kFrameBinding);
+    for (const GlProgram* p : {&billboard_program_, &sky_program_}) p->bind_block("Frame", kFrameBinding);
     sky_placement_ = sky_program_.uniform("u_sky");
-    plain_draw_ = plain_program_.uniform("u_draw");
-    textured_draw_ = textured_program_.uniform("u_draw");
-    textured_tex_ = textured_program_.uniform("u_tex");
     billboard_additive_ = billboard_program_.uniform("u_additive");
-    if (textured_program_.valid()) {
-        textured_program_.use();
-        glUniform1i(textured_tex_, 0);
-    }
     glGenBuffers(1, &frame_ubo_);
     glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo_);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -420,6 +447,7 @@ bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out, 
     }
     out.mesh = upload(r.far_mesh && out.distance > r.far_from ? r.far_mesh : r.mesh);
     if (!out.mesh) return false;
+    out.vertex_fog = out.mesh->longest_edge * scale <= kVertexFogEdge;
     const Material& m = r.material;
     out.texture = textures_ ? textures_->get(m.texture) : 0;
     out.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
@@ -433,16 +461,14 @@ bool SceneRenderer::make_item(MeshRenderer& r, const View& view, DrawItem& out, 
 
 // Draws the items in their order, switching program, texture and winding only when they change.
 void SceneRenderer::submit(std::vector<DrawItem>& items) {
-    const GlProgram* current = nullptr;
-    GLint draw_uniform = -1;
+    const MeshProgram* current = nullptr;
     GLuint bound_texture = ~0u;
     int winding = -1;
     for (const DrawItem& d : items) {
-        const GlProgram* program = d.texture ? &textured_program_ : &plain_program_;
+        const MeshProgram* program = &mesh_programs_[(d.texture ? 1u : 0u) + (d.vertex_fog ? 2u : 0u)];
         if (program != current) {
-            program->use();
+            program->program.use();
             current = program;
-            draw_uniform = d.texture ? textured_draw_ : plain_draw_;
         }
         if (d.texture && d.texture != bound_texture) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
@@ -454,7 +480,7 @@ void SceneRenderer::submit(std::vector<DrawItem>& items) {
             winding = d.mirrored ? 1 : 0;
             glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         }
-        glUniform4fv(draw_uniform, 10, glm::value_ptr(d.params[0]));
+        glUniform4fv(current->draw, 10, glm::value_ptr(d.params[0]));
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.draw_calls;
@@ -501,6 +527,7 @@ void SceneRenderer::draw_opaque(const View& view) {
         }
         DrawItem d;
         d.mesh = &b.mesh;
+        d.vertex_fog = b.mesh.longest_edge <= kVertexFogEdge;
         d.texture = textures_ ? textures_->get(b.texture) : 0;
         // By the centre: the wide ground batch, under everything, comes after what lies on it.
         d.distance = distance;
@@ -524,6 +551,7 @@ void SceneRenderer::draw_opaque(const View& view) {
         if (sa != sb) return sa < sb;
         if ((a.texture != 0) != (b.texture != 0)) return a.texture == 0;
         if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.vertex_fog != b.vertex_fog) return a.vertex_fog;
         return a.distance < b.distance;
     });
     glEnable(GL_DEPTH_TEST);

@@ -92,6 +92,7 @@ private:
         const GpuMesh* mesh = nullptr;
         GLuint texture = 0;
         bool mirrored = false;
+        bool vertex_fog = false;  // its triangles are short enough for the fog to follow their corners
         float distance = 0.0f;
         std::array<glm::vec4, 10> params{};
     };
@@ -136,8 +137,14 @@ private:
     void billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
                    glm::vec4 color) const;
 
-    GlProgram plain_program_, textured_program_, billboard_program_, sky_program_;
-    GLint plain_draw_ = -1, textured_draw_ = -1, textured_tex_ = -1, billboard_additive_ = -1;
+    // The mesh programs: plain or textured (bit 0), fog per pixel or per vertex (bit 1).
+    struct MeshProgram {
+        GlProgram program;
+        GLint draw = -1;
+    };
+    std::array<MeshProgram, 4> mesh_programs_;
+    GlProgram billboard_program_, sky_program_;
+    GLint billboard_additive_ = -1;
     GLint sky_placement_ = -1;
     GLuint frame_ubo_ = 0;
     GLuint billboard_vao_ = 0, billboard_vbo_ = 0;
