@@ -27,13 +27,13 @@ std::string run_lines(app::GameApp& game, const std::string& script, int* code =
     return out.str();
 }
 
-struct LineCase {
+struct ScriptLineCase {
     const char* line;
     const char* printed;  // empty: nothing at all
 };
 
 TEST(RunnerCommands, wait_and_frames_read_their_argument_once_for_every_host) {
-    const LineCase cases[] = {
+    const ScriptLineCase cases[] = {
         {"wait", "error: usage: wait SECONDS\n"},
         {"wait 1 2", "error: usage: wait SECONDS\n"},
         {"wait x", "error: wait needs a number of seconds from 0 to 86400\n"},

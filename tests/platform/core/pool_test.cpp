@@ -37,7 +37,7 @@ struct Idle : tp::Component {
     bool started = false;
 };
 
-struct World {
+struct PoolWorld {
     std::vector<std::string> journal;
     std::function<void(tp::Scene&)> build;
     tp::Engine engine;
@@ -50,7 +50,7 @@ struct World {
 };
 
 TEST(Handle, turns_invalid_on_destroy_and_stays_invalid_when_the_slot_is_reused) {
-    World w;
+    PoolWorld w;
     GameObject* holder = nullptr;
     w.build = [&](tp::Scene& s) { holder = &s.create_object("holder"); };
     w.load();
@@ -76,7 +76,7 @@ TEST(Handle, turns_invalid_on_destroy_and_stays_invalid_when_the_slot_is_reused)
 }
 
 TEST(Handle, object_handles_die_with_their_object_its_parent_and_their_scene) {
-    World w;
+    PoolWorld w;
     GameObject *parent = nullptr, *child = nullptr;
     w.build = [&](tp::Scene& s) {
         parent = &s.create_object("parent");
@@ -103,7 +103,7 @@ TEST(Handle, object_handles_die_with_their_object_its_parent_and_their_scene) {
 // A remembered lookup answers as get_component does at every point: after the found one dies, while
 // there is none, once one is added, and for another object.
 TEST(ComponentLookup, answers_as_get_component_through_destroys_additions_and_other_objects) {
-    World w;
+    PoolWorld w;
     GameObject *a = nullptr, *b = nullptr;
     w.build = [&](tp::Scene& s) {
         a = &s.create_object("a");
@@ -130,7 +130,7 @@ TEST(ComponentLookup, answers_as_get_component_through_destroys_additions_and_ot
 }
 
 TEST(Pool, addresses_stay_put_while_the_pool_grows) {
-    World w;
+    PoolWorld w;
     GameObject* holder = nullptr;
     w.build = [&](tp::Scene& s) { holder = &s.create_object("holder"); };
     w.load();
@@ -177,7 +177,7 @@ TEST(FrameLists, changes_during_a_walk_follow_creation_order) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        World w;
+        PoolWorld w;
         Actor *a = nullptr, *b = nullptr, *c = nullptr;
         w.build = [&](tp::Scene& s) {
             a = &s.create_object("a").add_component<Actor>(w.journal, "a");
@@ -197,7 +197,7 @@ TEST(FrameLists, changes_during_a_walk_follow_creation_order) {
 }
 
 TEST(FrameLists, a_component_reenabled_by_a_later_one_waits_for_the_next_frame_and_keeps_its_place) {
-    World w;
+    PoolWorld w;
     Actor *a = nullptr, *b = nullptr;
     w.build = [&](tp::Scene& s) {
         a = &s.create_object("a").add_component<Actor>(w.journal, "a");
@@ -216,7 +216,7 @@ TEST(FrameLists, a_component_reenabled_by_a_later_one_waits_for_the_next_frame_a
 }
 
 TEST(FrameLists, only_running_components_with_an_update_of_their_own_are_walked) {
-    World w;
+    PoolWorld w;
     Actor* shown = nullptr;
     Idle* idle = nullptr;
     GameObject* hidden = nullptr;
