@@ -82,6 +82,17 @@ GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 ce
 GameObject& road(tp::Scene& scene, GameObject* parent, vec3 centre, vec2 size, bool along_z,
                  const std::vector<float>& junctions = {}) {
     GameObject& o = flat(scene, parent, "Street", centre, size, kAsphalt);
+    // In pieces about a block long, so the pieces a building hides are left out with it.
+    const float length = along_z ? size.y : size.x;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / CityPlan::kPitch)));
+    tp::MeshBuilder surface;
+    for (int i = 0; i < pieces; ++i) {
+        const float mid = (static_cast<float>(i) + 0.5f) * length / static_cast<float>(pieces) - length / 2;
+        const float piece = length / static_cast<float>(pieces);
+        surface.decal(along_z ? vec3{0, 0, mid} : vec3{mid, 0, 0},
+                      along_z ? vec2{size.x, piece} : vec2{piece, size.y});
+    }
+    o.get_component<tp::MeshRenderer>()->mesh = surface.build();
     GameObject& marks = o.add_child("Markings");
     auto& r = add_mesh(
         marks, road_markings_mesh(along_z ? size.y : size.x, along_z ? size.x : size.y, along_z, junctions),
@@ -185,6 +196,18 @@ tp::MeshPtr land_mesh(vec3 size, vec2 hole_lo, vec2 hole_hi) {
     b.quad({-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, h.z + 1});
     b.quad({-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x - 1, 0, 0});
     b.quad({h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {h.x + 1, 0, 0});
+    return b.build();
+}
+
+// The sea's surface round the land (half width `land`) out to half width `sea`: none of it under the
+// land, where the depth test would only throw it away. Its texture lies as on one whole plane.
+tp::MeshPtr sea_mesh(float land, float sea) {
+    tp::MeshBuilder b;
+    b.uv = [sea](vec3 at, vec3) { return vec2{at.x / (2 * sea) + 0.5f, 0.5f - at.z / (2 * sea)}; };
+    b.decal({0, 0, -(sea + land) / 2}, {2 * sea, sea - land});
+    b.decal({0, 0, (sea + land) / 2}, {2 * sea, sea - land});
+    b.decal({-(sea + land) / 2, 0, 0}, {sea - land, 2 * land});
+    b.decal({(sea + land) / 2, 0, 0}, {sea - land, 2 * land});
     return b.build();
 }
 
@@ -412,6 +435,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     // The harbour: sea all round the land, with its respawn zone under the surface.
     GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
                            {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
+    sea.get_component<tp::MeshRenderer>()->mesh = sea_mesh(land, CityPlan::kSeaHalf);
     sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
     sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     sea.get_component<tp::MeshRenderer>()->material.texture_scale = {60.0f, 60.0f};

@@ -348,6 +348,18 @@ void OcclusionBuffer::update_tiles() const {
         }
 }
 
+int OcclusionBuffer::lowest_open_row(int x0, int x1, int from, float within) const {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    from = std::max(from, 0);
+    if (x0 >= x1 || height_ <= 0) return from;  // nothing known: all of it open
+    const float nearest = within > 0.0f ? 1.0f / within : 0.0f;
+    for (int y = from; y < height_; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (depth_[static_cast<size_t>(y * width_ + x)] <= nearest) return y;
+    return -1;
+}
+
 bool OcclusionBuffer::hidden(glm::vec3 lo, glm::vec3 hi) const {
     if (occluders_ == 0) return false;
     if (tiles_dirty_) update_tiles();

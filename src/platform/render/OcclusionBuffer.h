@@ -42,6 +42,11 @@ public:
     // Whether the world-aligned box lo..hi lies wholly behind the occluders added so far.
     bool hidden(glm::vec3 lo, glm::vec3 hi) const;
 
+    // The lowest row, from row `from` up (rows count from the bottom), with a pixel in columns
+    // x0..x1-1 that no occluder nearer than `within` metres along the view covers; -1 when every
+    // such pixel is covered.
+    int lowest_open_row(int x0, int x1, int from, float within) const;
+
     int width() const { return width_; }
     int height() const { return height_; }
     int occluders() const { return occluders_; }  // boxes that covered a pixel this frame

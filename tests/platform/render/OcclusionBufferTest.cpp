@@ -83,6 +83,35 @@ TEST(OcclusionBuffer, an_empty_buffer_hides_nothing) {
     EXPECT_EQ(v.buffer.occluders(), 0);
 }
 
+// Where the sky may still show: the lowest row, from a given one up, that the wall 20 m ahead (its
+// top about row 122 of 144, its foot about row 60) leaves open in a run of columns.
+TEST(OcclusionBuffer, the_lowest_open_row_is_the_first_one_no_near_occluder_covers) {
+    View v;
+    v.occluder({{-10, 0, -20.5f}, {10, 10, -19.5f}});
+    View tall;
+    tall.occluder({{-10, 0, -20.5f}, {10, 400, -19.5f}});
+    const struct {
+        const char* what;
+        const View& view;
+        int x0, x1, from;
+        float within;
+        int lo, hi;  // the row expected, within these
+    } cases[] = {
+        {"under the wall's foot", v, 100, 140, 0, 600, 0, 0},
+        {"above its top", v, 100, 140, 70, 600, 121, 124},
+        {"beside it", v, 0, 20, 70, 600, 70, 70},
+        {"a run reaching past its edge", v, 100, 250, 70, 600, 70, 70},
+        {"with only nearer occluders counted", v, 100, 140, 70, 15, 70, 70},
+        {"covered to the top", tall, 100, 140, 70, 600, -1, -1},
+        {"no columns", v, 50, 50, 70, 600, 70, 70},
+    };
+    for (const auto& c : cases) {
+        const int row = c.view.buffer.lowest_open_row(c.x0, c.x1, c.from, c.within);
+        EXPECT_GE(row, c.lo) << c.what;
+        EXPECT_LE(row, c.hi) << c.what;
+    }
+}
+
 // Two overlapping walls hide what lies behind where they meet; with a gap between them they do not.
 TEST(OcclusionBuffer, neighbouring_occluders_hide_together_but_not_across_a_gap) {
     const Box behind{{-3, 0, -60}, {3, 4, -50}};

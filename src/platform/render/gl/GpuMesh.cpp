@@ -13,7 +13,9 @@
 namespace tp {
 namespace {
 
-constexpr float kCell = 120.0f;  // metres: the side of a patch of ground culled as one
+// Metres: the side of a patch of ground culled as one. About a block: small enough that the
+// buildings in front hide whole patches behind them from the occlusion test.
+constexpr float kCell = 60.0f;
 
 }  // namespace
 
@@ -121,8 +123,7 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
         glm::vec3 lo{1e30f}, hi{-1e30f};
     };
     // Key: texture, lighting, detail distance, patch (triangles too big for a patch share one of
-    // their own). Detail left out beyond a short distance is cut into smaller patches, so less of
-    // it is drawn past that distance.
+    // their own).
     using Key = std::tuple<const Texture*, bool, int, int, int>;
     std::map<Key, Building> building;
     constexpr int kWide = 1 << 20;
@@ -148,13 +149,12 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
                              v.uv * m.texture_scale + m.texture_offset,
                              tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
         }
-        const float cell = r->max_distance > 0.0f ? kCell * 0.5f : kCell;
         const glm::vec3 extent = hi - lo;
-        const bool whole = std::max(extent.x, extent.z) <= cell;
+        const bool whole = std::max(extent.x, extent.z) <= kCell;
         const glm::vec3 centre = (lo + hi) * 0.5f;
         auto key_at = [&](glm::vec3 at, bool wide) {
-            const int cx = wide ? kWide : static_cast<int>(std::floor(at.x / cell));
-            const int cz = wide ? kWide : static_cast<int>(std::floor(at.z / cell));
+            const int cx = wide ? kWide : static_cast<int>(std::floor(at.x / kCell));
+            const int cz = wide ? kWide : static_cast<int>(std::floor(at.z / kCell));
             return Key{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz};
         };
         remap.clear();
@@ -167,7 +167,7 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
                 // A wide renderer (a street, the crossings of the whole city) is cut by triangle.
                 const glm::vec3 a = world[t[0]].position, b = world[t[1]].position, c = world[t[2]].position;
                 const glm::vec3 tri = glm::max(a, glm::max(b, c)) - glm::min(a, glm::min(b, c));
-                key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > cell);
+                key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > kCell);
             }
             Building& b = building[key];
             b.texture = m.texture;

@@ -211,6 +211,26 @@ void sky_dome(glm::vec3 horizon, std::vector<GpuVertex>& v, std::vector<uint32_t
         }
 }
 
+// How far up a column of the view (0 the bottom, 1 the top; x in clip space) its rays first look
+// higher than `elevation` (radians above the horizon): 0 when all do, 1 when none do. A view that
+// is not upright gets 0.
+float rise_above(const glm::mat4& inverse_view_proj, glm::vec3 eye, float x, float elevation) {
+    auto look = [&](float y) {
+        const glm::vec4 p = inverse_view_proj * glm::vec4(x, y, 1.0f, 1.0f);
+        const glm::vec3 d = glm::vec3(p) / p.w - eye;
+        return std::asin(std::clamp(d.y / std::max(glm::length(d), 1e-6f), -1.0f, 1.0f));
+    };
+    const float bottom = look(-1.0f), top = look(1.0f);
+    if (top <= bottom || bottom >= elevation) return 0.0f;
+    if (top < elevation) return 1.0f;
+    float lo = -1.0f, hi = 1.0f;
+    for (int i = 0; i < 14; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        (look(mid) < elevation ? lo : hi) = mid;
+    }
+    return (lo + 1.0f) * 0.5f;
+}
+
 void set_params_model(std::array<glm::vec4, 10>& p, const glm::mat4& model) {
     const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
     for (int i = 0; i < 4; ++i) p[static_cast<size_t>(i)] = model[i];
@@ -399,8 +419,46 @@ void SceneRenderer::draw_sky(const View& view) {
     sky_program_.use();
     glUniform4f(sky_placement_, view.eye.x, view.eye.y, view.eye.z, view.far_clip * 0.9f);
     glBindVertexArray(sky_.vao);
-    glDrawElements(GL_TRIANGLES, sky_.count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.draw_calls;
+    // The dome covers the view above the horizon, and every pixel of it costs a depth test though
+    // the buildings hide most: it is drawn only over the columns' parts that the occlusion buffer
+    // does not know to be covered. Only occluders surely nearer than the dome count (a building
+    // past it is painted over by the sky, as where there is no buffer).
+    const float within = view.far_clip * 0.6f;
+    const int columns = occlusion_.width() > 0 ? std::min(16, occlusion_.width()) : 1;
+    const glm::mat4 inverse_view_proj = glm::inverse(view.view_proj);
+    // The dome stops 2 degrees under the horizon; rows under 3 degrees below it hold none of it.
+    auto first_row = [&](int x) {
+        const float share =
+            rise_above(inverse_view_proj, view.eye,
+                       -1.0f + 2.0f * static_cast<float>(x) / static_cast<float>(occlusion_.width()),
+                       glm::radians(-3.0f));
+        return static_cast<int>(std::floor(share * static_cast<float>(occlusion_.height()))) - 2;
+    };
+    glEnable(GL_SCISSOR_TEST);
+    int start = 0, start_row = 0;
+    for (int c = 0; c <= columns; ++c) {
+        const int x0 = c * occlusion_.width() / columns, x1 = (c + 1) * occlusion_.width() / columns;
+        const int row = c >= columns             ? -2
+                        : occlusion_.width() > 0 ? occlusion_.lowest_open_row(
+                                                       x0, x1, std::min(first_row(x0), first_row(x1)), within)
+                                                 : 0;
+        if (c > 0 && row == start_row) continue;
+        // The run of columns start..c-1 shares one lowest open row: one scissored draw.
+        if (c > 0 && start_row >= 0) {
+            // Every pixel touching the run's buffer pixels, and one row below.
+            const int w = std::max(occlusion_.width(), 1), h = std::max(occlusion_.height(), 1);
+            const int lo_x = start * occlusion_.width() / columns, hi_x = c * occlusion_.width() / columns;
+            const int left = lo_x * view.size.x / w;
+            const int right = occlusion_.width() > 0 ? (hi_x * view.size.x + w - 1) / w : view.size.x;
+            const int bottom = std::max(0, start_row * view.size.y / h - 1);
+            glScissor(left, bottom, right - left, view.size.y - bottom);
+            glDrawElements(GL_TRIANGLES, sky_.count, GL_UNSIGNED_INT, nullptr);
+            ++stats_.draw_calls;
+        }
+        start = c;
+        start_row = row;
+    }
+    glDisable(GL_SCISSOR_TEST);
 
     // The sun: a glow where the light comes from.
     std::vector<BillboardVertex> sun;
