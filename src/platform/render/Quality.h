@@ -32,7 +32,9 @@ inline QualitySettings quality_settings(int level) {
         case 1:
             return {1, 0.5f, false, 150.0f, 0.25f};
         case 2:
-            return {2, 0.75f, false, 250.0f, 0.5f};
+            // Full size: stretching a three-quarter view over the window costs a software
+            // renderer more than the pixels it saves.
+            return {2, 1.0f, false, 250.0f, 0.5f};
         case 3:
             return {3, 1.0f, true, 400.0f, 1.0f};
         default:

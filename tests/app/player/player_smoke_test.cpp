@@ -236,6 +236,50 @@ TEST(Player, leaving_out_what_hides_behind_the_buildings_changes_no_pixel) {
     }
 }
 
+// Neighbouring pixels of a box of a picture that differ, in pairs that one half-size pixel would
+// cover (x even, x + 1) and in pairs that straddle two (x odd, x + 1); -1s when it cannot be read.
+struct PairDiffs {
+    long within = -1, across = -1;
+};
+PairDiffs pair_diffs(const fs::path& png, int x0, int y0, int x1, int y1) {
+    PairDiffs d;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return d;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return d;
+    d = {0, 0};
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = static_cast<const uint32_t*>(s->pixels) + y * s->pitch / 4;
+        const auto* below = static_cast<const uint32_t*>(s->pixels) + (y | 1) * s->pitch / 4;
+        for (int x = x0; x < x1; ++x) {
+            const bool differs = row[x] != row[x + 1];
+            (x % 2 == 0 ? d.within : d.across) += differs;
+            if (y % 2 == 0) d.within += row[x] != below[x];
+        }
+    }
+    SDL_FreeSurface(s);
+    return d;
+}
+
+// The lowest level draws the city at half size and shows each of its pixels as a 2x2 block: no
+// blend, which a software renderer pays for at every pixel of the window.
+TEST(Player, the_lowest_quality_shows_the_half_size_view_in_whole_blocks) {
+    if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
+    PlayerRun p(
+        "prefs Start 1\nprefs QualityLevel 1\npress Continue\nwait 3\npress MainMenuToGarage\nwait 3.2\n"
+        "ads close\nwait 1\npress Play\nwait 6\naxis Vertical 1\nwait 1\nframes 1\nscreenshot "
+        "DIR/low.png\nquit\n",
+        "TARPETH_WINDOW=1280x720 TARPETH_FRAME_STATS=1");
+    if (p.skipped) GTEST_SKIP() << "tarpeth was built without the player";
+    ASSERT_EQ(p.result.exit_code, 0) << p.result.output;
+    EXPECT_TRUE(p.said("scale 0.500")) << p.result.output;
+    // Buildings and sky down the street, between the top panels and clear of the hints.
+    const PairDiffs d = pair_diffs(p.dir / "low.png", 420, 100, 830, 224);
+    EXPECT_EQ(d.within, 0);
+    EXPECT_GT(d.across, 500) << "too plain a view to tell";
+}
+
 TEST(Player, taps_reach_the_topmost_widget_so_an_advert_covers_the_garage_until_closed) {
     if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
     // Places on the 1280x720 screen (under the banner band): the consent's Continue, the garage's

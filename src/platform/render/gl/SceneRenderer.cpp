@@ -793,7 +793,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // At a whole multiple each view pixel becomes a clean block; blending them would cost a
+        // software renderer several milliseconds a frame.
+        const bool whole = width % w == 0 && height % h == 0;
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          whole ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
