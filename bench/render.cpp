@@ -5,7 +5,9 @@
 // over the city; the ratio shows what the 3D view costs over the baseline. The player runs as its
 // own process and reports the wall and CPU time of the scripted frames and the draw calls of the
 // last one (TARPETH_FRAME_STATS=1: "frames N in S s cpu C s draws D" on standard error); CPU time
-// tells the work apart from what other programs on the same cores take.
+// tells the work apart from what other programs on the same cores take. The three runs are repeated
+// in rounds (TARPETH_BENCH_ROUNDS, default 3) and each figure is the median over the rounds, the
+// ratios taken within a round: a shared machine's load comes and goes within seconds.
 // Also the headless frame cost of the same drive. Skips the player cases when the binary was built
 // without it.
 #include <benchmark/benchmark.h>
@@ -13,10 +15,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
@@ -49,6 +53,17 @@ std::string bench_cpus() {
     const std::string cpus = env ? env : "";
     if (cpus.empty() || cpus.find_first_not_of("0123456789,-") != std::string::npos) return "0,1";
     return cpus;
+}
+
+int bench_rounds() {
+    const char* env = getenv("TARPETH_BENCH_ROUNDS");
+    return std::clamp(env ? atoi(env) : 3, 1, 50);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
 }
 
 struct PlayerRun {
@@ -109,25 +124,35 @@ void orientation_case(benchmark::State& state, const std::string& window) {
     if (!fs::exists(player_binary())) return state.SkipWithError("no player binary");
     if (system("command -v taskset > /dev/null 2>&1") != 0) return state.SkipWithError("no taskset");
     for (auto _ : state) {
-        std::string why;
-        const PlayerRun ui = run_player(window, kDriveScript, true, kFrames, why);
-        const PlayerRun drive = run_player(window, kDriveScript, false, kFrames, why);
-        const PlayerRun fly = run_player(window, kFlyScript, false, kFrames, why);
-        if (ui.seconds < 0 || drive.seconds < 0 || fly.seconds < 0) return state.SkipWithError(why.c_str());
-        state.SetIterationTime(drive.seconds / kFrames);
-        state.counters["fps_ui_only"] = kFrames / ui.seconds;
-        state.counters["fps_driving"] = kFrames / drive.seconds;
-        state.counters["fps_flying"] = kFrames / fly.seconds;
-        state.counters["ratio_driving"] = drive.seconds / ui.seconds;
-        state.counters["ratio_flying"] = fly.seconds / ui.seconds;
-        state.counters["cpu_ms_ui_only"] = ui.cpu_seconds * 1000.0 / kFrames;
-        state.counters["cpu_ms_driving"] = drive.cpu_seconds * 1000.0 / kFrames;
-        state.counters["cpu_ms_flying"] = fly.cpu_seconds * 1000.0 / kFrames;
-        state.counters["draws_driving"] = drive.draws;
-        state.counters["draws_flying"] = fly.draws;
-        state.counters["window_w"] = drive.width;
-        state.counters["window_h"] = drive.height;
-        state.counters["render_scale"] = drive.scale;
+        std::vector<double> secs[3], cpu[3], ratio_driving, ratio_flying;
+        PlayerRun runs[3];
+        for (int round = 0; round < bench_rounds(); ++round) {
+            std::string why;
+            runs[0] = run_player(window, kDriveScript, true, kFrames, why);
+            runs[1] = run_player(window, kDriveScript, false, kFrames, why);
+            runs[2] = run_player(window, kFlyScript, false, kFrames, why);
+            for (int i = 0; i < 3; ++i) {
+                if (runs[i].seconds < 0) return state.SkipWithError(why.c_str());
+                secs[i].push_back(runs[i].seconds);
+                cpu[i].push_back(runs[i].cpu_seconds);
+            }
+            ratio_driving.push_back(runs[1].seconds / runs[0].seconds);
+            ratio_flying.push_back(runs[2].seconds / runs[0].seconds);
+        }
+        const char* names[3] = {"ui_only", "driving", "flying"};
+        for (int i = 0; i < 3; ++i) {
+            state.counters[std::string("fps_") + names[i]] = kFrames / median(secs[i]);
+            state.counters[std::string("cpu_ms_") + names[i]] = median(cpu[i]) * 1000.0 / kFrames;
+        }
+        state.SetIterationTime(median(secs[1]) / kFrames);
+        state.counters["ratio_driving"] = median(ratio_driving);
+        state.counters["ratio_flying"] = median(ratio_flying);
+        state.counters["rounds"] = static_cast<double>(ratio_driving.size());
+        state.counters["draws_driving"] = runs[1].draws;
+        state.counters["draws_flying"] = runs[2].draws;
+        state.counters["window_w"] = runs[1].width;
+        state.counters["window_h"] = runs[1].height;
+        state.counters["render_scale"] = runs[1].scale;
     }
 }
 
