@@ -3,18 +3,22 @@
 namespace tp {
 
 FramePacer::~FramePacer() {
-    if (pending_) glDeleteSync(pending_);
+    for (GLsync fence : pending_) {
+        if (fence) glDeleteSync(fence);
+    }
 }
 
 void FramePacer::frame_submitted() {
 #ifndef __EMSCRIPTEN__
     // The browser paces frames itself and allows no blocking wait.
     constexpr GLuint64 kMaxWaitNs = 1'000'000'000;  // a lost fence must not hang the loop
-    if (pending_) {
-        glClientWaitSync(pending_, GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
-        glDeleteSync(pending_);
+    GLsync& oldest = pending_[next_];
+    if (oldest) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
+        glDeleteSync(oldest);
     }
-    pending_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    next_ = (next_ + 1) % kFramesAhead;
 #endif
 }
 
