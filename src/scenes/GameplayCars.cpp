@@ -211,10 +211,11 @@ void build_jets(GameObject& car, const CarLook& look, float body_y) {
         const float x = (side == 0 ? -1.0f : 1.0f) * (look.body_size.x * 0.5f + 0.3f);
         nozzle.transform().local_position = {x, body_y, -look.body_size.z * 0.3f};
         auto& exhaust = nozzle.add_component<tp::ParticleSystem>();
-        exhaust.emission_rate = 60.0f;
-        exhaust.lifetime = 0.45f;
-        exhaust.speed = 9.0f;
-        exhaust.start_size = 0.5f;
+        exhaust.emission_rate = 90.0f;
+        exhaust.lifetime = 0.3f;
+        exhaust.speed = 12.0f;
+        exhaust.start_size = 0.55f;
+        exhaust.glow = true;
         (side == 0 ? jets.l : jets.r) = &exhaust;
         if (side == 1) {
             auto& whine = nozzle.add_component<tp::AudioSource>();

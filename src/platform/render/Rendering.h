@@ -76,6 +76,7 @@ public:
     float speed = 6.0f;           // metres per second along -Z of the object
     float start_size = 0.4f;
     int max_particles = 200;
+    bool glow = false;  // added to what lies behind (a flame) rather than laid over it (smoke)
 
     void play() { playing_ = true; }
     void stop() { playing_ = false; }

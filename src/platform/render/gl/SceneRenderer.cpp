@@ -670,34 +670,6 @@ void SceneRenderer::draw_transparent(const View& view) {
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::simulate(ParticleSystem& ps, ParticleSim& sim, float dt, float share) {
-    for (auto& p : sim.particles) {
-        p.age += dt;
-        p.position += p.velocity * dt;
-    }
-    std::erase_if(sim.particles, [](const Particle& p) { return p.age >= p.life; });
-    if (!ps.is_playing() || dt <= 0) return;
-    sim.to_emit += ps.emission_rate * share * dt;
-    const Transform& t = ps.transform();
-    const glm::vec3 origin = t.position();
-    const glm::vec3 back = -t.forward();
-    std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
-    const int cap = std::max(0, ps.max_particles);
-    while (sim.to_emit >= 1.0f) {
-        sim.to_emit -= 1.0f;
-        if (static_cast<int>(sim.particles.size()) >= cap) continue;
-        Particle p;
-        const glm::vec3 spread{jitter(random_), jitter(random_), jitter(random_)};
-        p.position = origin;
-        p.velocity = back * ps.speed + spread * (0.12f * ps.speed);
-        p.life = std::max(0.05f, ps.lifetime * (0.8f + 0.2f * jitter(random_)));
-        p.size = ps.start_size;
-        const Color c = ps.start_color;
-        p.color = {c.r, c.g, c.b, c.a};
-        sim.particles.push_back(p);
-    }
-}
-
 void SceneRenderer::billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre,
                               float size, glm::vec4 color) const {
     const glm::vec3 r = view.right * (size * 0.5f), u = view.up * (size * 0.5f);
@@ -725,14 +697,15 @@ void SceneRenderer::draw_billboard_list(const std::vector<BillboardVertex>& vert
 void SceneRenderer::draw_billboards(const View& view, float dt, float particle_share) {
     std::vector<BillboardVertex> smoke, glow;
     for (ParticleSystem* ps : frame_.particles) {
-        ParticleSim& sim = particles_[ps];
-        sim.seen = true;
-        simulate(*ps, sim, dt, particle_share);
-        for (const auto& p : sim.particles) {
+        Particles& entry = particles_[ps];
+        entry.seen = true;
+        entry.sim.step(*ps, dt, particle_share, random_);
+        for (const auto& p : entry.sim.particles()) {
             const float k = p.age / p.life;
             glm::vec4 c = p.color;
             c.a *= 1.0f - k;
-            if (c.a > 0.002f) billboard(smoke, view, p.position, p.size * (1.0f + 1.5f * k), c);
+            if (c.a > 0.002f)
+                billboard(ps->glow ? glow : smoke, view, p.position, p.size * (1.0f + 1.5f * k), c);
         }
     }
     for (LightFlare* f : frame_.flares) {

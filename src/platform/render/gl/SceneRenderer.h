@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/render/OcclusionBuffer.h"
+#include "platform/render/Particles.h"
 #include "platform/render/Quality.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GpuMesh.h"
@@ -67,15 +68,8 @@ public:
     void set_occlusion(bool on) { occlusion_on_ = on; }
 
 private:
-    struct Particle {
-        glm::vec3 position;
-        glm::vec3 velocity;
-        float age = 0, life = 1, size = 0.4f;
-        glm::vec4 color;
-    };
-    struct ParticleSim {
-        std::vector<Particle> particles;
-        float to_emit = 0.0f;
+    struct Particles {
+        ParticleSim sim;
         bool seen = false;
     };
     struct BillboardVertex {
@@ -132,7 +126,6 @@ private:
     bool make_item(MeshRenderer& r, const View& view, DrawItem& out, bool occlusion = false);
     void submit(std::vector<DrawItem>& items);
     void ensure_target(int width, int height);
-    void simulate(ParticleSystem& ps, ParticleSim& sim, float dt, float share);
     void draw_billboard_list(const std::vector<BillboardVertex>& vertices, bool additive);
     void billboard(std::vector<BillboardVertex>& out, const View& view, glm::vec3 centre, float size,
                    glm::vec4 color) const;
@@ -156,7 +149,7 @@ private:
     OcclusionBuffer occlusion_;
     bool occlusion_on_ = true;
     std::map<const Mesh*, CachedMesh> meshes_;
-    std::map<const ParticleSystem*, ParticleSim> particles_;
+    std::map<const ParticleSystem*, Particles> particles_;
     TextureCache* textures_ = nullptr;
     std::mt19937 random_{7u};
     Frame frame_;
