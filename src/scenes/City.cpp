@@ -179,13 +179,34 @@ tp::MeshPtr railing_mesh(float length) {
 
 // A slab of land (centred) with no top over the rectangle `hole_lo`..`hole_hi` (x, z, from its
 // centre), where other layers cover it; nor a bottom.
+// The top is a patchwork of fields, each a shade of the land's colour, so the open country reads
+// from the air. Fields are at least kField across, longer than the renderer's patch of ground: the
+// land stays one batch.
 tp::MeshPtr land_mesh(vec3 size, vec2 hole_lo, vec2 hole_hi) {
+    constexpr float kField = 70.0f;
+    constexpr std::array<glm::vec4, 6> kShades{{{1.0f, 1.0f, 1.0f, 1},
+                                                {0.84f, 0.92f, 0.82f, 1},
+                                                {1.12f, 1.06f, 0.86f, 1},
+                                                {1.4f, 1.18f, 0.74f, 1},
+                                                {0.94f, 1.08f, 0.78f, 1},
+                                                {1.22f, 1.02f, 0.8f, 1}}};
     tp::MeshBuilder b;
     const vec3 h = size * 0.5f;
     const vec2 lo = glm::clamp(hole_lo, vec2{-h.x, -h.z}, vec2{h.x, h.z});
     const vec2 hi = glm::clamp(hole_hi, vec2{-h.x, -h.z}, vec2{h.x, h.z});
+    std::mt19937 shade(11u);
     auto top = [&](float x0, float z0, float x1, float z1) {
-        if (x1 - x0 > 0.01f && z1 - z0 > 0.01f) b.decal({(x0 + x1) / 2, h.y, (z0 + z1) / 2}, {x1 - x0, z1 - z0});
+        if (x1 - x0 <= 0.01f || z1 - z0 <= 0.01f) return;
+        const int nx = std::max(1, static_cast<int>((x1 - x0) / kField));
+        const int nz = std::max(1, static_cast<int>((z1 - z0) / kField));
+        const float dx = (x1 - x0) / static_cast<float>(nx), dz = (z1 - z0) / static_cast<float>(nz);
+        for (int i = 0; i < nx; ++i)
+            for (int k = 0; k < nz; ++k) {
+                b.color = kShades[shade() % kShades.size()];
+                b.decal({x0 + (static_cast<float>(i) + 0.5f) * dx, h.y, z0 + (static_cast<float>(k) + 0.5f) * dz},
+                        {dx, dz});
+            }
+        b.color = glm::vec4(1.0f);
     };
     top(-h.x, -h.z, h.x, lo.y);
     top(-h.x, hi.y, h.x, h.z);
