@@ -61,7 +61,13 @@ void Engine::step(double real_dt) {
     // Physics steps at a fixed rate of game time; inside them delta_time is the step.
     fixed_time_ += real_dt * scale;
     const float frame_dt = t.delta_time;
+    int steps = 0;
     while (fixed_time_ >= t.fixed_delta_time - kTimeEpsilon) {
+        if (steps == t.max_fixed_steps_per_frame) {
+            fixed_time_ = 0.0;  // physics falls behind game time rather than the frame rate behind it
+            break;
+        }
+        ++steps;
         fixed_time_ -= t.fixed_delta_time;
         ++fixed_steps_done_;
         t.delta_time = t.fixed_delta_time;

@@ -226,6 +226,30 @@ TEST(Routines, timed_waits_come_due_in_due_order_and_equal_ones_in_filing_order)
     EXPECT_EQ(std::string(log.begin(), log.end()), "bedacbad");
 }
 
+struct StepCounter : tp::Component {
+    int* steps;
+    explicit StepCounter(int* s) : steps(s) {}
+    void fixed_update() override { ++*steps; }
+};
+
+TEST(FixedSteps, a_long_frame_runs_at_most_the_cap_and_drops_the_backlog) {
+    tp::Engine engine;
+    int steps = 0;
+    engine.scenes().register_scene(
+        {0, "T", {[&](tp::Scene& s) { s.create_object("o").add_component<StepCounter>(&steps); }}});
+    engine.scenes().load_now(0);
+    engine.step(0.0);
+    engine.step(1.0);  // the longest frame the runner takes keeps all of its steps
+    EXPECT_EQ(steps, 50);
+    steps = 0;
+    engine.step(30.0);  // a stall: capped, and the 29 s behind are not paid back later
+    EXPECT_EQ(steps, engine.time().max_fixed_steps_per_frame);
+    steps = 0;
+    engine.step(0.05);
+    EXPECT_EQ(steps, 2);
+    EXPECT_DOUBLE_EQ(engine.time().time, 31.05);  // game time itself is not capped
+}
+
 TEST(MainThreadQueue, work_posted_from_another_thread_runs_in_the_next_frame_on_the_main_thread) {
     Host h;
     std::thread::id ran_on;
