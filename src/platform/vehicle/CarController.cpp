@@ -261,7 +261,8 @@ void CarController::apply_contacts(float dt) {
         if (closing > kHitSpeed && closing > impact_) {
             const glm::vec3 before{last_velocity_.x, 0.0f, last_velocity_.z};
             const glm::vec3 slide = before - n * glm::dot(before, n);
-            const float incidence = glm::degrees(std::asin(std::clamp(closing / glm::length(before), 0.0f, 1.0f)));
+            const float incidence =
+                glm::degrees(std::asin(std::clamp(closing / glm::length(before), 0.0f, 1.0f)));
             if (incidence < glance_below && glm::length(slide) > 1.0f) {
                 // A glance: on along the wall at most of the speed, nose turned to follow it.
                 glance_dir_ = glm::normalize(slide);

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/physics/PhysicsFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Input.h"
+#include "platform/physics/PhysicsFixture.h"
 #include "platform/vehicle/CarAudio.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarUserControl.h"
@@ -19,7 +19,9 @@ struct InputCase {
     std::vector<const char*> keys, buttons;
     VehicleControls expected;
 };
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReadVehicleControls : public ::testing::TestWithParam<InputCase> {};
 
@@ -187,7 +189,8 @@ TEST(CarController, hard_cornering_at_speed_slides_leans_the_body_and_the_hand_b
         // The tail out: degrees between where the car points and where it travels.
         const glm::vec3 v = d.car.body->velocity(), nose = d.car.root->transform().forward();
         const float tail = glm::degrees(std::acos(std::clamp(
-            glm::dot(glm::normalize(glm::vec2(v.x, v.z)), glm::normalize(glm::vec2(nose.x, nose.z))), -1.0f, 1.0f)));
+            glm::dot(glm::normalize(glm::vec2(v.x, v.z)), glm::normalize(glm::vec2(nose.x, nose.z))), -1.0f,
+            1.0f)));
         return std::array<float, 3>{tail, slip, roll};
     };
     const auto plain = corner(false);

@@ -55,13 +55,14 @@ protected:
         c.clean = car().hits() == hits && !scraped && std::abs(heading() - 90.0f) < 10.0f &&
                   std::abs(p.z - junction_z) < CityPlan::kStreet * 0.5f;
         std::printf("entry %.0f km/h turn-in %.0f m: hits %u scraped %d heading %.0f z off %.1f exit %.0f\n",
-                    c.entry_kmh, turn_in_before, car().hits() - hits, scraped ? 1 : 0, heading(), p.z - junction_z,
-                    c.exit_kmh);
+                    c.entry_kmh, turn_in_before, car().hits() - hits, scraped ? 1 : 0, heading(),
+                    p.z - junction_z, c.exit_kmh);
         return c;
     }
 };
 
-TEST_F(CorneringTest, a_junction_corner_on_the_buttons_is_clean_at_60_and_70_kmh_with_the_help_and_not_without) {
+TEST_F(CorneringTest,
+       a_junction_corner_on_the_buttons_is_clean_at_60_and_70_kmh_with_the_help_and_not_without) {
     // Full lock on Right from 3 m before the cross street's near kerb (10 m before its middle).
     const float junction = plan_city(kCitySeed).street_z[2];
     for (float kmh : {60.0f, 70.0f}) {
