@@ -2,7 +2,7 @@
 // land beside the river, and no coin sits inside a building or over water.
 #include <gtest/gtest.h>
 
-#include "scenes/City.h"
+#include "city/CityPlan.h"
 #include "scenes/GameplayBuild.h"
 
 namespace game::test {

@@ -242,7 +242,7 @@ TEST(QualityAdjustment, first_launch_picks_the_level_by_memory_against_the_three
     }
 }
 
-TEST(QualityAdjustment, a_later_launch_applies_nothing_and_the_chosen_level_still_holds) {
+TEST(QualityAdjustment, a_later_launch_chooses_nothing_and_the_level_chosen_first_still_holds) {
     auto prefs = tp::PrefsStore::in_memory();
     for (int launch = 0; launch < 2; ++launch) {
         PropsWorld w;

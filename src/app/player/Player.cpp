@@ -484,6 +484,9 @@ int PlayerLoop::run(const CommandLine& cl) {
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
     app_.start();
+    // Play on a store that keeps nothing is never silent.
+    if (const std::string& problem = app_.prefs().problem(); !problem.empty())
+        show_message_box(cl, false, "Your progress will not be saved: " + problem + ".");
     SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
     app_.set_screen(drawable_);
     if (!cl.record.empty()) {
@@ -511,6 +514,14 @@ int PlayerLoop::run(const CommandLine& cl) {
 }
 
 }  // namespace
+
+void show_message_box(const CommandLine& cl, bool error, const std::string& text) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const bool display = !driver || (std::string(driver) != "offscreen" && std::string(driver) != "dummy");
+    if (cl.script.empty() && display)
+        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, "Tarpeth",
+                                 text.c_str(), nullptr);
+}
 
 int run_player(const CommandLine& cl) {
     SdlSession sdl;

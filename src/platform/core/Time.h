@@ -12,6 +12,10 @@ struct Time {
     float unscaled_delta_time = 0.0f; // real seconds of this frame
     float smooth_delta_time = 0.0f;   // real frame time, smoothed over recent frames
     float fixed_delta_time = 0.02f;   // game seconds of one physics step (50 Hz)
+    // At most this many physics steps in one frame: one second of game time, the longest frame the
+    // runner takes. Beyond it the backlog is dropped, so a stall (a phone waking up, a tab coming
+    // back) does not turn into a burst of steps that makes the next frame late too.
+    int max_fixed_steps_per_frame = 50;
     long frame_count = 0;
 };
 
