@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +115,13 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     if (!cl.record.empty() && !cl.script.empty() && cl.script != "-" &&
         std::filesystem::equivalent(cl.script, cl.record, ec))
         return fail("--record " + cl.record + " is the script itself; record to another file");
+    // `--script -` with standard input redirected from the recording's own file.
+    struct stat in {
+    }, rec{};
+    if (!cl.record.empty() && cl.script == "-" && ::fstat(STDIN_FILENO, &in) == 0 &&
+        ::stat(cl.record.c_str(), &rec) == 0 && in.st_dev == rec.st_dev && in.st_ino == rec.st_ino)
+        return fail("--record " + cl.record +
+                    " is the script itself (standard input); record to another file");
     cl.options.headless = cl.headless;
     return cl;
 }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Clickable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -105,6 +106,51 @@ TEST(Routines, real_time_waits_run_on_at_time_scale_zero_game_time_waits_do_not)
     h.engine.time().time_scale = 1;
     h.run(2.1);
     EXPECT_EQ(game.size(), 1u);
+}
+
+struct Tap : tp::Component, tp::Clickable {
+    int* taps = nullptr;
+    bool interactable() const override { return true; }
+    void click() override { ++*taps; }
+};
+
+TEST(HeldGame, stands_still_on_top_of_its_time_scale_while_real_time_and_the_holders_buttons_go_on) {
+    Host h;
+    std::vector<double> game, real;
+    int fired = 0, game_taps = 0, advert_taps = 0;
+    h.comp->invoke_repeating("Timer_Start", 0.0, 0.001, [&] { ++fired; });  // falls behind, one a frame
+    auto& game_button = h.engine.scenes().active()->create_object("Fly").add_component<Tap>();
+    game_button.taps = &game_taps;
+    auto& advert = h.engine.scenes().active()->create_object("Advert");
+    advert.add_child("Close").add_component<Tap>().taps = &advert_taps;
+    h.engine.time().time_scale = 0.5f;
+    h.run(0.5);
+    const int fired_before = fired;
+    const double game_before = h.engine.time().time;
+
+    h.engine.hold_game(&advert);
+    h.comp->start_routine(on_game_time(game, h.engine));
+    h.comp->start_routine(on_real_time(real, h.engine));
+    h.engine.input().queue_key_down("F");
+    h.engine.input().set_axis("Vertical", 1.0f);
+    h.engine.input().queue_press("Fly");
+    h.engine.input().queue_press("Close");
+    h.run(3);
+    EXPECT_EQ(h.engine.time().time, game_before);
+    EXPECT_EQ(h.engine.time().delta_time, 0.0f);
+    EXPECT_EQ(h.engine.time().time_scale, 0.5f) << "the game's own scale is kept";
+    EXPECT_EQ(fired, fired_before) << "calls that fell behind wait as well";
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(real.size(), 1u) << "real-time waits go on";
+    EXPECT_EQ(game_taps, 0);
+    EXPECT_EQ(advert_taps, 1) << "the advert's own buttons still work";
+    EXPECT_EQ(h.engine.input().axis("Vertical"), 0.0f);
+
+    h.engine.hold_game(nullptr);
+    h.run(0.1);
+    EXPECT_GT(h.engine.time().time, game_before);
+    EXPECT_GT(fired, fired_before);
+    EXPECT_EQ(h.engine.input().axis("Vertical"), 1.0f) << "what the player still holds shows again";
 }
 
 tp::Routine child(std::vector<int>& log) {
