@@ -52,6 +52,7 @@ const char* help_text() {
            "  TARPETH_DRAW_UI_ONLY=1  draw only the UI (the render benchmark's baseline)\n"
            "  TARPETH_NO_OCCLUSION=1  also draw what hides behind the buildings (to compare)\n"
            "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
+           "  TARPETH_FRAME_TIMES=FILE  write each shown frame's scene and milliseconds to FILE\n"
            "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
            "  SDL_AUDIODRIVER         dummy: no sound device\n";
 }

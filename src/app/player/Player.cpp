@@ -23,6 +23,7 @@
 #endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/render/gl/FramePacer.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlProgram.h"
@@ -193,6 +194,12 @@ private:
     bool draw_scene_ = true;
     // The benchmark's measure: the wall time of each scripted run of frames, on standard error.
     bool frame_stats_ = false;
+    // The frame-pacing benchmark's measure: each shown frame's scene and time since the last one.
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> frame_times_;
+    Uint64 last_shown_ = 0;
     long run_frames_ = 0;
     Uint64 run_started_ = 0;
     double run_cpu_started_ = 0;
@@ -279,6 +286,10 @@ bool PlayerLoop::start_renderers() {
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");
+    if (const char* path = std::getenv("TARPETH_FRAME_TIMES"); path && *path) {
+        frame_times_.reset(std::fopen(path, "w"));
+        if (!frame_times_) std::fprintf(stderr, "tarpeth: cannot write %s\n", path);
+    }
     return true;
 }
 
@@ -422,6 +433,14 @@ void PlayerLoop::present() {
 #ifdef __EMSCRIPTEN__
     web::frame_shown();
 #endif
+    if (frame_times_) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const tp::Scene* scene = app_.engine().scenes().active();
+        if (last_shown_)
+            std::fprintf(frame_times_.get(), "%d %.3f\n", scene ? scene->build_index() : -1,
+                         static_cast<double>(now - last_shown_) * 1000.0 / frequency_);
+        last_shown_ = now;
+    }
     if (report_run_) {
         report_run_ = false;
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;

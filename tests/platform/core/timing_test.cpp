@@ -201,6 +201,40 @@ TEST(Routines, interleave_at_their_waits_and_die_with_their_component_or_object)
     EXPECT_EQ(h.engine.routines().count(), 0u);
 }
 
+tp::Routine ticking_child(int& n) {
+    co_await ticker(n);
+}
+
+// Owners whose routines and calls are interleaved, whose freed slots are taken again and whose
+// call list was compacted in between: stopping one owner stops all of its own and nothing else.
+TEST(OwnerIndex, stopping_one_owner_leaves_every_other_owners_routines_and_calls_running) {
+    Host h;
+    std::vector<tp::Component*> owners{h.comp};
+    for (int i = 0; i < 3; ++i)
+        owners.push_back(&h.engine.scenes().active()->create_object("o").add_component<tp::Component>());
+    std::vector<int> ticks(owners.size()), calls(owners.size());
+    std::vector<int> log;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        owners[i]->start_routine(parent(log));  // done in half a second: its slots are reused
+        owners[i]->invoke("once", 0.1, [] {});  // fires first: the call list is compacted
+    }
+    h.run(0.6);
+    for (size_t i = 0; i < owners.size(); ++i) {
+        owners[i]->start_routine(ticker(ticks[i]));
+        owners[i]->start_routine(ticking_child(ticks[i]));
+        owners[i]->invoke_repeating("tick", 0.5, 0.5, [&calls, i] { ++calls[i]; });
+    }
+    h.run(1.0);
+    owners[1]->stop_all_routines();
+    owners[1]->cancel_all_invokes();
+    owners[2]->stop_all_routines();
+    h.run(1.0);
+    EXPECT_EQ(ticks, (std::vector<int>{8, 4, 4, 8}));
+    EXPECT_EQ(calls, (std::vector<int>{4, 2, 4, 4}));
+    EXPECT_EQ(h.engine.routines().count(), 6u);  // each owner left: a ticker, a parent, its child
+    EXPECT_EQ(h.engine.invokes().count(), 3u);
+}
+
 tp::Routine waits(std::vector<char>& log, char name, std::vector<double> seconds) {
     for (double s : seconds) {
         co_await tp::wait_seconds(s);
