@@ -31,6 +31,8 @@ EM_JS(void, tarpeth_fetch_abort, (int id), {
 // reached from one that sends no CORS header alike): asks again without reading the answer (a
 // no-cors fetch), which a host that answers at all lets through. 1: it answers, 2: it does not, 0:
 // not known yet. Same-origin requests need no CORS header and are not asked about.
+// The JavaScript below keeps its own layout.
+// clang-format off
 EM_JS(void, tarpeth_cors_probe, (const char* url, int id), {
     const target = UTF8ToString(url);
     const probes = Module.tarpethCorsProbes = Module.tarpethCorsProbes || {};
@@ -38,14 +40,13 @@ EM_JS(void, tarpeth_cors_probe, (const char* url, int id), {
     let origin = "";
     try {
         origin = new URL(target, location.href).origin;
-    } catch (e) {
-    }
-    if (origin == = location.origin) {
+    } catch (e) {}
+    if (origin === location.origin) {
         probes[id] = 2;
         return;
     }
-    fetch(target, {mode : "no-cors", cache : "no-store", credentials : "omit"})
-        .then(() = > { probes[id] = 1; }, () = > { probes[id] = 2; });
+    fetch(target, {mode: "no-cors", cache: "no-store", credentials: "omit"})
+        .then(function () { probes[id] = 1; }, function () { probes[id] = 2; });
 });
 
 EM_JS(int, tarpeth_cors_probe_result, (int id), {
@@ -54,6 +55,7 @@ EM_JS(int, tarpeth_cors_probe_result, (int id), {
     if (r) delete probes[id];
     return r;
 });
+// clang-format on
 
 enum class Ended { no, success, error };
 
