@@ -21,11 +21,12 @@ inline constexpr std::string_view kCurrentSelectedCar = "CurrentSelectedCar";   
 inline constexpr std::string_view kSound = "Sound";  // 1 on, 0 off
 
 // Flow markers.
-inline constexpr std::string_view kMainMenu = "MainMenu";  // 1 menu scene loaded, 0 gameplay scene
-inline constexpr std::string_view kHome = "home";          // 1: next menu start opens the garage
-inline constexpr std::string_view kReview = "review";      // rating prompt state (1 shows, 5 done)
-inline constexpr std::string_view kTutorial = "Tutorial";  // 1 once the tutorial ran to its end
-inline constexpr std::string_view kStart = "Start";        // 1 once graphics quality was chosen
+inline constexpr std::string_view kMainMenu = "MainMenu";          // 1 menu scene loaded, 0 gameplay scene
+inline constexpr std::string_view kHome = "home";                  // 1: next menu start opens the garage
+inline constexpr std::string_view kReview = "review";              // rating prompt state (1 shows, 5 done)
+inline constexpr std::string_view kTutorial = "Tutorial";          // 1 once the tutorial ran to its end
+inline constexpr std::string_view kStart = "Start";                // 1 once graphics quality was chosen
+inline constexpr std::string_view kQualityLevel = "QualityLevel";  // 1..4, the level chosen
 
 // Reward markers, written before a rewarded video and read by the reward dispatch.
 inline constexpr std::string_view kAdForCar = "AdForCar";

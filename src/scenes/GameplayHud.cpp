@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -187,7 +188,7 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
     // The camera button cycles the car's two views and the follow camera, which is on at first.
     auto& cam_button = hud_button(hud, "NextCamera", "CAM", top_button(1), kGrey, nullptr);
     auto& views = cam_button.game_object().add_component<CameraSwitch>();
-    views.CS = &cs;
+    views.drive = &cs;
     views.objects = {nullptr, nullptr, follow_camera};
     views.cams = views.objects;
     views.currentActiveObject = 2;
@@ -205,7 +206,10 @@ void build_speedometer(GameObject& hud) {
        kSpeedSpot)
         .game_object()
         .add_component<Speedometer>()
-        .vehicle = [] { return carSelection::Instance ? carSelection::Instance->Player : nullptr; };
+        .vehicle = [&engine = hud.scene().engine()] {
+        const DriveEvents* drive = DriveEvents::of(engine);
+        return drive ? drive->driven_vehicle() : nullptr;
+    };
 }
 
 void build_fuel(GameObject& hud, carSelection& cs) {

@@ -16,13 +16,19 @@ int QualityAdjustment::ChooseLevel() const {
 }
 
 void QualityAdjustment::start() {
-    if (prefs(*this).get_int(keys::kStart, 0) == 1) return;
+    tp::PrefsStore& store = prefs(*this);
+    if (store.get_int(keys::kStart, 0) == 1) {
+        tp::set_quality_level(engine(), store.get_int(keys::kQualityLevel, tp::kDefaultQualityLevel));
+        return;
+    }
     if (!device(*this)) {
         tp::log("QualityAdjustment: no device to read the memory size from");
         return;
     }
-    tp::set_quality_level(engine(), ChooseLevel());
-    prefs(*this).set_int(keys::kStart, 1);
+    const int level = ChooseLevel();
+    tp::set_quality_level(engine(), level);
+    store.set_int(keys::kQualityLevel, level);
+    store.set_int(keys::kStart, 1);
 }
 
 }  // namespace game

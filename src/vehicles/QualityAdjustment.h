@@ -1,8 +1,8 @@
 // QualityAdjustment: the one-time graphics quality choice by device memory. On its first run in an
 // installation ("Start" unset) it picks level 1 to 4 from the device's memory size against three
 // limits in megabytes, applies it (tp::set_quality_level: resolution scale, fog, draw distance; see
-// platform/render/Quality.h) and sets "Start" to 1; later launches apply nothing (the platform
-// remembers the level it applied).
+// platform/render/Quality.h), keeps it in the store under "QualityLevel" and sets "Start" to 1;
+// later launches apply the kept level again.
 // Depends on: the store, the device service, render Quality. Limits: without a device service it
 // chooses nothing and leaves "Start" unset.
 #pragma once

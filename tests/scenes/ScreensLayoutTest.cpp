@@ -245,7 +245,7 @@ TEST_P(ScreensLayout, every_screen_fits_with_thumb_sized_controls_readable_text_
             w.check(panel, {panel});
             w.show(panel, false);
         }
-        game::carSelection::Instance->FuelEndWindow();
+        game::carSelection::of(w.engine())->FuelEndWindow();
         w.run("wait 6");
         w.close_advert();
         w.check("out of fuel", {"Fuel_Panel"});

@@ -8,8 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Color.h"
 #include "platform/core/Texture.h"
-#include "platform/ui/Widget.h"
 
 namespace tp {
 

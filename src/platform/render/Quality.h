@@ -1,16 +1,14 @@
 // Quality: the project's graphics quality levels 1 to 4 and the render settings each one means,
 // and the level in force for one engine. The level lives in a small system of the persistent scene
-// (so it lasts across scene loads) and is remembered in the store under "QualityLevel", so a level
-// chosen once per installation also holds on later launches. The player's renderer reads
-// current_quality(); headless hosts only keep it. Depends on core Engine/Scene and PrefsStore.
-// Limits: levels outside 1..4 are clamped.
+// (so it lasts across scene loads); the game remembers it across launches (the renderer knows no
+// store). The player's renderer reads current_quality(); headless hosts only keep it. Depends on
+// core Engine/Scene. Limits: levels outside 1..4 are clamped.
 #pragma once
 
 #include <algorithm>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/prefs/PrefsStore.h"
 
 namespace tp {
 
@@ -24,7 +22,6 @@ struct QualitySettings {
 
 inline constexpr int kQualityLevels = 4;
 inline constexpr int kDefaultQualityLevel = 4;
-inline constexpr const char* kQualityLevelKey = "QualityLevel";
 
 inline QualitySettings quality_settings(int level) {
     level = std::clamp(level, 1, kQualityLevels);
@@ -44,7 +41,7 @@ inline QualitySettings quality_settings(int level) {
 
 class QualityState : public SceneSystem {
 public:
-    int level = 0;  // 0: not read yet
+    int level = 0;  // 0: none set, the default holds
     void fixed_step(float) override {}
 };
 
@@ -55,20 +52,12 @@ inline QualityState& quality_state(Engine& engine) {
 }
 
 inline int quality_level(Engine& engine) {
-    QualityState& q = quality_state(engine);
-    if (q.level == 0) {
-        PrefsStore* prefs = engine.services().prefs;
-        q.level =
-            std::clamp(prefs ? prefs->get_int(kQualityLevelKey, kDefaultQualityLevel) : kDefaultQualityLevel,
-                       1, kQualityLevels);
-    }
-    return q.level;
+    const int level = quality_state(engine).level;
+    return level == 0 ? kDefaultQualityLevel : level;
 }
 
 inline void set_quality_level(Engine& engine, int level) {
-    level = std::clamp(level, 1, kQualityLevels);
-    quality_state(engine).level = level;
-    if (PrefsStore* prefs = engine.services().prefs) prefs->set_int(kQualityLevelKey, level);
+    quality_state(engine).level = std::clamp(level, 1, kQualityLevels);
 }
 
 inline QualitySettings current_quality(Engine& engine) {

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 
+#include "platform/core/Color.h"
 #include "platform/core/Component.h"
 
 namespace tp {
@@ -17,16 +18,6 @@ namespace tp {
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // top-left corner and size
     bool contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
-};
-
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-    static constexpr Color white() { return {1, 1, 1, 1}; }
-    static constexpr Color red() { return {1, 0, 0, 1}; }
-    static constexpr Color green() { return {0, 1, 0, 1}; }
-    static constexpr Color black() { return {0, 0, 0, 1}; }
-    static constexpr Color clear() { return {0, 0, 0, 0}; }
-    bool operator==(const Color&) const = default;
 };
 
 // Where a widget sits against its parent: the fields of Widget::layout.
