@@ -235,7 +235,7 @@ void build_aeroplane(GameObject& car, const CarLook& look, float body_y) {
     auto& plane = car.add_component<tp::AeroplaneController>();
     plane.max_engine_power = kCruisePower;
     // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
-    plane.edge_radius = CityPlan::kSeaHalf - 150.0f;
+    plane.edge_radius = CityPlan::kLandHalf * 1.42f + 250.0f;  // past the land's corners
     plane.ceiling = 320.0f;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
