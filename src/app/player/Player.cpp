@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/Recorder.h"
 #include "app/ScriptRunner.h"
+#include "app/player/KeyLabels.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
 #include "app/player/StillFrame.h"
@@ -511,6 +512,13 @@ int PlayerLoop::run(const CommandLine& cl) {
 #endif
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
+#ifndef __EMSCRIPTEN__
+    // A desktop has keys: each HUD button shows its own.
+    app_.engine().on_scene_loaded = [shown = std::move(app_.engine().on_scene_loaded)](tp::Scene& scene) {
+        if (shown) shown(scene);
+        label_keys(scene);
+    };
+#endif
     app_.start();
     // Play on a store that keeps nothing is never silent.
     if (const std::string& problem = app_.prefs().problem(); !problem.empty())
