@@ -6,6 +6,8 @@
 // car's and the aeroplane's inputs read by name.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/CarTable.h"
 #include "scenes/GameplayBuild.h"
 #include "scenes/SceneUi.h"
 #include "scenes/Scenes.h"
@@ -312,8 +315,17 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
 
 namespace {
 
-const char* const kCarNames[carSelection::kCarCount] = {"PATROL", "RANGER", "INTERCEPTOR", "PICKUP",
-                                                        "VAN",    "MUSCLE", "ARMOUR"};
+// The lines of car i's page, from the car table: what a drive of that car measures.
+struct CarPage {
+    std::string speed, acceleration, wings;
+};
+CarPage car_page(int i) {
+    const CarSettings& car = car_settings(i);
+    char accel[48];
+    std::snprintf(accel, sizeof accel, "0-100 km/h in %.1f s", static_cast<double>(car.engine.zero_to_100));
+    return {"Top speed " + std::to_string(std::lround(to_kmh(car.engine.top_speed))) + " km/h", accel,
+            "Wings: take off above " + std::to_string(std::lround(to_kmh(car.wings.take_off_speed))) + " km/h"};
+}
 
 void build_menu_panel(GameObject& canvas, carSelection& cs) {
     // The scene's own menu panel: only seen for the frame before the loading screen covers it.
@@ -376,7 +388,8 @@ void select_car(carSelection& cs, int i) {
 void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, int i) {
     const auto idx = static_cast<size_t>(i);
     const std::string n = std::to_string(i);
-    auto& entry = upright(button(list, "OpenStats(" + n + ")", kCarNames[i], kTop, grid(i, 4, 260, 150), {260, 150},
+    const char* name = car_settings(i).name;
+    auto& entry = upright(button(list, "OpenStats(" + n + ")", name, kTop, grid(i, 4, 260, 150), {260, 150},
                                  kBlue, [&cs, i] { cs.OpenStats(i); }),
                           kTop, grid(i, 2, 300, 120), {300, 120});
     // The lock: a dark veil over the entry with a padlock in its corner, clear of the name.
@@ -389,12 +402,13 @@ void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, 
     cs.Locks[idx] = &lock;
 
     GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTopLeft, {24, 20}, {536, 260});
-    text(stat, "CarName", kCarNames[i], kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
-    text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 62}, {520, 40}, 26);
-    text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {520, 40}, 24,
-         {0.8f, 0.8f, 0.8f, 1});
+    const CarPage page = car_page(i);
+    text(stat, "CarName", name, kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
+    text(stat, "CarSpeed", page.speed, kTop, {0, 58}, {520, 34}, 26);
+    text(stat, "CarAcceleration", page.acceleration, kTop, {0, 92}, {520, 34}, 24);
+    text(stat, "CarWings", page.wings, kTop, {0, 126}, {520, 34}, 24, {0.8f, 0.8f, 0.8f, 1});
     // The lock overlay covers a locked car's select button, as it covers its entry.
-    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 96}, kGreen,
+    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 164}, {260, 96}, kGreen,
            [&cs, i] { select_car(cs, i); });
     stat.set_active(false);
     cs.CarStats[idx] = &stat;
