@@ -287,7 +287,8 @@ void MainMenu::RewardedcOINS() {
 void MainMenu::coins_anim() {
     if (coins_to_show_ > 0) {
         --coins_to_show_;
-        show_cash(shown_cash_ < std::numeric_limits<int>::max() ? shown_cash_ + 1 : shown_cash_);
+        // The balance itself is held at the top; the count-up stops there too.
+        if (shown_cash_ < std::numeric_limits<int>::max()) show_cash(shown_cash_ + 1);
     }
     if (coins_to_show_ <= 0) {
         cancel_invoke("CoinsAnim");

@@ -29,7 +29,7 @@ using tp::GameObject;
 
 // At scale 1 (720x1280 and 1280x720); other screens scale them with the canvas.
 constexpr float kControl = 96, kDrivingControl = 120, kBodyText = 24, kSmallPrint = 20;
-const std::set<std::string> kDriving{"Gas", "Brake", "Left", "Right", "Fly"};
+const std::set<std::string> kDriving{"Gas", "Brake", "Handbrake", "Left", "Right", "Fly"};
 const std::set<std::string> kSmallPrintNames{"AdUnit", "AdBannerText", "FPS", "AdmobTestCallTitle"};
 
 // A rough width of a text in the UI font (wide caps, narrow i/l/punctuation), so a label that
