@@ -32,7 +32,8 @@ LayoutRun run_layout(const std::filesystem::path& dir, glm::ivec2 screen, const 
 
 TEST(UiLayoutRunner, layout_and_get_report_the_widgets_for_the_screen_given) {
     tp::test::ScratchDir dir;
-    const LayoutRun wide = run_layout(dir.path(), {1280, 720}, "frames 2\nlayout\nget Continue\nget StartScene\nlayout x\n");
+    const LayoutRun wide =
+        run_layout(dir.path(), {1280, 720}, "frames 2\nlayout\nget Continue\nget StartScene\nlayout x\n");
     EXPECT_EQ(wide.code, 1) << wide.out;  // the last line's usage error
     EXPECT_NE(wide.out.find("error: usage: layout\n"), std::string::npos) << wide.out;
     EXPECT_NE(wide.out.find("\nlayout Continue kind=button rect="), std::string::npos) << wide.out;
