@@ -6,14 +6,18 @@
 // car's and the aeroplane's inputs read by name.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/CarTable.h"
 #include "scenes/GameplayBuild.h"
 #include "scenes/SceneUi.h"
 #include "scenes/Scenes.h"
@@ -114,29 +118,34 @@ W& at(W& w, const HudSpot& s) {
 }
 
 constexpr float kGap = 12, kEdge = 24;
-const HudSpot kGasSpot = spot(kBottomRight, {-kEdge, -kEdge}, {150, 170});
-const HudSpot kBrakeSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge}, {140, 140});
-const HudSpot kLeftSpot = spot(kBottomLeft, {kEdge, -kEdge}, {140, 140});
-const HudSpot kRightSpot = spot(kBottomLeft, {kEdge + 140 + kGap, -kEdge}, {140, 140});
-const HudSpot kFlySpot = spot(kBottomRight, {-kEdge, -kEdge - 170 - kGap}, {150, 120});
-const HudSpot kBoostSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge - 140 - kGap}, {140, 100});
-const HudSpot kResetSpot = spot(kBottomLeft, {kEdge, -kEdge - 140 - kGap}, {130, 96});
-const HudSpot kSirenSpot = spot(kBottomLeft, {kEdge + 130 + kGap, -kEdge - 140 - kGap}, {130, 96});
+// The driving controls: the thumbs' corners, 120 px targets, stacked up from the bottom edge.
+const HudSpot kLeftSpot = spot(kBottomLeft, {kEdge, -kEdge}, {120, 120});
+const HudSpot kRightSpot = spot(kBottomLeft, {kEdge + 120 + kGap, -kEdge}, {120, 120});
+const HudSpot kResetSpot = spot(kBottomLeft, {kEdge, -kEdge - 120 - kGap}, {120, 96});
+const HudSpot kSirenSpot = spot(kBottomLeft, {kEdge + 120 + kGap, -kEdge - 120 - kGap}, {120, 96});
+const HudSpot kGasSpot = spot(kBottomRight, {-kEdge, -kEdge}, {130, 150});
+const HudSpot kFlySpot = spot(kBottomRight, {-kEdge, -kEdge - 150 - kGap}, {130, 120});
+const HudSpot kBrakeSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge}, {120, 120});
+const HudSpot kHandbrakeSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge - 120 - kGap}, {120, 120});
+// Over the hand brake; upright over FLY, clear of the view ahead.
+const HudSpot kBoostSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge - 2 * (120 + kGap)}, {120, 96},
+                                kBottomRight, {-kEdge, -kEdge - 150 - 120 - 2 * kGap}, {130, 96});
 constexpr vec2 kSmall{96, 96};
 HudSpot top_button(int from_right) {
     return spot(kTopRight, {-kEdge - static_cast<float>(from_right) * (96 + 10), 20}, kSmall);
 }
-const HudSpot kFuelSpot = spot(kTopLeft, {kEdge, 20}, {380, 96}, kTopLeft, {kEdge, 128}, {380, 96});
-const HudSpot kTwiceSpot = spot(kTopLeft, {kEdge, 128}, {170, 96}, kTopLeft, {kEdge, 20}, {170, 96});
-const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {-kEdge, 128}, {240, 96});
+// Slim read-outs: the fuel and the coins need no more than a line.
+const HudSpot kFuelSpot = spot(kTopLeft, {kEdge, 20}, {300, 56}, kTopLeft, {kEdge, 128}, {300, 56});
+const HudSpot kTwiceSpot = spot(kTopLeft, {kEdge, 88}, {130, 96}, kTopLeft, {kEdge, 20}, {130, 96});
+const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {200, 56}, kTopRight, {-kEdge, 128}, {200, 56});
 const HudSpot kFreeCoinsSpot =
-    spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
-const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
-const HudSpot kSpeedSpot =
-    spot(kBottom, {0, -kEdge}, {220, 64}, kBottom, {0, -kEdge - 170 - kGap - 90}, {220, 64});
-// The hint sits clear of the car: in the second row between 2X FUEL and the free coins, or upright
-// under the top rows, over the view ahead.
-const HudSpot kHintSpot = spot(kTopLeft, {kEdge + 170 + kGap, 128}, {636, 96}, kTop, {0, 348}, {640, 110});
+    spot(kTopRight, {-kEdge - 200 - kGap, 128}, {110, 96}, kTopRight, {-kEdge, 196}, {110, 96});
+const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 196}, {384, 96});
+// Bottom centre between the thumbs, under the car; the hint over it, or upright under the top
+// rows: never over the road ahead and the car.
+const HudSpot kSpeedSpot = spot(kBottom, {0, -kEdge}, {150, 48}, kBottom, {0, -kEdge}, {144, 48});
+const HudSpot kHintSpot =
+    spot(kBottom, {0, -kEdge - 48 - 10}, {500, 60}, kTop, {0, 304}, {640, 60});
 
 }  // namespace
 
@@ -157,6 +166,7 @@ void build_driving_controls(GameObject& hud, carSelection& cs) {
     hud_button(hud, "Right", ">", kRightSpot, kGrey, nullptr);
     hud_button(hud, "Gas", "GAS", kGasSpot, kGreen, nullptr);
     hud_button(hud, "Brake", "BRAKE", kBrakeSpot, kRed, nullptr);
+    hud_button(hud, "Handbrake", "DRIFT", kHandbrakeSpot, kRed, nullptr);  // held, as Space
     hud_button(hud, "Fly", "FLY", kFlySpot, kBlue, [&cs] {
         cs.Fly();
         // The jet exhausts follow the wings.
@@ -187,7 +197,7 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
     // The camera button cycles the car's two views and the follow camera, which is on at first.
     auto& cam_button = hud_button(hud, "NextCamera", "CAM", top_button(1), kGrey, nullptr);
     auto& views = cam_button.game_object().add_component<CameraSwitch>();
-    views.CS = &cs;
+    views.drive = &cs;
     views.objects = {nullptr, nullptr, follow_camera};
     views.cams = views.objects;
     views.currentActiveObject = 2;
@@ -201,11 +211,14 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
 
 void build_speedometer(GameObject& hud) {
     // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
-    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
+    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 24, Color::white(), true),
        kSpeedSpot)
         .game_object()
         .add_component<Speedometer>()
-        .vehicle = [] { return carSelection::Instance ? carSelection::Instance->Player : nullptr; };
+        .vehicle = [&engine = hud.scene().engine()] {
+        const DriveEvents* drive = DriveEvents::of(engine);
+        return drive ? drive->driven_vehicle() : nullptr;
+    };
 }
 
 void build_fuel(GameObject& hud, carSelection& cs) {
@@ -213,14 +226,15 @@ void build_fuel(GameObject& hud, carSelection& cs) {
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});
     at(*fuel.get_component<tp::Widget>(), kFuelSpot);
     fuel.add_component<tp::Panel>().color = kDark;
-    image(fuel, "FuelIcon", kTopLeft, {10, 16}, {44, 44}, Color::white(), "fuel");
-    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {64, 18}, {210, 30}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
+    image(fuel, "FuelIcon", kTopLeft, {8, 10}, {36, 36}, Color::white(), "fuel");
+    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {52, 8}, {160, 24}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
     auto& blink = main_bar.game_object().add_component<tp::Animator>();
     blink.set_enabled(false);
     cs.fill_Image = &main_bar;
-    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {64, 58}, {210, 16}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
-    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {282, 8}, {92, 48}, 28, Color::green(), true);
-    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {310, 58}, {34, 34}, Color::red(), "warning");
+    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {52, 36}, {160, 12}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
+    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {216, 4}, {80, 48}, 28, Color::green(), true);
+    // Low fuel: the warning takes the fuel icon's place.
+    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {8, 10}, {36, 36}, Color::red(), "warning");
     warn.game_object().set_active(false);
     cs.fuelImage = &warn.game_object();
     auto& twice = hud_button(hud, "OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
@@ -237,8 +251,8 @@ void build_coins(GameObject& canvas_obj, GameObject& hud, carSelection& cs) {
     GameObject& cash = group(canvas_obj, "CashCounterInGamePlay", kTopRight, {0, 0}, {0, 0});
     at(*cash.get_component<tp::Widget>(), kCashSpot);
     cash.add_component<tp::Panel>().color = kDark;
-    image(cash, "CoinIcon", kLeft, {12, 0}, {48, 48}, kGold, "coin");
-    cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-12, 0}, {160, 60}, 34, kGold, true);
+    image(cash, "CoinIcon", kLeft, {10, 0}, {40, 40}, kGold, "coin");
+    cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-10, 0}, {136, 52}, 32, kGold, true);
     cash.set_active(false);
     cs.CashCounterInGamePlay = &cash;
     hud_button(hud, "RewardCoins", "+200", kFreeCoinsSpot, kOrange, [&cs] { cs.RewardCoins(); });
@@ -301,8 +315,17 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
 
 namespace {
 
-const char* const kCarNames[carSelection::kCarCount] = {"PATROL", "RANGER", "INTERCEPTOR", "PICKUP",
-                                                        "VAN",    "MUSCLE", "ARMOUR"};
+// The lines of car i's page, from the car table: what a drive of that car measures.
+struct CarPage {
+    std::string speed, acceleration, wings;
+};
+CarPage car_page(int i) {
+    const CarSettings& car = car_settings(i);
+    char accel[48];
+    std::snprintf(accel, sizeof accel, "0-100 km/h in %.1f s", static_cast<double>(car.engine.zero_to_100));
+    return {"Top speed " + std::to_string(std::lround(to_kmh(car.engine.top_speed))) + " km/h", accel,
+            "Wings: take off above " + std::to_string(std::lround(to_kmh(car.wings.take_off_speed))) + " km/h"};
+}
 
 void build_menu_panel(GameObject& canvas, carSelection& cs) {
     // The scene's own menu panel: only seen for the frame before the loading screen covers it.
@@ -365,7 +388,8 @@ void select_car(carSelection& cs, int i) {
 void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, int i) {
     const auto idx = static_cast<size_t>(i);
     const std::string n = std::to_string(i);
-    auto& entry = upright(button(list, "OpenStats(" + n + ")", kCarNames[i], kTop, grid(i, 4, 260, 150), {260, 150},
+    const char* name = car_settings(i).name;
+    auto& entry = upright(button(list, "OpenStats(" + n + ")", name, kTop, grid(i, 4, 260, 150), {260, 150},
                                  kBlue, [&cs, i] { cs.OpenStats(i); }),
                           kTop, grid(i, 2, 300, 120), {300, 120});
     // The lock: a dark veil over the entry with a padlock in its corner, clear of the name.
@@ -378,12 +402,13 @@ void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, 
     cs.Locks[idx] = &lock;
 
     GameObject& stat = group(stats_box, "CarStats[" + n + "]", kTopLeft, {24, 20}, {536, 260});
-    text(stat, "CarName", kCarNames[i], kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
-    text(stat, "CarSpeed", "Top speed " + std::to_string(140 + 8 * i) + " km/h", kTop, {0, 62}, {520, 40}, 26);
-    text(stat, "CarWings", "Wings: fold out above 90 km/h", kTop, {0, 104}, {520, 40}, 24,
-         {0.8f, 0.8f, 0.8f, 1});
+    const CarPage page = car_page(i);
+    text(stat, "CarName", name, kTop, {0, 0}, {520, 56}, 40, Color::white(), true);
+    text(stat, "CarSpeed", page.speed, kTop, {0, 58}, {520, 34}, 26);
+    text(stat, "CarAcceleration", page.acceleration, kTop, {0, 92}, {520, 34}, 24);
+    text(stat, "CarWings", page.wings, kTop, {0, 126}, {520, 34}, 24, {0.8f, 0.8f, 0.8f, 1});
     // The lock overlay covers a locked car's select button, as it covers its entry.
-    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 156}, {260, 96}, kGreen,
+    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 164}, {260, 96}, kGreen,
            [&cs, i] { select_car(cs, i); });
     stat.set_active(false);
     cs.CarStats[idx] = &stat;

@@ -1,12 +1,11 @@
 // ControlsSwitcher: decides each frame whether a player vehicle is driven as a car on its wheels or
 // flown as an aeroplane, and on each change switches the matching vehicle-package components on and
 // off and swaps the rigid body's and the wheels' physics values. The wings (IsFly) are a request:
-// the vehicle takes off only above kTakeOffSpeed, lands back into a car when slow and on ground,
+// the vehicle takes off only above takeOffSpeed, lands back into a car when slow and on ground,
 // and turns into a car at once when the wings go in. It also handles the vehicle's trigger
 // contacts: coins (25 each, counted up one by one on the HUD), respawn zones, and the on-ground flag.
 // Depends on: platform physics (Rigidbody, WheelCollider), the vehicle package, render Animation,
-// the gameplay controller carSelection (through its Instance, tested before use; an upward call,
-// docs/architecture.md).
+// the drive's DriveEvents (a coin taken and its glow, a fall into water), tested before use.
 // Limits: the sibling components are looked up once, when the component first runs; a missing one
 // is skipped by every switch. A vehicle without a rigid body counts as standing still.
 #pragma once
@@ -61,6 +60,7 @@ struct WheelSettings {
 class ControlsSwitcher : public tp::Component, public tp::Inspectable {
 public:
     static constexpr float kTakeOffSpeed = 25.0f;  // units/s; only faster than this flies
+    float takeOffSpeed = kTakeOffSpeed;            // this vehicle's (the car table's)
     static constexpr int kCoinsPerPickup = 25;
 
     std::string switchControlsKey = "F";
