@@ -278,8 +278,8 @@ void MainMenu::RewardForCar() {
 void MainMenu::RewardedcOINS() {
     // Credited at once, so leaving the scene mid count-up loses nothing; the count-up only shows it.
     auto& store = prefs(*this);
-    store.add_int(keys::kCash, kCoinVideoReward);
-    coins_to_show_ += kCoinVideoReward;
+    const int before = store.get_int(keys::kCash, 0);
+    coins_to_show_ += store.add_int(keys::kCash, kCoinVideoReward) - before;  // less at the top of the count
     if (!is_invoking("CoinsAnim"))
         invoke_repeating("CoinsAnim", kCoinTickSeconds, kCoinTickSeconds, [this] { coins_anim(); });
 }
