@@ -307,11 +307,10 @@ void plan_districts(CityPlan& p, std::mt19937& rng) {
 }
 
 // The rings' course: on from the avenue's take-off, north over downtown, round past the stadium,
-// back over the harbour and the homes, and up the park; a closed loop.
+// back over the harbour and the homes to the centre; a closed loop one tank of fuel covers.
 std::vector<vec3> ring_course() {
-    return {{0, 30, 230},     {-20, 55, 470},   {120, 75, 640},  {380, 80, 600},  {560, 70, 470},
-            {640, 60, 240},   {560, 55, -60},   {470, 50, -330}, {250, 50, -520}, {-60, 55, -560},
-            {-360, 60, -420}, {-520, 65, -140}, {-500, 70, 250}, {-280, 65, 520}};
+    return {{0, 30, 230},   {-20, 55, 470}, {150, 70, 600},  {380, 75, 560},  {560, 65, 420},
+            {620, 55, 200}, {520, 50, -60}, {360, 50, -250}, {120, 45, -330}, {-120, 45, -200}};
 }
 
 // Nothing stands in the rings' way: a building near the line from one ring to the next is kept

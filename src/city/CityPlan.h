@@ -83,7 +83,7 @@ struct CityPlan {
     static constexpr float kSeaHalf = 2400.0f;
     static constexpr float kWaterLevel = -2.5f;
     static constexpr float kCarHeight = 0.75f;  // a car's origin above the road when placed
-    static constexpr float kRingRadius = 7.0f;
+    static constexpr float kRingRadius = 8.0f;
 
     uint32_t seed = 0;
     std::vector<float> street_x;  // centre lines of the north-south streets
