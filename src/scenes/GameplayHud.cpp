@@ -20,6 +20,7 @@
 #include "scenes/CarTable.h"
 #include "scenes/GameplayBuild.h"
 #include "scenes/SceneUi.h"
+#include "scenes/UiTheme.h"
 #include "scenes/Scenes.h"
 #include "vehicles/CameraSwitch.h"
 #include "vehicles/Speedometer.h"
@@ -38,14 +39,9 @@ using tp::Color;
 using tp::GameObject;
 using namespace ui;
 
-const Color kDark{0.06f, 0.08f, 0.12f, 0.92f};
-const Color kWindow{0.07f, 0.09f, 0.13f, 1.0f};  // windows hide what lies under them
-const Color kBlue{0.16f, 0.42f, 0.85f, 0.92f};
-const Color kGreen{0.15f, 0.62f, 0.28f, 0.95f};
-const Color kOrange{0.92f, 0.52f, 0.08f, 0.95f};
-const Color kRed{0.78f, 0.16f, 0.16f, 0.95f};
-const Color kGrey{0.25f, 0.28f, 0.33f, 0.85f};
-const Color kGold{1.0f, 0.82f, 0.2f, 1};
+constexpr Color kDark = theme::kPanel;
+using theme::kButton, theme::kGold, theme::kWideButton, theme::kWindow, theme::hud::kBlue, theme::hud::kGreen,
+    theme::hud::kGrey, theme::hud::kOrange, theme::hud::kRed;
 
 
 GameObject& window(GameObject& parent, std::string name, vec2 size, Color color = kWindow) {
@@ -408,7 +404,7 @@ void build_car_entry(GameObject& list, GameObject& stats_box, carSelection& cs, 
     text(stat, "CarAcceleration", page.acceleration, kTop, {0, 92}, {520, 34}, 24);
     text(stat, "CarWings", page.wings, kTop, {0, 126}, {520, 34}, 24, {0.8f, 0.8f, 0.8f, 1});
     // The lock overlay covers a locked car's select button, as it covers its entry.
-    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 164}, {260, 96}, kGreen,
+    button(stat, "SelectPlayer(" + n + ")", "DRIVE", kTop, {0, 164}, kButton, kGreen,
            [&cs, i] { select_car(cs, i); });
     stat.set_active(false);
     cs.CarStats[idx] = &stat;
@@ -421,7 +417,7 @@ void build_video_bar(GameObject& stats_box, carSelection& cs) {
     text(video_bar, "PriceVideosLabel", "videos unlock it", kTopLeft, {120, 0}, {280, 40}, 24);
     cs.TotalVodesWatched = &text(video_bar, "TotalVodesWatched", "0 /10", kTopRight, {0, 0}, {200, 40}, 26);
     cs.VideosFillImg = &bar(video_bar, "VideosFillImg", kTopLeft, {0, 50}, {632, 24}, kOrange, 0.0f);
-    button(video_bar, "OpenVideoPanelCar", "WATCH VIDEO", kBottom, {0, 0}, {300, 96}, kOrange, [&cs] {
+    button(video_bar, "OpenVideoPanelCar", "WATCH VIDEO", kBottom, {0, 0}, kWideButton, kOrange, [&cs] {
         cs.OpenVideoPanelCar();
         if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
             car_video->set_active(true);
@@ -455,11 +451,11 @@ void build_video_offer(GameObject& canvas, carSelection& cs) {
     GameObject& offer = layer(canvas, "VideoADPanel", {0, 0, 0, 0.55f}, false);
     GameObject& offer_box = window(offer, "VideoWindow", {640, 320});
     cs.VideoAdFor = &text(offer_box, "VideoAdFor", "", kTop, {0, 30}, {580, 110}, 30, Color::white(), true);
-    cs.WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -24}, {260, 96}, kOrange,
+    cs.WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -24}, kButton, kOrange,
                             [&cs] { cs.WatchVideoAdForFreeFuel(); }).game_object();
-    button(offer_box, "WatchVideoAdForFreeCar", "WATCH", kBottom, {-150, -24}, {260, 96}, kOrange,
+    button(offer_box, "WatchVideoAdForFreeCar", "WATCH", kBottom, {-150, -24}, kButton, kOrange,
            [&cs] { cs.WatchVideoAdForFreeCar(); }).game_object().set_active(false);
-    button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -24}, {260, 96}, kGrey, [&cs] { cs.CloseVideoPanel(); });
+    button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -24}, kButton, kGrey, [&cs] { cs.CloseVideoPanel(); });
     cs.VideoADPanel = &offer;
 }
 
