@@ -510,8 +510,8 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     if (!b.key_hint.empty()) {
         const Color on = label_on(c);
         const Rect corner{r.x + 7.0f * node.scale, r.y + 4.0f * node.scale, r.w * 0.6f, 24.0f * node.scale};
-        draw_text(b.key_hint, corner, {on.r, on.g, on.b, 0.7f * on.a}, 17.0f * node.scale, true, TextAlign::Left,
-                  node.scale, false);
+        draw_text(b.key_hint, corner, {on.r, on.g, on.b, 0.7f * on.a}, 17.0f * node.scale, true,
+                  TextAlign::Left, node.scale, false);
     }
 }
 
