@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<tp::DataDirLock> lock;
-#ifndef __EMSCRIPTEN__  // the page's storage is the browser's, one origin's
+#ifndef __EMSCRIPTEN__
     if (auto problem = claim_data_dir(cl->options, lock)) {
         std::fprintf(stderr, "tarpeth: %s\n", tp::printed_line(*problem).c_str());
 #ifdef TARPETH_HAVE_PLAYER

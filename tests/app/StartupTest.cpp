@@ -2,14 +2,18 @@
 // environment, and the folders and command lines it refuses with code 2 and a clear line.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
 #include "platform/device/DataDirLock.h"
 #include "platform/device/Device.h"
 #include "support/RunBinary.h"
@@ -53,14 +57,26 @@ TEST(Startup, a_second_copy_on_one_data_folder_is_refused_with_code_2_until_the_
     EXPECT_NE(r.output.find("echo ran"), std::string::npos) << r.output;
 }
 
-TEST(Startup, a_pipe_at_the_lock_name_is_not_waited_on) {
+// Planted in the data folder: a pipe at the lock's name is not waited on, a link in place of the
+// store's folder is not written through.
+TEST(Startup, a_pipe_or_a_linked_folder_at_the_lock_is_neither_waited_on_nor_written_through) {
     ScratchDir dir;
-    fs::create_directories(dir.path() / "prefs");
-    ASSERT_EQ(::mkfifo((dir.path() / "prefs" / "running.lock").c_str(), 0600), 0);
-    const auto taken = tp::DataDirLock::acquire(dir.path());
-    EXPECT_FALSE(taken.lock);
-    EXPECT_FALSE(taken.held_elsewhere);
-    EXPECT_NE(taken.message.find("not a regular file"), std::string::npos) << taken.message;
+    const fs::path piped = dir.path() / "piped", linked = dir.path() / "linked",
+                   outside = dir.path() / "outside";
+    fs::create_directories(piped / "prefs");
+    ASSERT_EQ(::mkfifo((piped / "prefs" / "running.lock").c_str(), 0600), 0);
+    fs::create_directories(outside);
+    fs::create_directories(linked);
+    std::ofstream(outside / "running.lock") << "the user's own file";
+    fs::create_directory_symlink(outside, linked / "prefs");
+    for (const fs::path& data : {piped, linked}) {
+        SCOPED_TRACE(data.filename().string());
+        const auto taken = tp::DataDirLock::acquire(data);
+        EXPECT_FALSE(taken.lock);
+        EXPECT_FALSE(taken.held_elsewhere);
+        EXPECT_NE(taken.message.find("cannot take the lock"), std::string::npos) << taken.message;
+    }
+    EXPECT_EQ(tp::test::read_bytes(outside / "running.lock"), "the user's own file");
 }
 
 TEST(Startup, a_folder_or_command_line_the_game_cannot_run_on_is_refused_with_code_2_and_why) {
@@ -92,6 +108,26 @@ TEST(Startup, a_folder_or_command_line_the_game_cannot_run_on_is_refused_with_co
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
     EXPECT_EQ(tp::test::read_bytes(recording), "echo from the recording\n") << "the recording's file is kept";
+}
+
+// The frames retry a write another process's lock held up: it lands while the game runs, not
+// only at close.
+TEST(BusyStore, a_write_held_up_by_another_process_lands_a_second_of_frames_later) {
+    ScratchDir dir;
+    app::GameApp game(app::AppOptions{.data_dir = dir.path()});
+    std::ostringstream out;
+    app::ScriptRunner runner(game, out);
+    game.start();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs" / "prefs.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    runner.execute("prefs Cash 500");
+    ASSERT_EQ(game.prefs().pending_writes(), 1u) << out.str();
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    runner.execute("wait 1.1");
+    EXPECT_EQ(game.prefs().pending_writes(), 0u) << out.str();
+    EXPECT_EQ(tp::PrefsStore::open(dir.path())->get_int("Cash", 0), 500);
+    sqlite3_close(holder);
 }
 
 // The environment, as the XDG rules read it: relative values are ignored, the home comes from the

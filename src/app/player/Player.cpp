@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/Recorder.h"
 #include "app/ScriptRunner.h"
+#include "app/player/KeyLabels.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
 #include "app/player/StillFrame.h"
@@ -29,6 +30,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
 #include "platform/render/gl/UiRenderer.h"
+#include "platform/render/gl/WarmUp.h"
 #include "platform/ui/UiLayout.h"
 
 namespace app {
@@ -185,6 +187,8 @@ private:
     std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
     tp::TextureCache textures_;
     tp::FramePacer pacer_;
+    tp::WarmUp warm_up_;
+    bool shown_ = false;  // a frame has been shown: the warm-up may begin
     tp::SceneRenderer scene_renderer_;
     tp::UiRenderer ui_renderer_;
     tp::SdlAudio audio_;
@@ -285,6 +289,8 @@ bool PlayerLoop::start_renderers() {
         std::fprintf(stderr, "tarpeth: the renderer does not start (see the log)\n");
         return false;
     }
+    scene_renderer_.add_warm_up(warm_up_);
+    ui_renderer_.add_warm_up(warm_up_);
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
@@ -429,12 +435,16 @@ bool PlayerLoop::advance(double real_dt) {
 
 void PlayerLoop::present() {
     audio_.sync(app_.engine());
+    // Behind the first frame, a few milliseconds a frame: what it draws, this frame clears.
+    constexpr double kWarmUpMsPerFrame = 6.0;
+    if (shown_) warm_up_.run(kWarmUpMsPerFrame);
     render(true);
     ui_renderer_.end_frame();
     scene_renderer_.end_frame();
     textures_.end_frame();
     SDL_GL_SwapWindow(sdl_.window);
     pacer_.frame_submitted();
+    shown_ = true;
 #ifdef __EMSCRIPTEN__
     web::frame_shown();
 #endif
@@ -517,6 +527,13 @@ int PlayerLoop::run(const CommandLine& cl) {
 #endif
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
+#ifndef __EMSCRIPTEN__
+    // A desktop has keys: each HUD button shows its own.
+    app_.engine().on_scene_loaded = [shown = std::move(app_.engine().on_scene_loaded)](tp::Scene& scene) {
+        if (shown) shown(scene);
+        label_keys(scene);
+    };
+#endif
     app_.start();
     // Play on a store that keeps nothing is never silent.
     if (const std::string& problem = app_.prefs().problem(); !problem.empty())

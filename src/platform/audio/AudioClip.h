@@ -1,6 +1,7 @@
 // AudioClip: mono 16-bit-range float samples generated in code at start (siren sweep, engine tone,
 // wind, clicks, coin pickup). The player mixes them with AudioMixer; headless hosts only
-// track what plays. Generators are deterministic.
+// track what plays. Generators are deterministic, so each distinct clip (generator, name and
+// arguments) is made once a run and shared by every caller that asks for it again.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,7 @@ AudioClipPtr squeal(std::string name);  // loopable tyre squeal
 AudioClipPtr thump(std::string name);   // a crash: a low knock and a crunch
 AudioClipPtr sparkle(std::string name); // a bright glitter
 AudioClipPtr music(std::string name);   // an 8-second loop: bass, chords and a tune
+AudioClipPtr drive_music(std::string name);  // a 7.5-second driving loop: kick, hi-hat, bass, a lead
 }  // namespace clips
 
 }  // namespace tp

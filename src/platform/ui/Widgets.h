@@ -35,7 +35,8 @@ class Image : public Widget {
 public:
     Color color = Color::white();
     FillMethod fill_method = FillMethod::None;
-    enum class Shape { Rect, Circle, Star, Icon } shape = Shape::Rect;
+    // ButtonFace: drawn as a button's body is (rounded and raised), for a button whose colour is its image's.
+    enum class Shape { Rect, Circle, Star, Icon, ButtonFace } shape = Shape::Rect;
     std::string icon;  // a named glyph the renderer draws (e.g. "coin", "fuel", "sound_on")
 
     float fill_amount() const { return fill_amount_; }
@@ -69,7 +70,8 @@ public:
     std::function<void()> on_click;
     bool is_interactable = true;
     Color color{0.16f, 0.42f, 0.85f, 1.0f};
-    std::string label;  // drawn centred when the button has no Text child
+    std::string label;     // drawn centred when the button has no Text child
+    std::string key_hint;  // the key that presses it, drawn small in its top-left corner (desktops)
 
     bool interactable() const override { return is_interactable; }
     void click() override {

@@ -12,6 +12,11 @@
 namespace tp {
 namespace {
 
+constexpr float kButtonShadow = 0.28f;  // of a raised button's colour alpha
+float button_radius(const UiNode& node) {
+    return std::min(14.0f * node.scale, node.rect.h * 0.3f);
+}
+
 const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_local;
@@ -252,6 +257,35 @@ UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
     return v.program.valid() ? &v : nullptr;
 }
 
+void UiRenderer::add_warm_up(WarmUp& warm) {
+    const TexturePtr texture = warm.texture();
+    std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
+    for (int mode = 0; mode < 3; ++mode)
+        for (int shape = 0; shape < 5; ++shape)
+            for (int fill = 0; fill < 4; ++fill)
+                for (const bool shadow : {false, true}) keys.push_back({mode, shape, fill, shadow, false, 0});
+    for (const UiDrawKey& key : keys)
+        warm.add([this, key, texture] {
+            UiShape s{
+                .key = key, .rect = {0, 0, 1, 1}, .color = {1, 1, 1, 1}, .radius = 0.5f, .amount = 0.5f};
+            s.shadow_offset = {1, 1};
+            s.shadow_alpha = 0.5f;
+            if (key.mode == static_cast<int>(Mode::Texture))
+                s.key.texture = textures_ ? textures_->get(texture) : 0;
+            if (key.mode == static_cast<int>(Mode::Glyphs)) {
+                const TextTexture* t = text_.get("0", 24, true, 0, TextAlign::Center);
+                s.key.texture = t ? t->texture : 0;
+            }
+            batch_.clear();
+            batch_.add(s);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(vao_);
+            flush();
+        });
+}
+
 void UiRenderer::quad(const Quad& q) {
     if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0) return;
     UiShape s{.rect = q.rect, .color = q.color, .radius = q.radius, .amount = q.fill_amount};
@@ -386,6 +420,12 @@ void UiRenderer::draw_image(const Image& i, const UiNode& node) {
         case Image::Shape::Star:
             q.shape = Shape::Star;
             break;
+        case Image::Shape::ButtonFace:
+            q.shape = Shape::Rounded;
+            q.radius = button_radius(node);
+            q.shadow_alpha = kButtonShadow * i.color.a;
+            q.shadow_offset = {0.0f, 3.0f * node.scale};
+            break;
         case Image::Shape::Icon: {
             if (i.icon == "lock") {
                 draw_lock(node.rect, i.color);
@@ -434,7 +474,7 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     const bool pressed = enabled && pointer.pressed == &b;
     const bool hovered = enabled && pointer.hovered == &b;
     Rect r = node.rect;
-    const float radius = std::min(14.0f * node.scale, r.h * 0.3f);
+    const float radius = button_radius(node);
     Color c = b.color;
     if (!enabled)
         c = grey(c);
@@ -449,7 +489,7 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
         body.radius = radius;
         // Raised: a shadow under it, in the same pass; pressed down it has none.
         if (!pressed) {
-            body.shadow_alpha = 0.28f * c.a;
+            body.shadow_alpha = kButtonShadow * c.a;
             body.shadow_offset = {0.0f, 3.0f * node.scale};
         }
         quad(body);
@@ -466,6 +506,12 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     if (!b.label.empty() && !has_text_below) {
         const float px = button_label_pixels(r, node.scale);
         draw_text(b.label, r, label_on(c), px, true, TextAlign::Center, node.scale, false);
+    }
+    if (!b.key_hint.empty()) {
+        const Color on = label_on(c);
+        const Rect corner{r.x + 7.0f * node.scale, r.y + 4.0f * node.scale, r.w * 0.6f, 24.0f * node.scale};
+        draw_text(b.key_hint, corner, {on.r, on.g, on.b, 0.7f * on.a}, 17.0f * node.scale, true,
+                  TextAlign::Left, node.scale, false);
     }
 }
 
