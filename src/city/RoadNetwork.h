@@ -70,8 +70,10 @@ public:
 
     // The street lanes from the one nearest `from` to the one nearest `to` (both included), the
     // shortest by length through the junctions; empty when there is no way. length_out gets the
-    // route's length in metres from the start point to the end point.
-    std::vector<int> route(glm::vec2 from, glm::vec2 to, float* length_out = nullptr) const;
+    // route's length in metres from the start point to the end point. `heading` picks the start
+    // lane as nearest() does.
+    std::vector<int> route(glm::vec2 from, glm::vec2 to, float* length_out = nullptr,
+                           glm::vec2 heading = glm::vec2(0.0f)) const;
     // The connector from one street lane into another at their junction, or -1.
     int connector_between(int from_lane, int to_lane) const;
 
@@ -97,6 +99,7 @@ private:
     glm::vec2 grid_min_{0.0f};
     int grid_w_ = 0, grid_h_ = 0;
     float cell_ = 24.0f;
+    float max_half_width_ = 0.0f;
     std::vector<Cell> grid_;
 
     // route() scratch, stamped so nothing is cleared between calls.
