@@ -1,9 +1,11 @@
 // Frame loop and routine costs: one frame of 1,000, 10,000 and 100,000 components with an update
 // call, each beside a plain loop making the same number of virtual calls on objects of the same
-// size; resuming 10,000 and 100,000 routines that each wait 0.5 s. bench/ratios.sh runs them
-// interleaved and prints the ratios.
+// size; resuming 10,000 and 100,000 routines that each wait 0.5 s; unloading a scene of 100,000
+// components that each have a routine and a scheduled call, against ten times 10,000 (linear
+// unloading gives a ratio near 1). bench/ratios.sh runs them interleaved and prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -136,5 +138,41 @@ void BM_routines_10000_waiting_half_a_second(benchmark::State& s) { BM_routines<
 void BM_routines_100000_waiting_half_a_second(benchmark::State& s) { BM_routines<100000>(s); }
 BENCHMARK(BM_routines_10000_waiting_half_a_second);
 BENCHMARK(BM_routines_100000_waiting_half_a_second);
+
+tp::Routine wait_long() { co_await tp::wait_seconds(1e6); }
+
+// The wall time of unloading a scene of `count` owners, each with a waiting routine and a pending
+// call (the scene's build and first frame are not counted).
+double unload_seconds(int count) {
+    tp::Engine engine;
+    engine.scenes().register_scene({0, "Owners", {[count](tp::Scene& s) {
+                                        for (int i = 0; i < count; ++i) {
+                                            auto& c = s.create_object("o").add_component<tp::Component>();
+                                            c.start_routine(wait_long());
+                                            c.invoke("Later", 1e6, [] {});
+                                        }
+                                    }}});
+    engine.scenes().register_scene({1, "Empty", {[](tp::Scene&) {}}});
+    engine.scenes().load_now(0);
+    engine.step(1.0 / 60);
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.scenes().load_now(1);
+    engine.step(1.0 / 60);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Each iteration unloads 100,000 owners and 10,000, alternately; the time shown is the larger
+// unload's, and ratio_vs_10k_times_ten its time over ten times the smaller one's.
+void BM_unload_100000_owners(benchmark::State& state) {
+    double large = 0, small = 0;
+    for (auto _ : state) {
+        const double l = unload_seconds(100000);
+        small += unload_seconds(10000);
+        large += l;
+        state.SetIterationTime(l);
+    }
+    state.counters["ratio_vs_10k_times_ten"] = small > 0 ? large / (10 * small) : 0;
+}
+BENCHMARK(BM_unload_100000_owners)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

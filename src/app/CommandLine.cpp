@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +52,7 @@ const char* help_text() {
            "  TARPETH_DRAW_UI_ONLY=1  draw only the UI (the render benchmark's baseline)\n"
            "  TARPETH_NO_OCCLUSION=1  also draw what hides behind the buildings (to compare)\n"
            "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
+           "  TARPETH_FRAME_TIMES=FILE  write each shown frame's scene and milliseconds to FILE\n"
            "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
            "  SDL_AUDIODRIVER         dummy: no sound device\n";
 }
@@ -112,6 +116,13 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     if (!cl.record.empty() && !cl.script.empty() && cl.script != "-" &&
         std::filesystem::equivalent(cl.script, cl.record, ec))
         return fail("--record " + cl.record + " is the script itself; record to another file");
+    // `--script -` with standard input redirected from the recording's own file.
+    struct stat in {
+    }, rec{};
+    if (!cl.record.empty() && cl.script == "-" && ::fstat(STDIN_FILENO, &in) == 0 &&
+        ::stat(cl.record.c_str(), &rec) == 0 && in.st_dev == rec.st_dev && in.st_ino == rec.st_ino)
+        return fail("--record " + cl.record +
+                    " is the script itself (standard input); record to another file");
     cl.options.headless = cl.headless;
     return cl;
 }

@@ -14,6 +14,11 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
         settings_.load_file(options_.settings_file);
 
     if (options_.data_dir.empty()) options_.data_dir = tp::default_data_dir();
+    if (options_.data_dir.empty() && !options_.in_memory_prefs) {
+        // The hosts refuse to start without a folder; an app made without one keeps nothing.
+        tp::log("GameApp: no data folder (no absolute HOME or home in the password database); nothing will be saved");
+        options_.in_memory_prefs = true;
+    }
     prefs_ = options_.in_memory_prefs ? tp::PrefsStore::in_memory() : tp::PrefsStore::open(options_.data_dir);
 
     if (options_.headless) {
@@ -53,6 +58,8 @@ void GameApp::step() { step(options_.dt); }
 void GameApp::step(double real_dt) {
     if (frame_observer_) real_dt = frame_observer_->before_frame(real_dt);
     engine_.step(real_dt);
+    // A write another process's lock held up lands as soon as the lock goes.
+    prefs_->retry_pending(engine_.time().real_time);
     if (frame_observer_) frame_observer_->after_frame(real_dt);
 }
 

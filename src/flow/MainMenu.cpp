@@ -259,7 +259,7 @@ void MainMenu::WatchVideoAdForFreeCoin() {
 
 void MainMenu::RewardForCar() {
     auto& store = prefs(*this);
-    store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
+    store.add_int(keys::kTotoalWatchedVideos, 1);
     ShowCarsInGarage(TempNo);
     if (AdmobManager::instance) {
         AdmobManager::instance->RequestRewardedVideo();
@@ -270,7 +270,7 @@ void MainMenu::RewardForCar() {
 void MainMenu::RewardedcOINS() {
     // Credited at once, so leaving the scene mid count-up loses nothing; the count-up only shows it.
     auto& store = prefs(*this);
-    store.set_int(keys::kCash, store.get_int(keys::kCash, 0) + kCoinVideoReward);
+    store.add_int(keys::kCash, kCoinVideoReward);
     coins_to_show_ += kCoinVideoReward;
     if (!is_invoking("CoinsAnim"))
         invoke_repeating("CoinsAnim", kCoinTickSeconds, kCoinTickSeconds, [this] { coins_anim(); });

@@ -148,7 +148,7 @@ void carSelection::LoadInterstitial() {
 
 void carSelection::UpdateCash(int Amount) {
     auto& store = prefs(*this);
-    store.set_int(keys::kCash, store.get_int(keys::kCash, 0) + Amount);
+    store.add_int(keys::kCash, Amount);
     set_text(cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
 }
 
@@ -222,7 +222,7 @@ void carSelection::RewardedFuel() {
     count = TotalFuel;
     show(VideoIconFor2xFuel, false);
     auto& store = prefs(*this);
-    store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
+    store.add_int(keys::kTotoalWatchedVideos, 1);
     if (AdmobManager::instance) {
         AdmobManager::instance->RequestRewardedVideo();
         AdmobManager::instance->RequestRewardedInterstitialVideo();
@@ -375,7 +375,7 @@ void carSelection::RewardCoins() { show_video_for(0, 0, 1); }
 
 void carSelection::RewardForCar() {
     auto& store = prefs(*this);
-    store.set_int(keys::kTotoalWatchedVideos, store.get_int(keys::kTotoalWatchedVideos, 0) + 1);
+    store.add_int(keys::kTotoalWatchedVideos, 1);
     Locking();
     // Before any locked car's entry was opened there is no car whose progress the bar shows.
     if (noForVideo > 0) show_video_progress(store.get_int(keys::kTotoalWatchedVideos, 0));

@@ -1,5 +1,7 @@
 #include "game/Coins.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "game/PersistentKeys.h"
@@ -32,15 +34,17 @@ void Coins::add_one() {
     if (owed_ > 0) --owed_;
     tp::PrefsStore* s = store();
     if (!s) return;
-    const int cash = s->get_int(keys::kCash, 0) + 1;
-    s->set_int(keys::kCash, cash);
+    const int cash = s->add_int(keys::kCash, 1);
     if (on_balance_changed) on_balance_changed(cash);
+}
+
+void Coins::owe(int coins) {
+    owed_ = static_cast<int>(std::clamp<long long>(static_cast<long long>(owed_) + coins, 0, INT_MAX));
 }
 
 void Coins::settle() {
     if (owed_ <= 0) return;
-    if (tp::PrefsStore* s = engine_.services().prefs)
-        s->set_int(keys::kCash, s->get_int(keys::kCash, 0) + owed_);
+    if (tp::PrefsStore* s = engine_.services().prefs) s->add_int(keys::kCash, owed_);
     owed_ = 0;
 }
 

@@ -23,7 +23,7 @@ public:
     static Coins& of(const tp::Component& c);
 
     int balance() const;
-    void owe(int coins) { owed_ += coins; }
+    void owe(int coins);
     int owed() const { return owed_; }
     // One coin: "Cash" + 1 and one less owed; the change is reported.
     void add_one();

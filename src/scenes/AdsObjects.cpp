@@ -64,6 +64,12 @@ void build_consent_screen(tp::Scene& scene) {
     backdrop.stretch();
     backdrop.color = {0.06f, 0.08f, 0.12f, 1.0f};
     screen.AdPanel = &ad_panel;
+    // The banner band too, under any banner: nothing of the scene shows round the screen.
+    auto& band = ad_panel.add_child("AdPanelBand").add_component<tp::Panel>();
+    band.stretch();
+    band.size.y = canvas.inset_top + canvas.inset_bottom;
+    band.position.y = (canvas.inset_bottom - canvas.inset_top) / 2.0f;
+    band.color = backdrop.color;
 
     text(ad_panel, "ConsentTitle", "Your adverts, your choice", {{0, -255}, {1000, 60}},
          Spot{{0, -470}, {660, 120}}, 44, true);

@@ -262,19 +262,28 @@ GameObject& build_boost(GameObject& car, const CarLook& look, float body_y) {
     return boost;
 }
 
-// Two views of its own for the camera button: behind and above, and a low, cinematic one
-// ahead of the front wheel looking back along the car's flank.
-std::vector<GameObject*> build_views(GameObject& car, const CarLook& look) {
+// Two views of its own for the camera button, both to drive by: from the bonnet, just ahead of
+// the windscreen, and a high chase view that looks over the traffic to the streets ahead.
+std::vector<GameObject*> build_views(GameObject& car, const PoliceCarShape& shape) {
+    struct View {
+        vec3 at;
+        vec3 angles;
+        float fov;
+        float near_clip;
+    };
+    const View views[2] = {
+        {{0, 8.0f, -11.5f}, {26, 0, 0}, 60.0f, 0.3f},
+        {{0, kSillHeight + shape.size.y + 0.4f, shape.cabin_end + 0.15f}, {5, 0, 0}, 68.0f, 0.1f},
+    };
     std::vector<GameObject*> cams;
-    const vec3 cam_spots[2] = {{0, 4.5f, -11.0f}, {look.body_size.x * 0.5f + 3.2f, 1.1f, look.body_size.z * 0.5f + 4.5f}};
-    const vec3 cam_angles[2] = {{12, 0, 0}, {6, -152, 0}};
     for (int c = 0; c < 2; ++c) {
         GameObject& cam = car.add_child("Cams[" + std::to_string(c) + "]");
-        cam.transform().local_position = cam_spots[c];
-        cam.transform().set_local_euler_angles(cam_angles[c]);
+        cam.transform().local_position = views[c].at;
+        cam.transform().set_local_euler_angles(views[c].angles);
         auto& camera = cam.add_component<tp::Camera>();
         camera.depth = 2;
-        if (c == 1) camera.field_of_view = 55.0f;
+        camera.field_of_view = views[c].fov;
+        camera.near_clip = views[c].near_clip;
         camera.set_enabled(false);
         cam.set_active(false);
         cams.push_back(&cam);
@@ -301,7 +310,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     anim.add_clip({"WingsOn", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, t); }});
     anim.add_clip({"WingsOff", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, 1.0f - t); }});
     GameObject& boost = build_boost(car, look, body_y);
-    std::vector<GameObject*> cams = build_views(car, look);
+    std::vector<GameObject*> cams = build_views(car, shape);
 
     GameObject& bar = car.add_child("LightBar");
     auto& sirens = bar.add_component<policeSirens>();

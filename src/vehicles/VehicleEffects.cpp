@@ -164,11 +164,11 @@ void VehicleEffects::update() {
     const float dt = time().delta_time;
     const bool driving = car_ && car_->is_active_and_enabled();
 
+    // On the road the boost shows its flame and nothing more: only flight uses its power.
     const bool boost = switcher_ && switcher_->Boost && switcher_->Boost->active_self();
-    if (car_) car_->set_boost(boost);
     const tp::Rigidbody* body = body_.on(game_object());
     const float speed = body ? body->speed() : 0.0f;
-    if (lines_) (boost && speed > 15.0f) ? lines_->play() : lines_->stop();
+    if (lines_) (boost && !driving && speed > 15.0f) ? lines_->play() : lines_->stop();
 
     const float slip = driving ? car_->slip() : 0.0f;
     const float rear_slip = driving ? std::max(car_->wheel_slip(2), car_->wheel_slip(3)) : 0.0f;
@@ -234,7 +234,6 @@ void VehicleEffects::on_disable() {
     for (ParticleSystem* ps : {smoke_[0], smoke_[1], sparks_, lines_})
         if (ps) ps->stop();
     if (squeal_) squeal_->volume = 0.0f;
-    if (car_) car_->set_boost(false);
     marking_ = {};
 }
 

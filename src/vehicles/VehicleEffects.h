@@ -2,8 +2,8 @@
 // on the road and smoke from the tyres while they slide, tyre squeal, sparks along a wall it
 // scrapes, a thump when it hits something, a splash as it falls into the water (the respawn's
 // black screen comes a moment later, under the surface), a sparkle where it picks up a coin, and,
-// while its `Boost` object is shown, the car's boost (more drive, a higher top speed, the follow
-// camera's wider view) with speed lines streaming past.
+// while its `Boost` object is shown in flight, speed lines streaming past (on the road the boost
+// shows its flame only).
 // Reads the car's CarController (slip, hits, scrapes) and the ControlsSwitcher's Boost; draws with
 // render's ParticleSystem and MeshRenderer only. Skid marks are a fixed ring of flat quads that
 // the newest mark reuses. Depends on platform (vehicle, render, audio), ControlsSwitcher.

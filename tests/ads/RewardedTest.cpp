@@ -103,7 +103,12 @@ TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
         markers(c.car, c.fuel, c.coins);
         const int videos_before = videos(), cash_before = cash();
         m.AllRewardsOnWatchingRewardedAds();
-        run(60.0);  // the gameplay coin count-up runs on game time
+        // The gameplay coin count-up runs on game time, which stands still under the interstitial
+        // the gameplay scene shows meanwhile: close it as a player would.
+        for (int second = 0; second < 60; ++second) {
+            run(1.0);
+            net().close_shown();
+        }
         EXPECT_EQ(videos() - videos_before, c.videos);
         EXPECT_EQ(cash() - cash_before, c.cash);
         EXPECT_EQ(gameplay.ExtraFueling, c.extra_fuel);

@@ -73,6 +73,17 @@ TEST(SettingsFile, a_missing_or_unreadable_file_is_one_log_line_and_the_defaults
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("absent.json"), std::string::npos) << log.lines()[0];
 
+    // Read only as a regular file of at most 1 MiB: a device or a pipe would never end.
+    std::ofstream(dir.path() / "big.json") << "{\"show_fps\": true," << std::string(1 << 20, ' ') << "}";
+    for (const char* file : {"/dev/zero", "big.json"}) {
+        log.clear();
+        EXPECT_FALSE(s.load_file(dir.path() / file)) << file;
+        ASSERT_EQ(log.lines().size(), 1u) << file;
+        EXPECT_TRUE(log.contains_part("not a regular file") || log.contains_part("larger than 1 MiB"))
+            << log.lines()[0];
+    }
+    EXPECT_FALSE(s.show_fps);
+
     std::ofstream(dir.path() / "good.json") << R"({"promo_feed_url": "http://127.0.0.1:1/feed.json"})";
     EXPECT_TRUE(s.load_file(dir.path() / "good.json"));
     EXPECT_EQ(s.promo_feed_url, "http://127.0.0.1:1/feed.json");

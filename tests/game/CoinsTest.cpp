@@ -1,6 +1,7 @@
 // The coin wallet: one per engine, owed coins added at once when settled, the balance reported.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,21 @@ TEST(Coins, each_engine_has_its_own_wallet_and_settling_adds_what_is_still_owed)
     wallet.settle();
     EXPECT_EQ(a.cash(), 25) << "settled once";
     EXPECT_EQ(b.cash(), 0);
+}
+
+// A count kept near the top (an edited store) stays at the top instead of wrapping negative.
+TEST(Coins, coins_added_at_the_top_of_the_count_hold_there) {
+    GameRun run;
+    Coins& wallet = Coins::of(run.engine);
+    run.store->set_int(keys::kCash, std::numeric_limits<int>::max() - 1);
+    wallet.owe(std::numeric_limits<int>::max());
+    wallet.owe(5);
+    EXPECT_EQ(wallet.owed(), std::numeric_limits<int>::max());
+    wallet.add_one();
+    wallet.add_one();
+    EXPECT_EQ(run.cash(), std::numeric_limits<int>::max());
+    wallet.settle();
+    EXPECT_EQ(run.cash(), std::numeric_limits<int>::max());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(Effects, a_hard_landing_on_the_road_makes_no_splash) {
     EXPECT_FALSE(shown("BlackScreen"));
 }
 
-TEST_F(Effects, a_coin_sparkles_and_the_boost_streams_speed_lines_and_widens_the_view) {
+TEST_F(Effects, a_coin_sparkles_and_on_the_road_the_boost_shows_its_flame_and_changes_nothing_else) {
     tp::GameObject& coin = object("Coin0");
     body().transform().set_position(coin.transform().position() - glm::vec3{0, 0.3f, 0});
     bool sparkled = false;
@@ -78,22 +78,26 @@ TEST_F(Effects, a_coin_sparkles_and_the_boost_streams_speed_lines_and_widens_the
     }
     EXPECT_TRUE(sparkled);
 
-    body().transform().set_position(cs().PosForCity->transform().position());
-    body().transform().set_rotation(cs().PosForCity->transform().rotation());
-    body().set_velocity({0, 0, 0});
-    run(0.5);
-    const float normal_view = object("FollowCamera").get_component<tp::Camera>()->field_of_view;
+    // The same three seconds of full gas from the start, without the boost and with it.
+    auto drive = [&] {
+        body().transform().set_position(cs().PosForCity->transform().position());
+        body().transform().set_rotation(cs().PosForCity->transform().rotation());
+        body().set_velocity({0, 0, 0});
+        engine().input().set_axis("Vertical", 0.0f);
+        run(1.0);
+        engine().input().set_axis("Vertical", 1.0f);
+        run(3.0);
+        return std::pair{body().speed(), object("FollowCamera").get_component<tp::Camera>()->field_of_view};
+    };
+    const auto [plain_speed, plain_view] = drive();
     press("Booster");
-    gas_to(30.0f);
-    run(0.5);
-    EXPECT_TRUE(car().boost());
-    EXPECT_TRUE(fx().speed_lines());
-    EXPECT_GT(object("FollowCamera").get_component<tp::Camera>()->field_of_view, normal_view + 5.0f);
-    EXPECT_GT(car().max_speed(), car().top_speed);
-    press("Booster");
-    run(0.1);
-    EXPECT_FALSE(car().boost());
+    const auto [boost_speed, boost_view] = drive();
+    EXPECT_TRUE(switcher().Boost->active_self()) << "the flame shows";
     EXPECT_FALSE(fx().speed_lines());
+    EXPECT_NEAR(boost_speed, plain_speed, 0.3f);
+    EXPECT_NEAR(boost_view, plain_view, 0.2f);
+    press("Booster");
+    EXPECT_FALSE(switcher().Boost->active_self());
 }
 
 // At 60 frames a second and at 20 (several physics steps in one frame, as on a slow phone).

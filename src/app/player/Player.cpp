@@ -17,11 +17,13 @@
 #include "app/ScriptRunner.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
+#include "app/player/StillFrame.h"
 #ifdef __EMSCRIPTEN__
 #include "app/player/web/WebPage.h"
 #endif
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/render/gl/FramePacer.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlProgram.h"
@@ -168,6 +170,7 @@ private:
     bool advance(double real_dt);
     void render(bool advance);
     void present();
+    bool frame_due();
     double frame_seconds();
     void toggle_fullscreen();
     void window_event(const SDL_WindowEvent& e);
@@ -191,6 +194,12 @@ private:
     bool draw_scene_ = true;
     // The benchmark's measure: the wall time of each scripted run of frames, on standard error.
     bool frame_stats_ = false;
+    // The frame-pacing benchmark's measure: each shown frame's scene and time since the last one.
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> frame_times_;
+    Uint64 last_shown_ = 0;
     long run_frames_ = 0;
     Uint64 run_started_ = 0;
     double run_cpu_started_ = 0;
@@ -203,6 +212,9 @@ private:
         Uint64 deadline_ms = 0;
     } settle_;
     bool stepped_by_script_ = false;
+    // Play draws only when the picture would change; a scripted run draws every frame it steps.
+    RedrawGate redraw_;
+    bool had_events_ = false;
     int exit_code_ = 0;
     Uint64 last_ = 0;
     double frequency_ = 1;
@@ -274,6 +286,10 @@ bool PlayerLoop::start_renderers() {
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");
+    if (const char* path = std::getenv("TARPETH_FRAME_TIMES"); path && *path) {
+        frame_times_.reset(std::fopen(path, "w"));
+        if (!frame_times_) std::fprintf(stderr, "tarpeth: cannot write %s\n", path);
+    }
     return true;
 }
 
@@ -300,8 +316,10 @@ bool PlayerLoop::poll_events() {
     const glm::vec2 pixel_scale{static_cast<float>(drawable_.x) / static_cast<float>(std::max(1, window_w)),
                                 static_cast<float>(drawable_.y) / static_cast<float>(std::max(1, window_h))};
     bool running = true;
+    had_events_ = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        had_events_ = true;
         if (e.type == SDL_QUIT) running = false;
         if (e.type == SDL_WINDOWEVENT && !scripted_) window_event(e.window);
         // Going to the background and back on a phone.
@@ -411,6 +429,14 @@ void PlayerLoop::present() {
 #ifdef __EMSCRIPTEN__
     web::frame_shown();
 #endif
+    if (frame_times_) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const tp::Scene* scene = app_.engine().scenes().active();
+        if (last_shown_)
+            std::fprintf(frame_times_.get(), "%d %.3f\n", scene ? scene->build_index() : -1,
+                         static_cast<double>(now - last_shown_) * 1000.0 / frequency_);
+        last_shown_ = now;
+    }
     if (report_run_) {
         report_run_ = false;
         const double secs = static_cast<double>(SDL_GetPerformanceCounter() - run_started_) / frequency_;
@@ -447,9 +473,22 @@ bool PlayerLoop::turn() {
         quit_ = true;
         return false;
     }
-    present();
+    if (scripted_ || frame_due())
+        present();
+    else
+        audio_.sync(app_.engine());  // the sound goes on under a still picture
     limit_frame_rate();
     return true;
+}
+
+// Lays out this frame's UI (taps hit it even when nothing is drawn) and asks whether the picture
+// would differ from the one on screen.
+bool PlayerLoop::frame_due() {
+    SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+    ui_ = tp::layout_ui(app_.engine(), glm::vec2(drawable_));
+    const tp::UiPointerState& pointer = pointer_.state();
+    const Picture picture = picture_of(app_.engine(), ui_, pointer.hovered, pointer.pressed, drawable_);
+    return redraw_.should_draw(picture, had_events_, static_cast<double>(SDL_GetTicks64()) / 1000.0);
 }
 
 int PlayerLoop::run(const CommandLine& cl) {
@@ -465,6 +504,9 @@ int PlayerLoop::run(const CommandLine& cl) {
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
     app_.start();
+    // Play on a store that keeps nothing is never silent.
+    if (const std::string& problem = app_.prefs().problem(); !problem.empty())
+        show_message_box(cl, false, "Your progress will not be saved: " + problem + ".");
     SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
     app_.set_screen(drawable_);
     if (!cl.record.empty()) {
@@ -492,6 +534,14 @@ int PlayerLoop::run(const CommandLine& cl) {
 }
 
 }  // namespace
+
+void show_message_box(const CommandLine& cl, bool error, const std::string& text) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const bool display = !driver || (std::string(driver) != "offscreen" && std::string(driver) != "dummy");
+    if (cl.script.empty() && display)
+        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, "Tarpeth",
+                                 text.c_str(), nullptr);
+}
 
 int run_player(const CommandLine& cl) {
     SdlSession sdl;

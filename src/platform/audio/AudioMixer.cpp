@@ -65,7 +65,9 @@ void AudioMixer::sync(Engine& engine) {
     engine.scenes().for_each_scene([&](Scene& s) {
         for (auto& root : s.roots()) collect(*root, live);
     });
-    const float listener = std::clamp(engine.listener_volume, 0.0f, 1.0f);
+    // Under a full-screen advert the game is silent; its sounds go on where they were after it.
+    const bool held = engine.game_held();
+    const float listener = held ? 0.0f : std::clamp(engine.listener_volume, 0.0f, 1.0f);
     std::lock_guard lock(mutex_);
     for (AudioSource* src : live) {
         SourceState& st = sources_[src];
@@ -86,12 +88,12 @@ void AudioMixer::sync(Engine& engine) {
         if (Voice* v = find(st.voice)) {
             v->volume = volume;
             v->pitch = pitch;
-            v->paused = src->paused();
+            v->paused = src->paused() || held;
         }
         for (const auto& shot : src->one_shots()) {
             if (shot.serial <= st.one_shots_seen) continue;
             st.one_shots_seen = shot.serial;
-            if (!src->mute)
+            if (!src->mute && !held)
                 start(shot.clip, false, std::max(0.0f, shot.volume * src->volume) * listener, 1.0f);
         }
     }

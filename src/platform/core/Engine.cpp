@@ -10,9 +10,24 @@ Engine::Engine() : scenes_(*this) {}
 
 Engine::~Engine() { scenes_.unload_all(); }  // while the schedulers still exist
 
+namespace {
+GameObject* find_active(GameObject& root, std::string_view name) {
+    if (!root.active_in_hierarchy()) return nullptr;
+    if (root.name == name) return &root;
+    for (auto& child : root.children())
+        if (GameObject* o = find_active(*child, name)) return o;
+    return nullptr;
+}
+}  // namespace
+
+void Engine::hold_game(GameObject* input_root) {
+    hold_root_ = input_root;
+    input_.set_blocked(input_root != nullptr);
+}
+
 void Engine::deliver_presses(const std::vector<std::string>& names) {
     for (const auto& name : names) {
-        GameObject* o = scenes_.find(name, /*active_only=*/true);
+        GameObject* o = hold_root_ ? find_active(*hold_root_, name) : scenes_.find(name, /*active_only=*/true);
         if (!o) continue;
         for (size_t i = 0; i < o->components().size(); ++i) {
             auto* c = dynamic_cast<Clickable*>(o->components()[i].get());
@@ -26,10 +41,12 @@ void Engine::deliver_presses(const std::vector<std::string>& names) {
 
 void Engine::step(double real_dt) {
     Time& t = time_;
+    // Under a full-screen advert the game's clock stands still whatever its time scale.
+    const double scale = hold_root_ ? 0.0 : t.time_scale;
     t.unscaled_delta_time = static_cast<float>(real_dt);
     t.real_time += real_dt;
-    t.delta_time = static_cast<float>(real_dt * t.time_scale);
-    t.time += real_dt * t.time_scale;
+    t.delta_time = static_cast<float>(real_dt * scale);
+    t.time += real_dt * scale;
     t.smooth_delta_time = t.frame_count == 0 ? static_cast<float>(real_dt)
                                              : t.smooth_delta_time * 0.9f + static_cast<float>(real_dt) * 0.1f;
     ++t.frame_count;
@@ -42,7 +59,7 @@ void Engine::step(double real_dt) {
     scenes_.for_each_scene([](Scene& s) { s.run_start(); });
 
     // Physics steps at a fixed rate of game time; inside them delta_time is the step.
-    fixed_time_ += real_dt * t.time_scale;
+    fixed_time_ += real_dt * scale;
     const float frame_dt = t.delta_time;
     int steps = 0;
     while (fixed_time_ >= t.fixed_delta_time - kTimeEpsilon) {
@@ -60,7 +77,8 @@ void Engine::step(double real_dt) {
     t.delta_time = frame_dt;
 
     scenes_.for_each_scene([](Scene& s) { s.run_update(); });
-    invokes_.run_due(t.time);
+    // Calls that fell behind (one repeat a frame) wait too while the game is held.
+    if (!hold_root_) invokes_.run_due(t.time);
     routines_.resume_due(t);
     scenes_.for_each_scene([](Scene& s) { s.run_late_update(); });
     routines_.resume_end_of_frame(t);

@@ -47,6 +47,8 @@ struct Services {
     const Settings* settings = nullptr;
 };
 
+class GameObject;
+
 class Engine {
 public:
     Engine();
@@ -69,6 +71,13 @@ public:
 
     // One frame of real_dt seconds of real time (game time follows the time scale).
     void step(double real_dt);
+
+    // A full-screen advert covers the game (input_root: its own objects) or has gone (nullptr).
+    // While held, game time stands still on top of the time scale (which keeps what the game set),
+    // real time goes on, the game's sound is silent and input reaches only input_root's tree. It is
+    // not an app pause: the game sees no pause or resume.
+    void hold_game(GameObject* input_root);
+    bool game_held() const { return hold_root_ != nullptr; }
 
     // The app goes to the background (true) or comes back (false).
     void set_application_paused(bool paused);
@@ -112,6 +121,7 @@ private:
     double fixed_time_ = 0.0;
     bool paused_ = false;
     bool quit_requested_ = false;
+    GameObject* hold_root_ = nullptr;
 };
 
 }  // namespace tp

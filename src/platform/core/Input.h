@@ -46,6 +46,11 @@ public:
     // Frame loop: moves what was queued into this frame's state; returns the presses to deliver.
     std::vector<std::string> begin_frame();
 
+    // While blocked (a full-screen advert covers the game) every read answers nothing held; what
+    // the host holds shows again once it lifts.
+    void set_blocked(bool blocked) { blocked_ = blocked; }
+    bool blocked() const { return blocked_; }
+
     // Component side, during a frame.
     bool key_down(InputId key) const { return get(key).key_down; }  // went down this frame
     bool key_held(InputId key) const { return get(key).key_held || get(key).key_down; }
@@ -57,8 +62,8 @@ public:
     float axis(std::string_view name) const { return axis(find(name)); }
     bool button_held(std::string_view button) const { return button_held(find(button)); }
     bool button_down(std::string_view button) const { return button_down(find(button)); }
-    glm::vec2 drag() const { return drag_; }  // pixels moved this frame by a one-finger drag
-    float scroll() const { return scroll_; }
+    glm::vec2 drag() const { return blocked_ ? glm::vec2(0.0f) : drag_; }  // pixels moved this frame by a one-finger drag
+    float scroll() const { return blocked_ ? 0.0f : scroll_; }
 
     // What the host has fed since the last frame and what it holds, by name, for a recorder of the
     // session (made on each call: not for the frame's path).
@@ -86,7 +91,7 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     State& at(InputId id) { return states_[id.index]; }
-    const State& get(InputId id) const { return states_[id.index]; }
+    const State& get(InputId id) const { return states_[blocked_ ? 0 : id.index]; }
 
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> ids_;
     std::vector<State> states_ = std::vector<State>(1);  // [0] stands for every unknown name
@@ -100,6 +105,7 @@ private:
     glm::vec2 drag_{0.0f};
     float queued_scroll_ = 0.0f;
     float scroll_ = 0.0f;
+    bool blocked_ = false;
 };
 
 }  // namespace tp

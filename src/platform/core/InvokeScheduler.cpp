@@ -8,6 +8,7 @@ namespace tp {
 
 void InvokeScheduler::invoke(Component* owner, std::string_view name, double due, double interval,
                              std::function<void()> fn) {
+    if (indexed_) by_owner_[owner].push_back(calls_.size());
     calls_.push_back(Call{owner, std::string(name), due, interval, seq_++, std::move(fn)});
 }
 
@@ -17,8 +18,16 @@ void InvokeScheduler::cancel(const Component* owner, std::string_view name) {
 }
 
 void InvokeScheduler::cancel_owner(const Component* owner) {
-    for (auto& c : calls_)
-        if (c.owner == owner) c.alive = false;
+    if (!indexed_) {
+        by_owner_.clear();
+        for (size_t i = 0; i < calls_.size(); ++i)
+            if (calls_[i].alive) by_owner_[calls_[i].owner].push_back(i);
+        indexed_ = true;
+    }
+    const auto it = by_owner_.find(owner);
+    if (it == by_owner_.end()) return;
+    for (size_t i : it->second) calls_[i].alive = false;
+    by_owner_.erase(it);
 }
 
 bool InvokeScheduler::pending(const Component* owner, std::string_view name) const {
@@ -53,7 +62,9 @@ void InvokeScheduler::run_due(double now) {
             fn();
         }
     }
+    const size_t before = calls_.size();
     std::erase_if(calls_, [](const Call& c) { return !c.alive; });
+    if (calls_.size() != before) indexed_ = false;
 }
 
 }  // namespace tp

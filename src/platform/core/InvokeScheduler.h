@@ -1,13 +1,15 @@
 // InvokeScheduler: calls scheduled by name on a component, after a delay or repeating at an
 // interval, on game time. Cancelling by name drops every pending call of that name on that
 // component. Calls die with their component. A call that comes due fires once per frame at most;
-// a repeating call keeps its phase (next due = due + interval), so it does not drift.
+// a repeating call keeps its phase (next due = due + interval), so it does not drift. The calls are
+// indexed by owner, so an unload that cancels every owner's calls takes time in proportion to them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tp {
@@ -36,6 +38,9 @@ private:
     };
     std::vector<Call> calls_;  // small lists: a linear scan beats a heap here
     std::vector<size_t> due_;  // scratch
+    // Where each owner's calls are; built when first needed after the list was compacted.
+    std::unordered_map<const Component*, std::vector<size_t>> by_owner_;
+    bool indexed_ = false;
     uint64_t seq_ = 0;
 };
 

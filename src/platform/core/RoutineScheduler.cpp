@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tp {
 
@@ -24,6 +25,9 @@ uint32_t RoutineScheduler::allocate(Component* owner, Routine::Handle h) {
     e.owner = owner;
     e.parent = UINT32_MAX;
     e.alive = true;
+    std::vector<uint32_t>& mine = by_owner_[owner];
+    e.owner_at = static_cast<uint32_t>(mine.size());
+    mine.push_back(slot);
     ++live_;
     return slot;
 }
@@ -33,11 +37,20 @@ void RoutineScheduler::release(uint32_t slot) {
     if (!e.alive) return;
     e.alive = false;
     ++e.generation;  // stale heap and list entries no longer match
-    if (e.handle) e.handle.destroy();
-    e.handle = {};
+    if (auto it = by_owner_.find(e.owner); it != by_owner_.end()) {
+        std::vector<uint32_t>& mine = it->second;
+        const uint32_t moved = mine.back();
+        mine[e.owner_at] = moved;
+        entries_[moved].owner_at = e.owner_at;
+        mine.pop_back();
+        if (mine.empty()) by_owner_.erase(it);
+    }
+    // Destroyed last: the frame's locals may stop other routines of the same owner.
+    Routine::Handle h = std::exchange(e.handle, {});
     e.owner = nullptr;
     free_.push_back(slot);
     --live_;
+    if (h) h.destroy();
 }
 
 RoutineId RoutineScheduler::start(Component* owner, Routine routine, const Time& now) {
@@ -65,8 +78,9 @@ void RoutineScheduler::stop(RoutineId id) {
 }
 
 void RoutineScheduler::stop_owner(const Component* owner) {
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].alive && entries_[i].owner == owner) release(i);
+    // Releasing one may release others of the same owner (a frame's locals): take them one by one.
+    for (auto it = by_owner_.find(owner); it != by_owner_.end(); it = by_owner_.find(owner))
+        release(it->second.back());
 }
 
 void RoutineScheduler::resume(uint32_t slot, const Time& now) {

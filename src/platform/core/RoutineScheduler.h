@@ -1,10 +1,12 @@
 // RoutineScheduler: owns the coroutine frames of every running routine and resumes them when their
 // wait is over. Timed waits are kept in due-time order, so a frame costs only what is due.
-// Routines made ready in a pass run in the next one (snapshot rule).
+// Routines made ready in a pass run in the next one (snapshot rule). Each owner's routines are
+// indexed, so stopping them costs what they are, not what all routines are.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Routine.h"
@@ -39,6 +41,7 @@ private:
         uint32_t generation = 0;
         uint32_t parent = UINT32_MAX;  // slot of the routine waiting on this one
         uint32_t parent_generation = 0;
+        uint32_t owner_at = 0;  // where in its owner's list of slots
         bool alive = false;
     };
     struct Timed {
@@ -77,6 +80,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
+    std::unordered_map<const Component*, std::vector<uint32_t>> by_owner_;  // live slots
     TimedQueue game_waits_;
     TimedQueue real_waits_;
     std::vector<Ref> next_frame_;

@@ -1,11 +1,15 @@
 // The player's device on a desktop: URLs go to xdg-open, data under the XDG data directory, the
 // memory size from /proc. The browser build replaces this file (web/DesktopDevice.cpp).
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
@@ -37,12 +41,33 @@ void DesktopDevice::quit() {
     if (on_quit) on_quit();
 }
 
+namespace {
+
+// A relative value is no place at all: it would move with the working folder.
+std::optional<std::filesystem::path> absolute_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || *v != '/') return std::nullopt;
+    return std::filesystem::path(v);
+}
+
+std::optional<std::filesystem::path> home_from_password_database() {
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return std::nullopt;
+    return std::filesystem::path(found->pw_dir);
+}
+
+}  // namespace
+
 std::filesystem::path default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "tarpeth";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "tarpeth";
-    return std::filesystem::current_path() / "tarpeth-data";
+    if (auto xdg = absolute_env("XDG_DATA_HOME")) return *xdg / "tarpeth";
+    auto home = absolute_env("HOME");
+    if (!home) home = home_from_password_database();
+    if (home) return *home / ".local" / "share" / "tarpeth";
+    return {};
 }
 
 int read_system_memory_mb() {

@@ -55,7 +55,9 @@ public:
     void quit() override;
 };
 
-// The user's data directory for the game: $XDG_DATA_HOME/tarpeth, else ~/.local/share/tarpeth.
+// The user's data directory for the game: $XDG_DATA_HOME/tarpeth, else ~/.local/share/tarpeth,
+// the home from HOME or else the password database; relative values are ignored (the XDG rules).
+// Empty when there is none to be had.
 std::filesystem::path default_data_dir();
 // Total memory of this machine in MiB (from /proc/meminfo), or 0 when unknown.
 int read_system_memory_mb();

@@ -2,12 +2,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/SmallFile.h"
 
 namespace tp {
 namespace {
@@ -113,14 +113,13 @@ bool Settings::load_text(const std::string& text) {
 }
 
 bool Settings::load_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log("Settings: cannot read " + file.string() + "; using the built-in settings");
+    std::string why;
+    const std::optional<std::string> text = read_small_file(file, why);
+    if (!text) {
+        log("Settings: cannot read " + file.string() + " (" + why + "); using the built-in settings");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return load_text(ss.str());
+    return load_text(*text);
 }
 
 }  // namespace tp

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -23,8 +25,14 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)";
 constexpr const char* kLoadAll = "SELECT key, value FROM prefs";
-// Another process on the same file (a second copy of the game) holds its lock only briefly.
+// Another process on the same file (a tool reading it) holds its lock only briefly.
 constexpr int kBusyTimeoutMs = 1000;
+// A write kept because the file was busy is tried again at most this often while the game runs,
+// each try waiting at most kFrameRetryMs: the frame is not held up for a second.
+constexpr double kRetryIntervalSeconds = 1.0;
+constexpr int kFrameRetryMs = 10;
+// SQLite's longest file name (512) less the "-journal" it adds: the longest name of the store.
+constexpr size_t kMaxStorePathBytes = 512 - 8;
 constexpr int kMaxAsideSlots = 10000;
 constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
 
@@ -105,6 +113,22 @@ std::optional<fs::path> move_aside(const fs::path& db, std::string& error) {
     return std::nullopt;
 }
 
+// SQLite opens the logs beside the store without a check of its own: a pipe there would hold the
+// open for ever, a link would be written through. Anything but a regular file or nothing at one of
+// their names makes the store damaged, moved aside with them (a rename opens nothing).
+Failure check_side_files(const fs::path& path) {
+    for (const char* side : kSideFiles) {
+        struct stat st {};
+        const fs::path p = with_suffix(path, side);
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return {Fault::unusable, p.filename().string() + ": " + std::strerror(errno)};
+        }
+        if (!S_ISREG(st.st_mode)) return {Fault::damaged, p.filename().string() + " is not a regular file"};
+    }
+    return {};
+}
+
 // SQLite itself would remove the log beside a file without a database header, so that case is
 // caught before SQLite opens it. An empty file is a new database. A link or anything but a
 // regular file at the name is never opened: neither it nor what it points at is touched.
@@ -139,12 +163,27 @@ struct PrefsStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::string db_path;
+    std::string problem;  // why the values are not saved, for the user; empty when they are
     bool read_only = false;
+    // Writes the file was too busy for (another process's lock), kept in key order until they land.
+    std::map<std::string, int32_t, std::less<>> pending;
+    double last_retry = -1e300;
 
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
-    ~Impl() { disconnect(); }
+    ~Impl() {
+        // The last chance for a kept write: tried until it lands, each try a log line.
+        if (!pending.empty()) log("PrefsStore: closing with " + std::to_string(pending.size()) + " unsaved value(s); saving them");
+        while (!pending.empty() && flush_pending()) {
+        }
+        disconnect();
+    }
+
+    void run_in_memory(const std::string& why) {
+        problem = why + "; nothing will be saved";
+        log("PrefsStore: " + why + "; running on an in-memory store, nothing will be saved");
+    }
 
     void disconnect() {
         read_only = false;
@@ -279,6 +318,7 @@ struct PrefsStore::Impl {
     // as it was, its log not folded in on close.
     Failure connect(const fs::path& path) {
         if (Failure f = check_header(path); f.fault != Fault::none) return f;
+        if (Failure f = check_side_files(path); f.fault != Fault::none) return f;
         if (Failure f = open_db(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); f.fault != Fault::none)
             return f;
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -306,10 +346,8 @@ struct PrefsStore::Impl {
             std::string error;
             const std::optional<fs::path> aside = move_aside(path, error);
             if (!aside) {
-                log("PrefsStore: " + db_path + " is damaged (" + failure.reason +
-                    ") and could not be moved aside (" + error +
-                    "); running on an in-memory store, nothing will be saved");
-                return;
+                return run_in_memory(db_path + " is damaged (" + failure.reason + ") and could not be moved aside (" +
+                                     error + ")");
             }
             log("PrefsStore: " + db_path + " is damaged (" + failure.reason + "); moved aside to " +
                 aside->string() + "; starting with defaults");
@@ -321,6 +359,7 @@ struct PrefsStore::Impl {
             values.clear();
             failure = connect_read_only(path);
             if (failure.fault == Fault::none) {
+                problem = "cannot write " + db_path + " (" + reason + "); changes will not be saved";
                 log("PrefsStore: cannot write " + db_path + " (" + reason +
                     "); opened it read-only: the stored values are shown, changes are not saved");
                 return;
@@ -330,22 +369,72 @@ struct PrefsStore::Impl {
         if (failure.fault != Fault::none) {
             disconnect();
             values.clear();
-            log("PrefsStore: cannot open " + db_path + " (" + failure.reason +
-                "); running on an in-memory store, nothing will be saved");
+            run_in_memory("cannot open " + db_path + " (" + failure.reason + ")");
         }
     }
 
-    void save(std::string_view key, int32_t value) {
+    enum class Saved { yes, busy, failed };
+
+    Saved save(std::string_view key, int32_t value) {
         sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         sqlite3_bind_int(upsert, 2, value);
         int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
-        if (rc != SQLITE_DONE) {
-            log("PrefsStore: saving \"" + std::string(key) + "\" = " + std::to_string(value) + " to " +
-                db_path + " failed (" + sqlite3_errmsg(db) + "); the value holds until the game closes");
+        if (rc == SQLITE_DONE) return Saved::yes;
+        if ((rc & 0xff) == SQLITE_BUSY) return Saved::busy;
+        log("PrefsStore: saving \"" + std::string(key) + "\" = " + std::to_string(value) + " to " + db_path +
+            " failed (" + sqlite3_errmsg(db) + "); the value holds until the game closes");
+        return Saved::failed;
+    }
+
+    // Writes the kept values in key order; false when the file is still busy (they stay kept).
+    bool flush_pending() {
+        while (!pending.empty()) {
+            auto it = pending.begin();
+            if (save(it->first, it->second) == Saved::busy) {
+                log("PrefsStore: " + db_path + " is still busy (another process holds its lock); " +
+                    std::to_string(pending.size()) + " value(s) kept, trying again");
+                return false;
+            }
+            pending.erase(it);
+        }
+        log("PrefsStore: the kept values are saved to " + db_path);
+        return true;
+    }
+
+    void write(std::string_view key, int32_t value) {
+        if (!pending.empty()) {
+            // Behind the kept ones: an older value of the key must not land after this one.
+            pending.insert_or_assign(std::string(key), value);
+            return;
+        }
+        if (save(key, value) == Saved::busy) {
+            log("PrefsStore: saving \"" + std::string(key) + "\" = " + std::to_string(value) + " to " + db_path +
+                " found it busy (another process holds its lock); the value is kept and tried again");
+            pending.emplace(std::string(key), value);
         }
     }
+
+    void retry(double now_seconds) {
+        if (pending.empty() || now_seconds - last_retry < kRetryIntervalSeconds) return;
+        last_retry = now_seconds;
+        sqlite3_busy_timeout(db, kFrameRetryMs);
+        flush_pending();
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    }
 };
+
+std::optional<std::string> PrefsStore::folder_problem(const fs::path& data_dir) {
+    // SQLite resolves links before it measures: the length that counts is the real one.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(data_dir, ec);
+    if (ec) real = data_dir;
+    const std::string db = (real / "prefs" / "prefs.db").string();
+    if (db.size() <= kMaxStorePathBytes) return std::nullopt;
+    return "the data folder's path is too long to keep the saved game in: " + db + " is " +
+           std::to_string(db.size()) + " bytes, at most " + std::to_string(kMaxStorePathBytes) +
+           "; choose a shorter folder with --data-dir";
+}
 
 std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
     auto impl = std::make_unique<Impl>();
@@ -356,11 +445,12 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        log("PrefsStore: cannot create " + dir.string() + " (" + ec.message() +
-            "); running on an in-memory store, nothing will be saved");
+        impl->run_in_memory("cannot create " + dir.string() + " (" + ec.message() + ")");
     } else if (!real_folder(dir)) {
-        log("PrefsStore: cannot open " + impl->db_path + " (" + dir.string() +
-            " is not a folder of its own but a link); running on an in-memory store, nothing will be saved");
+        impl->run_in_memory("cannot open " + impl->db_path + " (" + dir.string() +
+                            " is not a folder of its own but a link)");
+    } else if (auto problem = folder_problem(data_dir)) {
+        impl->run_in_memory(*problem);
     } else {
         // The data directory may be reached through links of the user's; below it, none is followed.
         const fs::path real = fs::canonical(data_dir, ec);
@@ -386,8 +476,21 @@ void PrefsStore::set_int(std::string_view key, int32_t value) {
     } else {
         impl_->values.emplace(std::string(key), value);
     }
-    if (impl_->upsert) impl_->save(key, value);
+    if (impl_->upsert) impl_->write(key, value);
 }
+
+int32_t PrefsStore::add_int(std::string_view key, int64_t delta) {
+    const int64_t sum = int64_t{get_int(key, 0)} + std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX);
+    const auto value = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    set_int(key, value);
+    return value;
+}
+
+void PrefsStore::retry_pending(double now_seconds) {
+    if (impl_->upsert) impl_->retry(now_seconds);
+}
+
+size_t PrefsStore::pending_writes() const { return impl_->pending.size(); }
 
 bool PrefsStore::has_key(std::string_view key) const {
     return impl_->values.find(key) != impl_->values.end();
@@ -407,5 +510,7 @@ bool PrefsStore::persistent() const {
 }
 
 bool PrefsStore::read_only() const { return impl_->read_only; }
+
+const std::string& PrefsStore::problem() const { return impl_->problem; }
 
 }  // namespace tp

@@ -32,9 +32,22 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
+    // Why a store under DATA_DIR cannot be kept at all (a path longer than SQLite opens); nullopt
+    // when it can. open() then runs in memory: a host refuses to start instead.
+    static std::optional<std::string> folder_problem(const std::filesystem::path& data_dir);
+
     int32_t get_int(std::string_view key, int32_t default_value) const;
-    // Takes effect for every later read even when saving fails (that failure is logged).
+    // Takes effect for every later read even when saving fails (that failure is logged). A write
+    // that finds the file busy (another process's lock) is kept and tried again by retry_pending()
+    // and at close, until it lands; later writes queue behind it.
     void set_int(std::string_view key, int32_t value);
+    // Adds delta to the stored count (0 when unset), held at the int32 limits instead of wrapping;
+    // returns the new value.
+    int32_t add_int(std::string_view key, int64_t delta);
+    // Tries the kept writes again, at most once a second of now_seconds (the host's clock); each
+    // try writes a log line.
+    void retry_pending(double now_seconds);
+    size_t pending_writes() const;
     bool has_key(std::string_view key) const;
     std::optional<int32_t> find(std::string_view key) const;
     // Every stored key and value, in key order (a session recorder writes them down).
@@ -42,6 +55,8 @@ public:
 
     bool persistent() const;  // false on the in-memory fallback and when read-only
     bool read_only() const;   // the stored values were read, changes are not saved
+    // Why changes are not saved, in a sentence for the player; empty when they are (and for in_memory()).
+    const std::string& problem() const;
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -37,6 +38,18 @@ std::string in_quotes(std::string_view s) {
     out += s;
     out += '"';
     return out;
+}
+
+// Empty when all of it went out, else why not.
+std::string write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        if (n == 0) return "nothing was written";
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
 }
 
 }  // namespace
@@ -73,7 +86,7 @@ JsonlAnalytics::JsonlAnalytics(std::filesystem::path data_dir) {
 }
 
 JsonlAnalytics::~JsonlAnalytics() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 // Neither the folder nor the file is taken through a symbolic link, and a pipe planted at the
@@ -86,7 +99,7 @@ void JsonlAnalytics::open_file() {
     const int dir = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) return write_failed(reason());
     const int fd = ::openat(dir, path_.filename().c_str(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     const std::string why = fd < 0 ? reason() : "";
     ::close(dir);
     if (fd < 0) return write_failed(why);
@@ -95,19 +108,45 @@ void JsonlAnalytics::open_file() {
         ::close(fd);
         return write_failed("not a regular file");
     }
-    file_ = ::fdopen(fd, "ab");
-    if (!file_) {
-        const std::string e = std::strerror(errno);
-        ::close(fd);
-        write_failed(e);
+    fd_ = fd;
+    end_with_whole_line();
+}
+
+// A line cut short (a full disk, a kill in the middle of a write) is taken off: the next event
+// would run onto it, and neither would read as JSON.
+void JsonlAnalytics::end_with_whole_line() {
+    const int fd = fd_;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size == 0) return;
+    char last = '\n';
+    if (::pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n') return;
+    off_t keep = st.st_size - 1;
+    char buf[4096];
+    while (keep > 0) {
+        const off_t from = std::max<off_t>(0, keep - static_cast<off_t>(sizeof buf));
+        const ssize_t n = ::pread(fd, buf, static_cast<size_t>(keep - from), from);
+        if (n <= 0) return;
+        const void* nl = ::memrchr(buf, '\n', static_cast<size_t>(n));
+        if (nl) {
+            keep = from + (static_cast<const char*>(nl) - buf) + 1;
+            break;
+        }
+        keep = from;
     }
+    if (::ftruncate(fd, keep) != 0) {
+        log("Analytics: " + path_.string() + " ends in a cut line that could not be taken off (" +
+            std::strerror(errno) + ")");
+        return;
+    }
+    log("Analytics: " + path_.string() + " ended in a line cut short; took off its " +
+        std::to_string(st.st_size - keep) + " bytes");
 }
 
 void JsonlAnalytics::write_failed(std::string_view reason) {
     failed_ = true;
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
     log("Analytics: cannot write " + path_.string() + " (" + std::string(reason) +
         "); events are kept in memory only");
@@ -124,8 +163,8 @@ void JsonlAnalytics::log_event(std::string_view name, const AnalyticsParams& par
     }
 
     if (!path_.empty() && !failed_) {
-        if (!file_) open_file();
-        if (file_) {
+        if (fd_ < 0) open_file();
+        if (fd_ >= 0) {
             nlohmann::json j;
             j["event"] = event.name;
             j["params"] = nlohmann::json::array();
@@ -134,8 +173,10 @@ void JsonlAnalytics::log_event(std::string_view name, const AnalyticsParams& par
             j["time"] = std::round(event.time * 1e6) / 1e6;  // summed frame times carry float noise
             // Bytes that are not UTF-8 come from outside text; they are written as U+FFFD, not thrown on.
             const std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
-                write_failed(std::strerror(errno));
+            if (const std::string why = write_all(fd_, text); !why.empty()) {
+                end_with_whole_line();  // what part of the line got out comes off again
+                write_failed(why);
+            }
         }
     }
     events_.push_back(std::move(event));

@@ -6,7 +6,8 @@
 // letters, digits or underscores starting with a letter; at most 25 parameters; values at most 100
 // characters) are checked: a breaking event gets one log line and is still recorded, as the service
 // would be the one to drop it. A directory that cannot be written gives one log line; events are then
-// kept in memory only. Nothing throws.
+// kept in memory only. A line cut short (a full disk) is taken off at open and after a failed write,
+// so the file holds whole lines only. Nothing throws.
 #pragma once
 
 #include <cstdio>
@@ -56,14 +57,15 @@ public:
 
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     const std::filesystem::path& file_path() const { return path_; }
-    bool writing() const { return file_ != nullptr; }
+    bool writing() const { return fd_ >= 0; }
 
 private:
     void open_file();
+    void end_with_whole_line();
     void write_failed(std::string_view reason);
 
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;          // appending; whole lines go out in one write each
     bool failed_ = false;  // the file could not be written: memory only from then on
     std::function<double()> clock_;
     std::vector<AnalyticsEvent> events_;

@@ -291,6 +291,8 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
 }
 
 void SimulatedAdNetwork::shutdown() {
+    if (held_engine_) held_engine_->hold_game(nullptr);
+    held_engine_ = nullptr;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -478,7 +480,11 @@ void SimulatedAdNetwork::attach_overlay(Engine& engine) {
     on_screen_changed = [this, &engine] {
         if (shown_ && !overlay_) {
             overlay_ = &build_ad_overlay(engine, *this, self_.handle(this));
+            engine.hold_game(overlay_);  // the advert covers the app, as on a phone
+            held_engine_ = &engine;
         } else if (!shown_ && overlay_) {
+            engine.hold_game(nullptr);
+            held_engine_ = nullptr;
             overlay_->destroy();
             overlay_ = nullptr;
         }

@@ -145,6 +145,7 @@ private:
     std::unique_ptr<Screen> shown_;
     std::vector<std::weak_ptr<BannerView>> banners_;
     GameObject* overlay_ = nullptr;  // the AdOverlay object while an advert is on screen
+    Engine* held_engine_ = nullptr;  // the engine its overlay holds, while it does
     uint64_t next_seq_ = 0;
     size_t in_flight_ = 0;  // main thread: scheduled loads not yet delivered
     size_t rewards_granted_ = 0;

@@ -22,6 +22,7 @@ float approach(float from, float to, float rate, float dt) {
 void AutoCam::set_target(Transform* target) {
     target_ = target;
     have_last_yaw_ = false;
+    allowed_gap_ = 1e9f;
     have_hits_ = false;  // a new car's earlier hits shake nothing
 }
 
@@ -31,7 +32,14 @@ void AutoCam::late_update() {
     if (dt <= 0.0f) return;
     Transform& t = transform();
     const float move = 1.0f - std::exp(-move_speed * dt);
-    t.set_position(glm::mix(t.position(), target_->position(), move));
+    // The rig glides, but its lag behind a fast target never grows past max_lag: a gap left from
+    // a new target closes at the glide's rate whatever the target's speed.
+    glm::vec3 at = glm::mix(t.position(), target_->position(), move);
+    const glm::vec3 gap = at - target_->position();
+    const float allowed = std::max(max_lag, allowed_gap_ * (1.0f - move));
+    if (const float lag = glm::length(gap); lag > allowed) at = target_->position() + gap * (allowed / lag);
+    allowed_gap_ = std::min(glm::length(at - target_->position()), allowed);
+    t.set_position(at);
 
     glm::vec3 look = target_->forward();
     const Rigidbody* body = body_.on(target_->game_object());
@@ -92,9 +100,8 @@ void AutoCam::place_camera(float dt, float speed) {
     shake_ = approach(shake_, 0.0f, 6.0f, dt);
     const float bank = flying ? plane->roll_angle() : 0.0f;
     roll_ = approach(roll_, bank * bank_roll_share, 4.0f, dt);
-    const bool boost = car && car->boost();
     const float share = std::clamp(speed / 50.0f, 0.0f, 1.3f);
-    fov_extra_ = approach(fov_extra_, wider_view_at_top * share * (boost ? 2.0f : 1.0f), 3.0f, dt);
+    fov_extra_ = approach(fov_extra_, wider_view_at_top * share, 3.0f, dt);
 
     glm::vec3 offset = glm::mix(rest_offset_, flight_offset, flying_);
     offset.z -= pull_back_per_speed * std::min(speed, 60.0f) * (1.0f - 0.5f * flying_);

@@ -1,12 +1,12 @@
 // AutoCam: the follow camera rig. Every frame (late_update, after the vehicles moved) the rig's
 // object glides to its target's position and turns towards the direction the target faces (or
 // travels, when moving fast), smoothed by move_speed and turn_speed, looking a little ahead into
-// a turn. Its `camera` child (the camera itself, behind and above) pulls back and widens its view
-// with speed and more with the boost, rolls a little with an aeroplane's bank, rises and looks
-// down on the city while the target flies, and shakes briefly when the car hits something.
+// a turn; it never trails by more than max_lag. Its `camera` child (the camera itself, behind and
+// above) pulls back a little and widens its view with speed, rolls a little with an aeroplane's bank, rises
+// and looks down on the city while the target flies, and shakes briefly when the car hits something.
 // set_target(nullptr) stops it where it is.
 // Depends on core, physics Rigidbody (travel direction), render Camera (field of view),
-// CarController (hits, boost), AeroplaneController (flying, bank). Limits: the target must outlive
+// CarController (hits), AeroplaneController (flying, bank). Limits: the target must outlive
 // its use: call set_target(nullptr) before destroying it.
 #pragma once
 
@@ -27,16 +27,17 @@ class Transform;
 class AutoCam : public Component {
 public:
     float move_speed = 3.0f;             // share of the gap closed per second (exponential)
+    float max_lag = 1.2f;                // units the rig may trail its target, so speed never shrinks it
     float turn_speed = 1.0f;             // the same for the heading
     float spin_turn_limit = 90.0f;       // degrees/s of target spin above which the rig stops turning
     float follow_velocity_above = 4.0f;  // units/s: faster than this, look along the travel
     bool follow_tilt = true;             // also follow the target's pitch
     Transform* camera = nullptr;         // the camera child; none: the rig alone follows
     float look_into_turn = 0.35f;        // seconds of the target's turn rate looked ahead
-    float pull_back_per_speed = 0.08f;   // units farther back per unit/s of speed
-    float wider_view_at_top = 8.0f;      // degrees wider at 50 units/s (boost: twice as much)
+    float pull_back_per_speed = 0.03f;   // units farther back per unit/s of speed
+    float wider_view_at_top = 5.0f;      // degrees wider at 50 units/s
     float bank_roll_share = 0.3f;        // of the aeroplane's bank shown as camera roll
-    glm::vec3 flight_offset{0.0f, 9.0f, -17.0f};  // the camera's place while flying
+    glm::vec3 flight_offset{0.0f, 6.5f, -13.0f};  // the camera's place while flying
     float flight_pitch = 22.0f;                   // degrees down while flying
     float shake_per_hit = 0.02f;                  // units of shake per unit/s of a hit's closing speed
 
@@ -56,6 +57,7 @@ private:
     ComponentLookup<CarController> car_;
     float last_yaw_ = 0.0f;
     bool have_last_yaw_ = false;
+    float allowed_gap_ = 1e9f;  // units the rig may trail now (shrinks to max_lag)
     bool have_rest_ = false;
     glm::vec3 rest_offset_{0.0f};
     float rest_pitch_ = 0.0f;  // degrees, of the camera's rotation at rest

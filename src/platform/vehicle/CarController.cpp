@@ -125,10 +125,9 @@ void CarController::apply_drive(float accel, float footbrake, float handbrake, f
 
     // Less drive in the tall gears, though not quite constant power: the car still pulls near the top.
     const float gear_share = std::pow(gear_top(0) / std::max(0.1f, gear_top(gear_)), 0.8f);
-    const float limit = max_speed();
+    const float limit = top_speed;
     const float limiter = std::clamp((limit - forward_speed) / (0.03f * std::max(limit, 1.0f)), 0.0f, 1.0f);
-    float motor = accel * full_torque * torque_curve(revs_) * gear_share * limiter *
-                  (boost_ ? boost_torque_share : 1.0f) / driven;
+    float motor = accel * full_torque * torque_curve(revs_) * gear_share * limiter / driven;
     if (shifting()) motor = 0.0f;
     float brake_decel = 0.0f;
     if (footbrake < 0.0f) {
@@ -205,7 +204,7 @@ void CarController::cap_speed() {
     const glm::vec3 v = rb->velocity();
     const float speed = glm::length(v);
     const bool reversing = glm::dot(v, transform().forward()) < 0.0f;
-    const float cap = reversing ? reverse_top_speed : max_speed() * 1.1f;
+    const float cap = reversing ? reverse_top_speed : top_speed * 1.1f;
     if (speed <= cap || cap <= 0.0f) return;
     // Forward, a car pushed past its top speed (downhill, off a ramp) is reined in gently.
     rb->set_velocity(v * ((reversing ? cap : speed - (speed - cap) * 0.2f) / speed));

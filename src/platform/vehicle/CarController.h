@@ -14,7 +14,7 @@
 //             accelerating and braking), a look only: the physics body stays as it is.
 //   contacts  scraping a wall costs speed, a hit bounces the car off a little; impact() tells
 //             the camera, the sound and the effects.
-// Boost (set_boost) raises the top speed and the drive. Input comes through move(), normally
+// Input comes through move(), normally
 // from CarUserControl each physics step. Disabling the controller releases the wheels, so a car
 // that becomes an aeroplane coasts. Wheels 0 and 1 are the front pair, 2 and 3 the rear.
 // Depends on physics (Rigidbody, WheelCollider, PhysicsWorld contacts), core.
@@ -57,8 +57,6 @@ public:
     float downforce = 0.05f;              // units/s² per unit/s of speed, pressing a grounded car down
     float top_speed = 50.0f;              // units per second, where the limiter cuts the drive
     float reverse_top_speed = 10.0f;      // units per second
-    float boost_top_speed_share = 1.3f;   // top speed with the boost on, times top_speed
-    float boost_torque_share = 1.4f;      // drive with the boost on, times the normal drive
     int gears = 5;
     float shift_time = 0.15f;  // seconds of no drive at each shift
     float idle_revs = 0.4f;    // revs at a standstill, 0..1
@@ -70,12 +68,9 @@ public:
     // steering -1 (left) .. 1 (right); accel 0..1; footbrake -1..0 (negative brakes, then reverses);
     // handbrake 0..1. Values outside are clamped.
     void move(float steering, float accel, float footbrake, float handbrake);
-    void set_boost(bool on) { boost_ = on; }
-    bool boost() const { return boost_; }
 
     // Speed of the body in units per second; 0 (and one log line) when there is no body.
     float current_speed() const;
-    float max_speed() const { return boost_ ? top_speed * boost_top_speed_share : top_speed; }
     float current_steer_angle() const { return steer_angle_; }
     float accel_input() const { return accel_input_; }
     float brake_input() const { return brake_input_; }
@@ -114,7 +109,6 @@ private:
     mutable bool missing_body_logged_ = false;
     mutable std::vector<float> gear_spread_;  // gear_top(g) / top_speed for `gears` gears
     ComponentLookup<Rigidbody> body_;
-    bool boost_ = false;
     float steer_angle_ = 0.0f;
     float steer_input_ = 0.0f;
     float accel_input_ = 0.0f;

@@ -57,6 +57,23 @@ TEST(AudioMixer, twelve_loud_loops_at_once_stay_under_the_ceiling_and_a_quiet_on
     EXPECT_LE(m.loudest(from), AudioMixer::kCeiling + 1e-6f);
 }
 
+TEST(AudioMixer, the_game_is_silent_while_an_advert_holds_it_and_its_loops_go_on_afterwards) {
+    Mixed m;
+    auto& engine = m.source("Engine", clips::tone("e", 110.0f, 1.0f, 0.5f), true);
+    engine.play();
+    for (int i = 0; i < 5; ++i) m.frame();
+    auto& advert = m.f.scene().create_object("Advert");
+    m.f.engine.hold_game(&advert);
+    const size_t held_from = m.out.size();
+    m.source("Coin", nullptr, false).play_one_shot(clips::tone("c", 880.0f, 0.2f, 0.8f));
+    for (int i = 0; i < 20; ++i) m.frame();
+    EXPECT_EQ(m.loudest(held_from), 0.0f) << "neither the loop nor a new one-shot sounds";
+    m.f.engine.hold_game(nullptr);
+    const size_t back_from = m.out.size();
+    for (int i = 0; i < 5; ++i) m.frame();
+    EXPECT_GT(m.loudest(back_from), 0.2f);
+}
+
 TEST(AudioMixer, a_one_shot_plays_once_a_stopped_or_hidden_source_falls_silent_and_pitch_raises_the_note) {
     Mixed m;
     auto& s = m.source("Shot", nullptr, false);

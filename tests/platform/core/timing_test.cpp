@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Clickable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -107,6 +108,51 @@ TEST(Routines, real_time_waits_run_on_at_time_scale_zero_game_time_waits_do_not)
     EXPECT_EQ(game.size(), 1u);
 }
 
+struct Tap : tp::Component, tp::Clickable {
+    int* taps = nullptr;
+    bool interactable() const override { return true; }
+    void click() override { ++*taps; }
+};
+
+TEST(HeldGame, stands_still_on_top_of_its_time_scale_while_real_time_and_the_holders_buttons_go_on) {
+    Host h;
+    std::vector<double> game, real;
+    int fired = 0, game_taps = 0, advert_taps = 0;
+    h.comp->invoke_repeating("Timer_Start", 0.0, 0.001, [&] { ++fired; });  // falls behind, one a frame
+    auto& game_button = h.engine.scenes().active()->create_object("Fly").add_component<Tap>();
+    game_button.taps = &game_taps;
+    auto& advert = h.engine.scenes().active()->create_object("Advert");
+    advert.add_child("Close").add_component<Tap>().taps = &advert_taps;
+    h.engine.time().time_scale = 0.5f;
+    h.run(0.5);
+    const int fired_before = fired;
+    const double game_before = h.engine.time().time;
+
+    h.engine.hold_game(&advert);
+    h.comp->start_routine(on_game_time(game, h.engine));
+    h.comp->start_routine(on_real_time(real, h.engine));
+    h.engine.input().queue_key_down("F");
+    h.engine.input().set_axis("Vertical", 1.0f);
+    h.engine.input().queue_press("Fly");
+    h.engine.input().queue_press("Close");
+    h.run(3);
+    EXPECT_EQ(h.engine.time().time, game_before);
+    EXPECT_EQ(h.engine.time().delta_time, 0.0f);
+    EXPECT_EQ(h.engine.time().time_scale, 0.5f) << "the game's own scale is kept";
+    EXPECT_EQ(fired, fired_before) << "calls that fell behind wait as well";
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(real.size(), 1u) << "real-time waits go on";
+    EXPECT_EQ(game_taps, 0);
+    EXPECT_EQ(advert_taps, 1) << "the advert's own buttons still work";
+    EXPECT_EQ(h.engine.input().axis("Vertical"), 0.0f);
+
+    h.engine.hold_game(nullptr);
+    h.run(0.1);
+    EXPECT_GT(h.engine.time().time, game_before);
+    EXPECT_GT(fired, fired_before);
+    EXPECT_EQ(h.engine.input().axis("Vertical"), 1.0f) << "what the player still holds shows again";
+}
+
 tp::Routine child(std::vector<int>& log) {
     log.push_back(2);
     co_await tp::wait_seconds(0.5);
@@ -153,6 +199,40 @@ TEST(Routines, interleave_at_their_waits_and_die_with_their_component_or_object)
     h.run(1.0);
     EXPECT_EQ(a, 4);
     EXPECT_EQ(h.engine.routines().count(), 0u);
+}
+
+tp::Routine ticking_child(int& n) {
+    co_await ticker(n);
+}
+
+// Owners whose routines and calls are interleaved, whose freed slots are taken again and whose
+// call list was compacted in between: stopping one owner stops all of its own and nothing else.
+TEST(OwnerIndex, stopping_one_owner_leaves_every_other_owners_routines_and_calls_running) {
+    Host h;
+    std::vector<tp::Component*> owners{h.comp};
+    for (int i = 0; i < 3; ++i)
+        owners.push_back(&h.engine.scenes().active()->create_object("o").add_component<tp::Component>());
+    std::vector<int> ticks(owners.size()), calls(owners.size());
+    std::vector<int> log;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        owners[i]->start_routine(parent(log));  // done in half a second: its slots are reused
+        owners[i]->invoke("once", 0.1, [] {});  // fires first: the call list is compacted
+    }
+    h.run(0.6);
+    for (size_t i = 0; i < owners.size(); ++i) {
+        owners[i]->start_routine(ticker(ticks[i]));
+        owners[i]->start_routine(ticking_child(ticks[i]));
+        owners[i]->invoke_repeating("tick", 0.5, 0.5, [&calls, i] { ++calls[i]; });
+    }
+    h.run(1.0);
+    owners[1]->stop_all_routines();
+    owners[1]->cancel_all_invokes();
+    owners[2]->stop_all_routines();
+    h.run(1.0);
+    EXPECT_EQ(ticks, (std::vector<int>{8, 4, 4, 8}));
+    EXPECT_EQ(calls, (std::vector<int>{4, 2, 4, 4}));
+    EXPECT_EQ(h.engine.routines().count(), 6u);  // each owner left: a ticker, a parent, its child
+    EXPECT_EQ(h.engine.invokes().count(), 3u);
 }
 
 tp::Routine waits(std::vector<char>& log, char name, std::vector<double> seconds) {

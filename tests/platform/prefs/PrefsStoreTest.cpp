@@ -2,9 +2,11 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +236,120 @@ TEST(PrefsStore, a_write_that_cannot_be_saved_is_logged_still_reads_back_and_lat
     store->set_int("Cash", 30);
     store.reset();
     EXPECT_EQ(PrefsStore::open(dir.path())->get_int("Cash", 0), 30);
+}
+
+// Another process holding the file's write lock (a tool with a transaction open) past the busy
+// timeout: the write is kept, later writes queue behind it, and all land once the lock goes, in
+// a frame's retry or at close.
+TEST(PrefsStore, a_write_that_finds_the_file_locked_is_kept_and_lands_once_the_lock_goes) {
+    ScratchDir dir;
+    auto store = PrefsStore::open(dir.path());
+    store->set_int("Cash", 1);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.db().c_str(), &holder), SQLITE_OK);
+    auto hold = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(holder, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    LogCapture log;
+
+    hold("BEGIN IMMEDIATE");
+    store->set_int("Cash", 500);
+    EXPECT_TRUE(log.contains_part("saving \"Cash\" = 500 to " + dir.db().string() + " found it busy"));
+    store->set_int("Cash", 600);  // queued behind: no second wait, no older value landing later
+    store->set_int("Videos", 2);
+    EXPECT_EQ(store->pending_writes(), 2u);
+    store->retry_pending(10.0);
+    EXPECT_TRUE(log.contains_part("still busy"));
+    hold("COMMIT");
+    store->retry_pending(10.5);  // within the second since the last try
+    EXPECT_EQ(store->pending_writes(), 2u);
+    store->retry_pending(11.0);
+    EXPECT_EQ(store->pending_writes(), 0u);
+    EXPECT_TRUE(log.contains_part("the kept values are saved"));
+    EXPECT_EQ(PrefsStore::open(dir.path())->get_int("Cash", 0), 600);
+
+    hold("BEGIN IMMEDIATE");
+    store->set_int("Cash", 700);
+    hold("COMMIT");
+    store.reset();  // closing saves what is still kept
+    auto reopened = PrefsStore::open(dir.path());
+    EXPECT_EQ(reopened->get_int("Cash", 0), 700);
+    EXPECT_EQ(reopened->get_int("Videos", 0), 2);
+    sqlite3_close(holder);
+}
+
+// SQLite opens its logs beside the store without looking: a pipe there would hang every start.
+TEST(PrefsStore, anything_but_a_file_at_a_log_name_makes_the_store_damaged_and_moved_aside_unopened) {
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(side) + (pipe ? " pipe" : " link"));
+            ScratchDir dir;
+            PrefsStore::open(dir.path())->set_int("Cash", 5);
+            const fs::path planted = dir.db().string() + side;
+            fs::remove(planted);
+            const fs::path victim = dir.path() / "victim";
+            write_bytes(victim, "the user's own file");
+            if (pipe) {
+                ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(victim, planted);
+            }
+            LogCapture log;
+            auto store = PrefsStore::open(dir.path());
+            EXPECT_TRUE(store->persistent());
+            EXPECT_TRUE(log.contains_part(planted.filename().string() + " is not a regular file"));
+            EXPECT_TRUE(log.contains_part("moved aside to " + dir.db().string() + ".corrupt-1"));
+            const fs::path aside = dir.db().string() + ".corrupt-1" + side;
+            EXPECT_TRUE(pipe ? fs::is_fifo(aside) : fs::is_symlink(aside));
+            EXPECT_EQ(read_bytes(victim), "the user's own file");
+            store->set_int("Cash", 9);
+            store.reset();
+            EXPECT_EQ(PrefsStore::open(dir.path())->get_int("Cash", 0), 9);
+        }
+    }
+}
+
+// SQLite cannot open a file whose name (with "-journal") passes 512 bytes: such a folder is
+// refused by name, not run on in memory unseen.
+TEST(PrefsStore, a_data_folder_too_long_for_the_store_is_named_as_the_problem) {
+    ScratchDir dir;
+    for (const size_t length : {size_t{489}, size_t{490}, size_t{700}}) {
+        SCOPED_TRACE(length);
+        fs::path data = dir.path();
+        while (data.string().size() < length) {
+            const size_t room = length - data.string().size() - 1;
+            data /= std::string(std::min<size_t>(room ? room : 1, 100), 'd');
+        }
+        ASSERT_EQ(data.string().size(), length);
+        const bool fits = length < 490;
+        EXPECT_EQ(!PrefsStore::folder_problem(data), fits);
+        LogCapture log;
+        auto store = PrefsStore::open(data);
+        EXPECT_EQ(store->persistent(), fits);
+        EXPECT_EQ(store->problem().empty(), fits);
+        if (!fits) {
+            EXPECT_TRUE(log.contains_part("path is too long")) << store->problem();
+        }
+    }
+}
+
+TEST(PrefsStore, adding_to_a_count_holds_at_the_limits_instead_of_wrapping) {
+    auto store = PrefsStore::in_memory();
+    const int32_t max = std::numeric_limits<int32_t>::max(), min = std::numeric_limits<int32_t>::min();
+    const struct {
+        std::optional<int32_t> start;
+        int64_t delta;
+        int32_t want;
+    } cases[] = {
+        {std::nullopt, 200, 200}, {max - 100, 200, max}, {max, 1, max}, {min + 1, -5, min}, {5, -3, 2},
+        {0, INT64_MAX, max},      {-1, INT64_MIN, min},
+    };
+    for (const auto& c : cases) {
+        store = PrefsStore::in_memory();
+        if (c.start) store->set_int("Cash", *c.start);
+        EXPECT_EQ(store->add_int("Cash", c.delta), c.want) << c.delta;
+        EXPECT_EQ(store->get_int("Cash", 0), c.want);
+    }
 }
 
 }  // namespace

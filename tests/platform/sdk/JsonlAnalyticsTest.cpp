@@ -1,6 +1,8 @@
 // The desktop analytics SDK: one JSON line per event under the data directory, the service's
 // limits reported but the event kept, and a directory that cannot be written.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -52,6 +54,42 @@ TEST(JsonlAnalytics, appends_one_json_line_per_event_keeping_parameter_order_acr
     EXPECT_EQ(lines[1]["params"][2]["value"], "3");
     EXPECT_EQ(lines[2]["event"], "c");
     EXPECT_TRUE(lines[2]["params"].empty());
+}
+
+// A full disk cuts a line: found at the next open, or made by this run's own failed write, the
+// cut piece comes off so the file holds whole JSON lines.
+TEST(JsonlAnalytics, a_line_cut_short_is_taken_off_before_the_next_event_is_written) {
+    tp::test::ScratchDir dir;
+    const auto file = dir.path() / "analytics" / "events.jsonl";
+    tp::test::write_bytes(file, "{\"event\":\"a\",\"params\":[],\"time\":0}\n{\"event\":\"b\",\"par");
+    {
+        tp::LogCapture log;
+        tp::JsonlAnalytics sdk(dir.path());
+        sdk.log_event("c", {});
+        EXPECT_TRUE(log.contains_part("ended in a line cut short; took off its 17 bytes"));
+    }
+    auto lines = read_lines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["event"], "c");
+
+    // This run's own write, cut by a file size limit a few bytes past the end.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    tp::LogCapture log;
+    tp::JsonlAnalytics sdk(dir.path());
+    sdk.log_event("d", {});
+    rlimit full = saved;
+    full.rlim_cur = std::filesystem::file_size(file) + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    sdk.log_event("e", {{"long", std::string(60, 'x')}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous_handler);
+    EXPECT_TRUE(log.contains_part("events are kept in memory only"));
+    EXPECT_EQ(sdk.events().size(), 2u);
+    lines = read_lines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["event"], "d");
 }
 
 TEST(JsonlAnalytics, text_that_is_not_utf8_is_written_replaced_not_thrown_on) {

@@ -52,8 +52,11 @@ TEST(AutoCam, pulls_back_with_speed_and_over_a_flying_target_rises_looks_down_an
 
     car.get_component<Rigidbody>()->set_velocity({0, 0, 40});
     f.seconds(1);
-    EXPECT_LT(cam.transform().local_position.z, -11.5f) << "farther back at speed";
+    EXPECT_LT(cam.transform().local_position.z, -10.5f) << "a little farther back at speed";
+    EXPECT_GT(cam.transform().local_position.z, -11.5f) << "and not so far that the car shrinks";
     EXPECT_GT(cam.get_component<Camera>()->field_of_view, 63.0f);
+    EXPECT_LE(glm::length(rig.transform().position() - car.transform().position()), follow.max_lag + 0.01f)
+        << "the rig keeps up with the car";
 
     plane.set_enabled(true);
     car.transform().set_rotation(

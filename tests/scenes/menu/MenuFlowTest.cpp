@@ -177,6 +177,17 @@ TEST_F(MenuFixture, rate_and_more_games_open_the_pages_from_the_settings) {
     EXPECT_EQ(prefs().get_int(keys::kReview, 0), keys::kReviewDone);
 }
 
+// Counts an edited store left near the top: a reward holds them at the top, never wrapping.
+TEST_F(MenuFixture, a_coin_video_near_the_top_of_the_count_holds_the_balance_at_the_top) {
+    open_menu([](tp::PrefsStore& p) { p.set_int(keys::kCash, 2147483547); });
+    press("MainMenuToGarage");
+    press("WatchVideoAdForFreeCoin");
+    dispatch_reward(prefs());
+    EXPECT_EQ(prefs().get_int(keys::kCash, 0), 2147483647);
+    run(5);
+    EXPECT_EQ(text("CoinText"), "2147483647");
+}
+
 TEST_F(MenuFixture, two_coin_rewards_close_together_add_exactly_400_counted_up_on_the_counter) {
     open_menu([](tp::PrefsStore& p) { p.set_int(keys::kCash, 50); });
     press("MainMenuToGarage");

@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/render/CameraView.h"
 #include "platform/render/Rendering.h"
 
 namespace tp {
@@ -362,21 +363,10 @@ SceneRenderer::View SceneRenderer::set_up_view(const QualitySettings& quality, i
     v.eye = ct.position();
     v.right = ct.right();
     v.up = ct.up();
-    // The game's world is left-handed (+X right when looking along +Z); mirror x for GL.
-    const glm::mat4 view =
-        glm::scale(glm::mat4(1.0f), {-1, 1, 1}) * glm::lookAt(v.eye, v.eye + ct.forward(), ct.up());
     v.near_clip = std::max(0.01f, cam->near_clip);
     v.far_clip = std::max(cam->near_clip + 1.0f, std::min(cam->far_clip, quality.draw_distance));
     v.size = {w, h};
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    float fov = glm::radians(std::clamp(cam->field_of_view, 5.0f, 170.0f));
-    // A portrait window (a phone held upright) keeps the field of view across at least the one
-    // upwards, so what the camera frames still fits from side to side.
-    if (aspect < 1.0f) fov = std::min(glm::radians(120.0f), 2.0f * std::atan(std::tan(fov * 0.5f) / aspect));
-    glm::mat4 proj = glm::perspective(fov, aspect, v.near_clip, v.far_clip);
-    // A lens shift: every point's height on the screen drops by the same share (two NDC units a screen).
-    if (aspect < 1.0f) proj[2][1] += 2.0f * std::clamp(cam->portrait_lift, -0.5f, 0.5f);
-    v.view_proj = proj * view;
+    v.view_proj = camera_view_projection(*cam, {w, h}, quality.draw_distance);
     v.planes = frustum_planes(v.view_proj);
     v.fog_color = {cam->clear_color.r, cam->clear_color.g, cam->clear_color.b};
 

@@ -81,11 +81,24 @@ GLuint new_texture(int w, int h, const uint8_t* pixels) {
     return id;
 }
 
+void write_upload(GLuint texture, const PageUpload& u) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.w, u.h, GL_RED, GL_UNSIGNED_BYTE, u.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 }  // namespace
+
+GLuint TextCache::page_texture(Page& p) {
+    const size_t copy =
+        p.copies.use(frame_, [&](size_t c, const PageUpload& u) { write_upload(p.textures[c], u); });
+    return p.textures[copy];
+}
 
 // In a page with room (a new one while there are fewer than kMaxPages), else in a texture of its
 // own: a text larger than a page, or more texts than the pages hold, still shows.
-void TextCache::store(TextTexture& t, const std::vector<uint8_t>& pixels) {
+void TextCache::store(TextTexture& t, std::vector<uint8_t> pixels) {
     const int w = t.ink_width + 2, h = t.ink_height + 2;
     std::optional<glm::ivec2> at;
     size_t page = 0;
@@ -94,19 +107,19 @@ void TextCache::store(TextTexture& t, const std::vector<uint8_t>& pixels) {
         --page;
     } else if (pages_.size() < kMaxPages && w <= kPageSize && h <= kPageSize) {
         const std::vector<uint8_t> empty(static_cast<size_t>(kPageSize) * kPageSize, 0);
-        pages_.push_back({new_texture(kPageSize, kPageSize, empty.data()), ShelfPacker(kPageSize), 0});
+        Page& p = pages_.emplace_back();
+        for (GLuint& id : p.textures) id = new_texture(kPageSize, kPageSize, empty.data());
         page = pages_.size() - 1;
-        at = pages_[page].packer.place(w, h);
+        at = p.packer.place(w, h);
     }
     glm::vec2 origin{1.0f}, extent{static_cast<float>(w), static_cast<float>(h)};
     if (at) {
         Page& p = pages_[page];
-        glBindTexture(GL_TEXTURE_2D, p.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, w, h, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const size_t copy =
+            p.copies.add(frame_, PageUpload{at->x, at->y, w, h, std::move(pixels)},
+                         [&](size_t c, const PageUpload& u) { write_upload(p.textures[c], u); });
         ++p.live;
-        t.texture = p.texture;
+        t.texture = p.textures[copy];
         t.page = static_cast<int>(page);
         origin += glm::vec2(*at);
         extent = glm::vec2(static_cast<float>(kPageSize));
@@ -124,13 +137,16 @@ void TextCache::release(const TextTexture& t) {
     }
     // A page is reused once nothing placed in it is in use.
     Page& p = pages_[static_cast<size_t>(t.page)];
-    if (--p.live == 0) p.packer.reset();
+    if (--p.live == 0) {
+        p.packer.reset();
+        p.copies.reset();
+    }
 }
 
 TextCache::~TextCache() {
     for (auto& [k, e] : entries_)
         if (e.page < 0 && e.texture) glDeleteTextures(1, &e.texture);
-    for (Page& p : pages_) glDeleteTextures(1, &p.texture);
+    for (Page& p : pages_) glDeleteTextures(static_cast<GLsizei>(p.textures.size()), p.textures.data());
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ready_) TTF_Quit();
@@ -181,6 +197,8 @@ const TextTexture* TextCache::get(const std::string& text, int pixel_size, bool 
     Key key{text, pixel_size, bold, wrap_width, static_cast<int>(align)};
     if (auto it = entries_.find(key); it != entries_.end()) {
         it->second.last_used = frame_;
+        if (it->second.page >= 0)
+            it->second.texture = page_texture(pages_[static_cast<size_t>(it->second.page)]);
         return &it->second;
     }
     TTF_Font* f = font(pixel_size, bold);

@@ -1,12 +1,15 @@
 // TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold, shipped in assets/fonts) into
 // atlas textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
 // change is rendered once. Entries unused for a while are dropped (counters change every frame).
+// A page is kept in one copy per frame that can be in flight (PageCopies), so that a text that
+// changes (a counter) never writes into a texture a queued frame still samples.
 // Depends on SDL2_ttf and a current GL context. Limits: one line set per entry, white glyphs that
 // the UI shader tints.
 #pragma once
 
 #include "platform/render/gl/Gl.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +18,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/gl/FramePacer.h"
+#include "platform/render/gl/PageCopies.h"
 #include "platform/render/gl/ShelfPacker.h"
 
 struct _TTF_Font;
@@ -27,7 +32,7 @@ enum class TextAlign;
 // be drawn as transparent pixels. Coverage is one byte a texel (the red channel), in a shared
 // atlas page so that texts draw together.
 struct TextTexture {
-    GLuint texture = 0;
+    GLuint texture = 0;  // for a page, its copy for the frame of the last get
     glm::vec4 uv{0.0f};  // the ink in the texture: left, top, right, bottom
     int width = 0;       // the whole box the text is laid out in, pixels
     int height = 0;
@@ -57,13 +62,17 @@ public:
 private:
     static constexpr int kPageSize = 1024;
     static constexpr size_t kMaxPages = 8;
+    // The frame being built and each frame in flight draw from a copy of their own.
+    using Copies = PageCopies<FramePacer::kFramesAhead + 1>;
     struct Page {
-        GLuint texture = 0;
+        std::array<GLuint, Copies::kCopies> textures{};
+        Copies copies;
         ShelfPacker packer{kPageSize};
         int live = 0;  // entries placed in it
     };
+    GLuint page_texture(Page& p);
     _TTF_Font* font(int pixel_size, bool bold);
-    void store(TextTexture& t, const std::vector<uint8_t>& pixels);
+    void store(TextTexture& t, std::vector<uint8_t> pixels);
     void release(const TextTexture& t);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
