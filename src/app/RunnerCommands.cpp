@@ -15,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
+#include "police/Jobs.h"
 
 namespace app {
 
@@ -240,6 +241,23 @@ void tree(ScriptRunner& r, const CommandArgs&) {
     });
 }
 
+// Police jobs in the gameplay scene: `job start pursuit|call` starts one now, `job end` ends it
+// without reward.
+void job(ScriptRunner& r, const CommandArgs& args) {
+    const bool start = args.size() == 3 && args[1] == "start" && (args[2] == "pursuit" || args[2] == "call");
+    const bool end = args.size() == 2 && args[1] == "end";
+    if (!start && !end) return r.error("usage: job start pursuit|call, or job end");
+    game::Jobs* jobs = game::Jobs::Instance;
+    if (!jobs) return r.error("no jobs here: they come in the gameplay scene");
+    if (end) {
+        jobs->end_job();
+        return r.print("job ended");
+    }
+    if (!jobs->start_job(args[2] == "pursuit" ? game::Jobs::Kind::Pursuit : game::Jobs::Kind::Call))
+        return r.error("no job can start now (the car must be driving in the city)");
+    r.print("job " + args[2] + " started");
+}
+
 }  // namespace
 
 void add_runner_commands(CommandTable& t) {
@@ -260,6 +278,7 @@ void add_runner_commands(CommandTable& t) {
         r.print("volume " + tp::format_number(r.app().engine().listener_volume));
     });
     t.add("tree", tree);
+    t.add("job", job);
     t.add("layout", [](ScriptRunner& r, const CommandArgs& args) {
         if (!want(r, args, 1, "layout")) return;
         for (const auto& l : tp::report_layout(tp::layout_ui(r.app().engine(), glm::vec2(r.app().screen()))))

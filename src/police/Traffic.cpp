@@ -38,13 +38,13 @@ vec2 flat(vec3 p) {
     return {p.x, p.z};
 }
 
-float idm(float v, float v0, float gap, float lead_v) {
+float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
     const float free = 1.0f - std::pow(v / std::max(v0, 0.1f), 4.0f);
-    if (gap == kInf) return kAccel * free;
+    if (gap == kInf) return accel * free;
     const float want =
-        kMinGap + std::max(0.0f, v * kTimeGap + v * (v - lead_v) / (2.0f * std::sqrt(kAccel * kBrake)));
+        kMinGap + std::max(0.0f, v * kTimeGap + v * (v - lead_v) / (2.0f * std::sqrt(accel * kBrake)));
     const float g = std::max(gap, 0.1f);
-    return std::max(kAccel * (free - (want / g) * (want / g)), -kHardBrake);
+    return std::max(accel * (free - (want / g) * (want / g)), -kHardBrake);
 }
 
 tp::MeshPtr lamp_pair(const vec3& size, bool front_too, float side) {
@@ -443,6 +443,31 @@ void Traffic::step_hit(Car& c, float dt) {
     c.timer = 0.0f;
 }
 
+void Traffic::weave(Car& c, float gap, float lead_v) {
+    const auto& l = network->lane(c.lane);
+    if (l.connector()) return;
+    // Oncoming cars on the other side of this street, ahead of it.
+    // and cars in its own lane still to pass.
+    float oncoming = kInf;
+    bool passing = false;
+    for (const Car& o : cars_) {
+        if (o.id == c.id || o.lane < 0) continue;
+        const auto& ol = network->lane(o.lane);
+        const float along = glm::dot(o.xz - c.xz, c.dir);
+        if (o.lane == c.lane && along > -c.size.z && along < 25.0f) passing = true;
+        if (ol.edge != l.edge || ol.forward == l.forward) continue;
+        if (along > 0.0f) oncoming = std::min(oncoming, along);
+    }
+    const float over = -(l.offset * 2.0f);
+    if (!c.weaving && gap < 40.0f && lead_v < c.v + 2.0f && oncoming > 70.0f) {
+        c.weaving = true;
+        c.lateral_target = over;
+    } else if (c.weaving && (oncoming < 30.0f || !passing)) {
+        c.weaving = false;
+        c.lateral_target = 0.0f;
+    }
+}
+
 void Traffic::step_car(Car& c, float dt) {
     if (c.state == State::Hit) return step_hit(c, dt);
     const auto& lane0 = network->lane(c.lane);
@@ -480,9 +505,11 @@ void Traffic::step_car(Car& c, float dt) {
         if (conn >= 0 && network->lane(conn).turn != Turn::Straight) {
             const float turn_v = c.suspect ? 11.0f : 7.0f;
             const float to_turn = l.connector() ? 0.0f : l.length - c.s;
-            limit = std::min(v0, std::sqrt(turn_v * turn_v + 2.0f * kBrake * 1.5f * to_turn));
+            const float brake = c.suspect ? 7.0f : kBrake * 1.5f;
+            limit = std::min(v0, std::sqrt(turn_v * turn_v + 2.0f * brake * to_turn));
         }
-        a = idm(c.v, limit, gap, lead_v);
+        a = idm(c.v, limit, gap, lead_v, c.accel_max);
+        if (c.suspect) weave(c, gap, lead_v);
         // Held up by something off the lanes (a car stopped on the road, the driven car parked):
         // after a while it goes round on the other side of the road.
         const bool held = gap < 12.0f && c.v < 1.0f && !(lane0.length - c.s < 14.0f && !c.granted);
@@ -495,7 +522,7 @@ void Traffic::step_car(Car& c, float dt) {
             c.lateral_target = 0.0f;
             c.going_round = false;
         }
-        if (!c.going_round && c.state == State::Driving) c.lateral_target = 0.0f;
+        if (!c.going_round && !c.weaving && c.state == State::Driving) c.lateral_target = 0.0f;
         if (c.going_round) a = std::max(a, 0.8f);
     }
     c.accel = a;
@@ -511,7 +538,8 @@ void Traffic::step_car(Car& c, float dt) {
 
     // Sideways towards the wanted place in the lane.
     const float side = c.lateral_target - c.lateral;
-    c.lateral += std::clamp(side, -kLateralSpeed * dt, kLateralSpeed * dt);
+    const float sideways = c.suspect ? kLateralSpeed * 3.0f : kLateralSpeed;
+    c.lateral += std::clamp(side, -sideways * dt, sideways * dt);
 
     // Along the lanes.
     c.s += c.v * dt;
@@ -535,6 +563,10 @@ void Traffic::step_car(Car& c, float dt) {
             break;
         }
         c.s -= l.length;
+        if (c.weaving) {
+            c.weaving = false;
+            c.lateral_target = 0.0f;
+        }
         const int conn = c.next;
         c.lane = conn;
         JunctionState& j = junctions_[static_cast<size_t>(network->lane(conn).node)];

@@ -73,9 +73,11 @@ public:
         float accel = 0.0f;    // m/s² of the last step
         float lateral = 0.0f;  // metres right of the lane's centre line
         float lateral_target = 0.0f;
-        float cruise = 11.0f;  // m/s it drives at on a free road
-        int next = -1;         // the connector it has chosen at the coming junction
-        bool granted = false;  // the coming junction has let it in
+        float cruise = 11.0f;    // m/s it drives at on a free road
+        float accel_max = 1.6f;  // m/s², the driver model's comfortable acceleration
+        bool weaving = false;    // a suspect over on the other side, passing
+        int next = -1;           // the connector it has chosen at the coming junction
+        bool granted = false;    // the coming junction has let it in
         double waiting_since = -1.0;
         State state = State::Driving;
         float timer = 0.0f;        // seconds in the present state (yield: since the car passed)
@@ -143,6 +145,7 @@ private:
     void step_car(Car& c, float dt);
     void step_hit(Car& c, float dt);
     void choose_next(Car& c);
+    void weave(Car& c, float gap, float lead_v);
     float gap_ahead(const Car& c, float* lead_v) const;
     void grant_junctions();
     void detect_hits();

@@ -22,6 +22,8 @@ class Widget;
 
 namespace game {
 
+class Jobs;
+
 inline constexpr uint32_t kCitySeed = 20261222u;
 inline constexpr int kGameplayTotalFuel = 180;  // seconds of driving on a full tank
 
@@ -33,6 +35,8 @@ struct GameplayBuild {
     tp::GameObject* follow_camera = nullptr;  // its camera, the listener the car audio measures to
     tp::GameObject* canvas = nullptr;
     std::shared_ptr<const RoadNetwork> network;  // the city's lanes, made with the traffic
+    Traffic* traffic = nullptr;
+    Jobs* jobs = nullptr;
 };
 
 // One car of the seven, hidden, at the start point: car and aeroplane parts, wings with their
@@ -41,6 +45,7 @@ tp::GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int ind
 
 // The road network and the civilian traffic on it (GameplayPolice.cpp); the suspect's looks.
 void build_police(tp::Scene& scene, GameplayBuild& build);
+void build_police_hud(tp::Scene& scene, GameplayBuild& build);
 Traffic::Look suspect_look(int level);
 
 // The HUD canvas and every screen over it, bound to the controller's fields.

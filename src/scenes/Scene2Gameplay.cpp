@@ -106,7 +106,10 @@ tp::SceneDefinition gameplay_scene_definition() {
         def.stages.push_back([b, i](tp::Scene& s) {
             b->controller->PlayerPrefabs[static_cast<size_t>(i)] = &build_player_car(s, *b, i);
         });
-    def.stages.push_back([b](tp::Scene& s) { build_hud(s, *b); });
+    def.stages.push_back([b](tp::Scene& s) {
+        build_hud(s, *b);
+        build_police_hud(s, *b);
+    });
     def.stages.push_back([b](tp::Scene& s) {
         build_screens(s, *b);
         bind_controller(*b);
