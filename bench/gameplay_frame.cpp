@@ -54,12 +54,12 @@ struct DrivingScene {
     DrivingScene() {
         app.prefs().set_int("Tutorial", 1);
         app.engine().scenes().load_now(2);
-        game::carSelection::Instance->TotalFuel = kEndlessTank;
+        game::carSelection::of(app.engine())->TotalFuel = kEndlessTank;
         app.run_seconds(3.2);
-        start = game::carSelection::Instance->Player->transform().position();
+        start = game::carSelection::of(app.engine())->Player->transform().position();
         app.engine().input().set_axis("Vertical", 1.0f);
     }
-    tp::Rigidbody& body() { return *game::carSelection::Instance->Player->get_component<tp::Rigidbody>(); }
+    tp::Rigidbody& body() { return *game::carSelection::of(app.engine())->Player->get_component<tp::Rigidbody>(); }
     void back_to_start() {
         body().transform().set_position(start);
         body().transform().set_euler_angles({0, 0, 0});

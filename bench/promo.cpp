@@ -37,7 +37,6 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/sdk/AndroidBridge.h"
 #include "promo/IAS_Manager.h"
-#include "promo/JarLoader.h"
 #include "promo/PromoFeed.h"
 
 namespace {
@@ -230,7 +229,6 @@ struct Launch {
         s.web = &web;
         s.android = &bridge;
         engine.add_frame_hook([this] { web.poll(); });
-        game::JarLoader::Bind(engine);
         engine.scenes().register_scene({1, "Promo", {[this](tp::Scene& sc) {
                                             m = &sc.create_object("IAS_Manager").add_component<game::IAS_Manager>();
                                             m->isAd1 = m->isAd2 = m->isAd3 = true;
@@ -239,7 +237,6 @@ struct Launch {
     }
     ~Launch() {
         engine.scenes().unload_all();
-        game::JarLoader::Unbind(engine);
     }
     bool until(const std::function<bool()>& pred) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "ads/LoadedScene.h"
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
+#include "game/Rewards.h"
 #include "game/RunSingleton.h"
 #include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
@@ -13,11 +13,9 @@
 
 namespace game {
 
-AdmobManager* AdmobManager::instance = nullptr;
-int AdmobManager::bannerNo = 0;
-int AdmobManager::intersNo = 0;
-int AdmobManager::rewardBasedVideoNo = 0;
-int AdmobManager::rewardInterBasedVideoNo = 0;
+AdmobManager* AdmobManager::of(tp::Engine& engine) {
+    return run_instance<AdmobManager>(engine);
+}
 
 namespace {
 bool valid_slot(int slot) {
@@ -129,7 +127,7 @@ void AdmobManager::configure(const tp::AdSettings& ads) {
 // ---- lifecycle ----
 
 void AdmobManager::awake() {
-    duplicate_ = !claim_run_instance(instance, *this);
+    duplicate_ = !claim_run_instance(*this);
 }
 
 void AdmobManager::start() {
@@ -149,10 +147,7 @@ void AdmobManager::start() {
 }
 
 void AdmobManager::on_destroy() {
-    if (duplicate_ || instance != this) return;
-    instance = nullptr;
-    // The live manager goes only when the app ends: the next app starts the indices afresh.
-    bannerNo = intersNo = rewardBasedVideoNo = rewardInterBasedVideoNo = 0;
+    if (!duplicate_) clear_run_instance(*this);
 }
 
 tp::AdSdk* AdmobManager::sdk() const {
@@ -235,8 +230,8 @@ tp::Routine AdmobManager::wait_advert(int slot) {
 }
 
 void AdmobManager::set_loading_advert_panel(bool show) {
-    tp::GameObject* panel = loading_advert_panel_of_loaded_scene(prefs(*this));
-    if (panel) panel->set_active(show);
+    const RewardReceiver* loaded = Rewards::of(engine()).receiver();
+    if (tp::GameObject* panel = loaded ? loaded->advert_loading_panel() : nullptr) panel->set_active(show);
 }
 
 void AdmobManager::HandleInterstitialLoaded() {
@@ -474,7 +469,7 @@ void AdmobManager::userEarnedRewardCallback(const tp::AdReward&) {
 // ---- reward dispatch ----
 
 void AdmobManager::AllRewardsOnWatchingRewardedAds() {
-    dispatch_reward(prefs(*this));
+    Rewards::of(engine()).dispatch();
 }
 
 // ---- state for the runner ----

@@ -4,8 +4,8 @@
 // loading_advert_panel, adds the "npa" extra to banner, interstitial and rewarded requests, and
 // dispatches earned rewards to the loaded scene's controller. It also carries the analytics helpers.
 // Depends on: platform/sdk/AdSdk.h (engine().services().ads; without it calls log and skip the SDK),
-// PrefsStore, the scene controllers MainMenu and carSelection. Limits: everything runs on the main
-// thread; the slot indices are class-wide, as the callers expect.
+// PrefsStore, the loaded scene's RewardReceiver. Limits: everything runs on the main thread; the
+// slot indices are the live manager's (a second copy removes itself before it uses them).
 #pragma once
 
 #include <array>
@@ -37,7 +37,9 @@ tp::AdSize banner_sdk_size(BannerAdSizes size);
 
 class AdmobManager : public tp::Component, public tp::Inspectable {
 public:
-    static AdmobManager* instance;
+    // The run's live manager, or nullptr.
+    static AdmobManager* of(tp::Engine& engine);
+    static AdmobManager* of(const tp::Component& c) { return of(c.engine()); }
 
     // The ad network's public test units, used when testAds is set.
     static constexpr const char* kTestInterstitialId = "ca-app-pub-3940256099942544/1033173712";
@@ -58,14 +60,14 @@ public:
     // Run-time state.
     int NpaValue = 1;  // 1 asks for non-personalised adverts
     std::shared_ptr<tp::BannerView> bannerView0, bannerView1, bannerView2;
-    static int bannerNo;
+    int bannerNo = 0;
     std::shared_ptr<tp::InterstitialAd> interstitial0, interstitial1, interstitial2;
-    static int intersNo;
+    int intersNo = 0;
     std::shared_ptr<tp::RewardedAd> rewardBasedVideo0, rewardBasedVideo1, rewardBasedVideo2;
-    static int rewardBasedVideoNo;
+    int rewardBasedVideoNo = 0;
     std::shared_ptr<tp::RewardedInterstitialAd> rewardedInterstitialAd0, rewardedInterstitialAd1,
         rewardedInterstitialAd2;
-    static int rewardInterBasedVideoNo;
+    int rewardInterBasedVideoNo = 0;
 
     // Copies the unit ids, banner size and position and the two flags from the settings.
     void configure(const tp::AdSettings& ads);

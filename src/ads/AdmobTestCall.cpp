@@ -8,14 +8,15 @@
 
 namespace game {
 namespace {
-AdmobManager* manager() {
-    if (!AdmobManager::instance) tp::log("AdmobTestCall: no advert manager");
-    return AdmobManager::instance;
+AdmobManager* manager(const tp::Component& c) {
+    AdmobManager* m = AdmobManager::of(c);
+    if (!m) tp::log("AdmobTestCall: no advert manager");
+    return m;
 }
 }  // namespace
 
 void AdmobTestCall::awake() {
-    duplicate_ = !claim_run_instance(Instance, *this);
+    duplicate_ = !claim_run_instance(*this);
 }
 
 void AdmobTestCall::update() {
@@ -25,29 +26,29 @@ void AdmobTestCall::update() {
 }
 
 void AdmobTestCall::on_destroy() {
-    if (Instance == this) Instance = nullptr;
+    if (!duplicate_) clear_run_instance(*this);
 }
 
 void AdmobTestCall::LoadInterstitial() {
-    if (auto* m = manager()) m->RequestInterstitial(false);
+    if (auto* m = manager(*this)) m->RequestInterstitial(false);
 }
 void AdmobTestCall::ShowInterstitial() {
-    if (auto* m = manager()) m->ShowInterstitial();
+    if (auto* m = manager(*this)) m->ShowInterstitial();
 }
 void AdmobTestCall::LoadBanner() {
-    if (auto* m = manager()) m->RequestBanner();
+    if (auto* m = manager(*this)) m->RequestBanner();
 }
 void AdmobTestCall::ShowBanner() {
-    if (auto* m = manager()) m->ShowBannerAd();
+    if (auto* m = manager(*this)) m->ShowBannerAd();
 }
 void AdmobTestCall::HideBanner() {
-    if (auto* m = manager()) m->HideBannerAd();
+    if (auto* m = manager(*this)) m->HideBannerAd();
 }
 void AdmobTestCall::DestroyBanner() {
-    if (auto* m = manager()) m->DestroyBannerAd();
+    if (auto* m = manager(*this)) m->DestroyBannerAd();
 }
 void AdmobTestCall::ShowRewardedVideo() {
-    if (auto* m = manager()) m->ShowRewardBasedVideo();
+    if (auto* m = manager(*this)) m->ShowRewardBasedVideo();
 }
 // Rewarded videos load themselves at start-up and after each show; this button loads nothing.
 void AdmobTestCall::LoadRewardedBasedVideo() {}

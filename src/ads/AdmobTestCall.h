@@ -1,4 +1,4 @@
-// AdmobTestCall: the developer panel for adverts. Its buttons forward to AdmobManager::instance;
+// AdmobTestCall: the developer panel for adverts. Its buttons forward to the live AdmobManager;
 // SceneLoad loads the scene named sceneToLoad. The panel lives across scene loads and is opened and
 // closed in any scene with the developer key (F9). A second copy removes itself.
 // Depends on: AdmobManager, the scene list (scenes/Scenes.h). Limits: a developer tool; it changes
@@ -19,7 +19,6 @@ namespace game {
 class AdmobTestCall : public tp::Component {
 public:
     static constexpr const char* kDeveloperKey = "F9";
-    static inline AdmobTestCall* Instance = nullptr;
 
     std::string sceneToLoad;
     tp::GameObject* panel = nullptr;  // the buttons, hidden until the developer key opens them

@@ -71,8 +71,8 @@ void AdsPersonlize::Continue() {
     if (&game_object().scene() == &engine().scenes().persistent()) game_object().destroy();
     prefs(*this).set_int(keys::kPolicyCheck, 1);
     prefs(*this).set_int(keys::kYesCallpref, 1);
-    if (AdmobManager::instance)
-        AdmobManager::instance->RequestBanner();
+    if (AdmobManager* m = AdmobManager::of(*this))
+        m->RequestBanner();
     else
         tp::log("AdsPersonlize: no advert manager; the first banner was not requested");
 }

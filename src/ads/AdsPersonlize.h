@@ -2,7 +2,7 @@
 // personalised. Shown while "PolicyCheck" is 0; Continue stores the choice as "npa", marks consent
 // ("PolicyCheck", "yesCallpref") and requests the first banner. The stored choice reaches advert
 // requests from the next start of the advert manager on.
-// Depends on: PrefsStore, AdmobManager::instance, the device's open-a-URL, settings (privacy site).
+// Depends on: PrefsStore, the live AdmobManager, the device's open-a-URL, settings (privacy site).
 // Limits: fields are filled in by the scene builder; any left unset is skipped.
 #pragma once
 

@@ -1,15 +1,12 @@
 #include "ads/AppOpenAdManager.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace game {
 
-AppOpenAdManager* AppOpenAdManager::instance = nullptr;
-
-AppOpenAdManager& AppOpenAdManager::Instance() {
-    static AppOpenAdManager the_manager;
-    if (!instance) instance = &the_manager;
-    return *instance;
+AppOpenAdManager& AppOpenAdManager::of(tp::Engine& engine) {
+    return engine.run_state<AppOpenAdManager>();
 }
 
 void AppOpenAdManager::use(tp::AdSdk* sdk, std::string unit_id) {

@@ -1,7 +1,7 @@
 // AppOpenAdManager: keeps at most one app-open advert, judges whether it is fresh enough to show
 // (under 4 hours since it loaded, on a UTC clock that tests inject), shows it when the app comes
-// back from the background, and loads the next one once it has been closed. A plain process-wide
-// object, created on first use of Instance(); it sends no personalisation extra.
+// back from the background, and loads the next one once it has been closed. A plain object of the
+// engine's run state, created on first use of of(engine); it sends no personalisation extra.
 // Depends on: platform/sdk/AdSdk.h. Limits: main thread only; it holds no SDK until use() is called
 // (CallAppOpenAd does that), and then every call without an SDK is skipped with a log line.
 #pragma once
@@ -14,6 +14,10 @@
 #include "platform/core/Handle.h"
 #include "platform/sdk/AdSdk.h"
 
+namespace tp {
+class Engine;
+}
+
 namespace game {
 
 class AppOpenAdManager {
@@ -22,8 +26,9 @@ public:
     using UtcClock = std::function<Clock::time_point()>;
     static constexpr double kFreshHours = 4.0;
 
-    static AppOpenAdManager* instance;
-    static AppOpenAdManager& Instance();
+    explicit AppOpenAdManager(tp::Engine&) {}
+    // The engine's one manager, made on first use.
+    static AppOpenAdManager& of(tp::Engine& engine);
 
     std::string AD_UNIT_ID;  // the app-open unit of the publishing account (a setting)
     std::shared_ptr<tp::AppOpenAd> ad;

@@ -10,8 +10,6 @@ namespace game {
 
 class CallAppOpenAd : public tp::Component {
 public:
-    static inline CallAppOpenAd* Instance = nullptr;
-
     void awake() override;
     void start() override;
     void on_application_pause(bool paused) override;

@@ -25,10 +25,11 @@ class AdsModule : public AppModule {
 public:
     void install(GameApp& app) override {
         tp::Engine& engine = app.engine();
+        engine_ = &engine;
         network_ = &app.keep(std::make_unique<tp::SimulatedAdNetwork>(engine, app.settings().ad_network));
         engine.services().ads = network_;
         if (app.options().headless) {
-            game::AppOpenAdManager::Instance().set_clock([&engine] {
+            game::AppOpenAdManager::of(engine).set_clock([&engine] {
                 return game::AppOpenAdManager::Clock::time_point(kHeadlessEpoch) +
                        std::chrono::duration_cast<game::AppOpenAdManager::Clock::duration>(
                            std::chrono::duration<double>(engine.time().real_time));
@@ -37,8 +38,11 @@ public:
     }
 
     void shutdown() override {
-        game::AppOpenAdManager::Instance().detach(network_);
-        game::AppOpenAdManager::Instance().set_clock({});
+        if (engine_) {
+            auto& app_open = game::AppOpenAdManager::of(*engine_);
+            app_open.detach(network_);
+            app_open.set_clock({});
+        }
         if (network_) network_->shutdown();
     }
 
@@ -86,7 +90,8 @@ private:
                      " latency=" + tp::format_number(s.latency_seconds) +
                      " reward_seconds=" + tp::format_number(s.reward_seconds) +
                      " in_flight=" + std::to_string(network_->loads_in_flight()));
-        if (auto* m = game::AdmobManager::instance) {
+        tp::Engine& engine = runner.app().engine();
+        if (auto* m = game::AdmobManager::of(engine)) {
             for (int i = 0; i < 3; ++i)
                 runner.print(slot_line("interstitial" + std::to_string(i), *m->interstitial_slot(i)));
             for (int i = 0; i < 3; ++i)
@@ -96,16 +101,15 @@ private:
             for (int i = 0; i < 3; ++i)
                 runner.print(slot_line("rewarded_interstitial" + std::to_string(i),
                                        *m->rewarded_interstitial_slot(i)));
-            using M = game::AdmobManager;
-            runner.print("ads indices intersNo=" + std::to_string(M::intersNo) +
-                         " bannerNo=" + std::to_string(M::bannerNo) +
-                         " rewardBasedVideoNo=" + std::to_string(M::rewardBasedVideoNo) +
-                         " rewardInterBasedVideoNo=" + std::to_string(M::rewardInterBasedVideoNo) +
+            runner.print("ads indices intersNo=" + std::to_string(m->intersNo) +
+                         " bannerNo=" + std::to_string(m->bannerNo) +
+                         " rewardBasedVideoNo=" + std::to_string(m->rewardBasedVideoNo) +
+                         " rewardInterBasedVideoNo=" + std::to_string(m->rewardInterBasedVideoNo) +
                          " npa=" + std::to_string(m->NpaValue));
         } else {
             runner.print("ads manager none");
         }
-        auto& app_open = game::AppOpenAdManager::Instance();
+        auto& app_open = game::AppOpenAdManager::of(engine);
         runner.print(slot_line("app_open", app_open.ad) +
                      " available=" + (app_open.IsAdAvailable() ? "1" : "0") +
                      " showing=" + (app_open.isShowingAd ? "1" : "0"));
@@ -133,6 +137,7 @@ private:
     }
 
     tp::SimulatedAdNetwork* network_ = nullptr;
+    tp::Engine* engine_ = nullptr;
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/sdk/AndroidBridge.h"
 #include "platform/sdk/PackageLister.h"
-#include "promo/JarLoader.h"
 
 namespace app {
 namespace {
@@ -21,19 +20,10 @@ public:
         auto& bridge = app.keep(std::make_unique<tp::DesktopAndroidBridge>(lister));
         app.engine().services().packages = lister;
         app.engine().services().android = &bridge;
-        engine_ = &app.engine();
-        game::JarLoader::Bind(*engine_);
-    }
-
-    void shutdown() override {
-        if (engine_) game::JarLoader::Unbind(*engine_);
     }
 
     // Banner images still being decoded count as downloads still coming in.
     size_t in_flight() const override { return tp::ImageDecodeQueue::decoding(); }
-
-private:
-    tp::Engine* engine_ = nullptr;
 };
 
 }  // namespace

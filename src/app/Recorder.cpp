@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/ParseNumber.h"
+#include "app/RunnerCommands.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
@@ -59,47 +60,25 @@ std::optional<std::string> unbase64(std::string_view text) {
     return out;
 }
 
-// Error texts keep their spaces through the runner's word split.
-std::string percent_encode(std::string_view text) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c <= ' ' || c == '%' || c == 0x7f) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned v = 0;
-        if (i + 2 >= text.size()) return std::nullopt;
-        auto [p, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
-        if (ec != std::errc() || p != text.data() + i + 3) return std::nullopt;
-        out += static_cast<char>(v);
-        i += 2;
-    }
-    return out;
-}
-
-// A path as one shell word: quoted when it holds anything beyond the plain characters.
+// A path as one shell word on one line: quoted when it holds anything beyond the plain
+// characters, and a control byte (a newline would start a runnable line of the script) as $'\xHH'.
 std::string shell_word(const std::string& text) {
     const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-';
     });
     if (plain) return text;
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            out += "'\\''";
+        } else if (u < ' ' || u == 0x7f) {
+            out += std::string("'$'\\x") + kHex[u >> 4] + kHex[u & 15] + "''";
+        } else {
+            out += c;
+        }
+    }
     return out + "'";
 }
 
@@ -210,7 +189,7 @@ void Recorder::write_header() {
     line("dt " + shortest_fixed(runner_dt_));
     prefs_ = app_.prefs().entries();
     if (!prefs_.empty()) line("# The stored values the session started with.");
-    for (const auto& [key, value] : prefs_) line("prefs " + key + " " + std::to_string(value));
+    for (const auto& [key, value] : prefs_) line("prefs " + percent_encode(key) + " " + std::to_string(value));
     if (ads_) {
         const auto& s = ads_->settings();
         fill_ = s.fill;
@@ -230,7 +209,7 @@ void Recorder::write_header() {
     held_keys_ = in.held_keys();
     axes_ = in.axes();
     held_buttons_ = in.held_buttons();
-    for (auto& k : held_keys_) line("key " + k + " down");
+    for (auto& k : held_keys_) line("key " + key_word(k) + " down");
     for (auto& [name, v] : axes_) line("axis " + name + " " + shortest_fixed(v));
     for (auto& b : held_buttons_) line("hold " + b + " on");
     flush();
@@ -243,7 +222,14 @@ Recorder::AdState Recorder::ad_state() const {
 
 void Recorder::line(const std::string& text) {
     close_frame_line();
-    out_ << text << '\n';
+    // Each value is escaped where it is written; a line break that got past that stays in its line.
+    for (char c : text) {
+        if (c == '\n' || c == '\r')
+            out_ << (c == '\n' ? "%0A" : "%0D");
+        else
+            out_ << c;
+    }
+    out_ << '\n';
 }
 
 void Recorder::note(std::string_view text) {
@@ -300,7 +286,7 @@ void Recorder::watch_between_frames() {
     if (prefs != prefs_) {
         for (const auto& [key, value] : prefs)
             if (!std::binary_search(prefs_.begin(), prefs_.end(), std::pair(key, value)))
-                line("prefs " + key + " " + std::to_string(value));
+                line("prefs " + percent_encode(key) + " " + std::to_string(value));
         prefs_ = std::move(prefs);
     }
     if (ads_) {
@@ -328,12 +314,12 @@ void Recorder::watch_between_frames() {
     std::set<std::string, std::less<>> tapped;
     for (const auto& k : in.queued_keys_down()) {
         if (in.held_keys().count(k) && !held_keys_.count(k)) continue;  // written as held below
-        if (tapped.insert(k).second) line("key " + k);
+        if (tapped.insert(k).second) line("key " + key_word(k));
     }
     for (const auto& k : in.held_keys())
-        if (!held_keys_.count(k)) line("key " + k + " down");
+        if (!held_keys_.count(k)) line("key " + key_word(k) + " down");
     for (const auto& k : held_keys_)
-        if (!in.held_keys().count(k)) line("key " + k + " up");
+        if (!in.held_keys().count(k)) line("key " + key_word(k) + " up");
     held_keys_ = in.held_keys();
     for (const auto& [name, v] : in.axes()) {
         auto it = axes_.find(name);

@@ -53,6 +53,51 @@ std::optional<int32_t> parse_int(const std::string& s) {
     return v;
 }
 
+std::string percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c <= ' ' || c == '%' || c == 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        unsigned v = 0;
+        if (i + 2 >= text.size()) return std::nullopt;
+        auto [p, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
+        if (ec != std::errc() || p != text.data() + i + 3) return std::nullopt;
+        out += static_cast<char>(v);
+        i += 2;
+    }
+    return out;
+}
+
+std::string key_word(std::string_view name) {
+    std::string out;
+    for (const char c : percent_encode(name)) out += c == '_' ? std::string("%5F") : std::string(1, c);
+    for (size_t at = 0; (at = out.find("%20", at)) != std::string::npos;) out.replace(at, 3, "_");
+    return out;
+}
+
+std::optional<std::string> key_name(std::string_view word) {
+    std::string spaced(word);
+    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    return percent_decode(spaced);
+}
+
 std::optional<long> frame_count(ScriptRunner& runner, const CommandArgs& args, double dt) {
     const bool wait = args[0] == "wait";
     if (args.size() != 2) {
@@ -121,12 +166,14 @@ void press(ScriptRunner& r, const CommandArgs& args) {
 
 void key(ScriptRunner& r, const CommandArgs& args) {
     tp::Input& in = r.app().engine().input();
-    if (args.size() == 3 && (args[2] == "down" || args[2] == "up")) {
-        // Held from now on (a driving key), or let go.
-        if (args[2] == "down") in.queue_key_down(args[1]);
-        return in.set_key_held(args[1], args[2] == "down");
-    }
-    if (want(r, args, 2, "key NAME [down|up]")) in.queue_key_down(args[1]);
+    const bool held = args.size() == 3 && (args[2] == "down" || args[2] == "up");
+    if (!held && !want(r, args, 2, "key NAME [down|up] (a space in NAME is _, as in Left_Shift)")) return;
+    const std::optional<std::string> name = key_name(args[1]);
+    if (!name || name->empty()) return r.error("key names write % as %25 and _ as %5F: " + args[1]);
+    if (!held) return in.queue_key_down(*name);
+    // Held from now on (a driving key), or let go.
+    if (args[2] == "down") in.queue_key_down(*name);
+    in.set_key_held(*name, args[2] == "down");
 }
 
 void axis(ScriptRunner& r, const CommandArgs& args) {
@@ -167,13 +214,16 @@ void scroll(ScriptRunner& r, const CommandArgs& args) {
 }
 
 void prefs(ScriptRunner& r, const CommandArgs& args) {
+    // A recording writes a stored key that is not one plain word with %XX escapes.
+    const std::optional<std::string> key = args.size() >= 2 ? percent_decode(args[1]) : std::nullopt;
+    if (args.size() >= 2 && (!key || key->empty())) return r.error("prefs keys write % as %25: " + args[1]);
     if (args.size() == 2) {
-        auto v = r.app().prefs().find(args[1]);
+        auto v = r.app().prefs().find(*key);
         r.print("prefs " + args[1] + (v ? " = " + std::to_string(*v) : std::string(" unset")));
     } else if (args.size() == 3) {
         auto v = parse_int(args[2]);
         if (!v) return r.error("prefs values are 32-bit whole numbers");
-        r.app().prefs().set_int(args[1], *v);
+        r.app().prefs().set_int(*key, *v);
     } else {
         r.error("usage: prefs KEY [VALUE]");
     }

@@ -46,4 +46,13 @@ inline constexpr double kMaxScriptSeconds = 86400;
 inline constexpr double kMaxPointerPixels = 1e6;
 std::optional<int32_t> parse_int(const std::string& text);
 
+// Any text as one script word: blanks, control bytes and `%` as %XX (a download's URL and error,
+// a stored key), and back; nullopt for a `%` not followed by two hex digits.
+std::string percent_encode(std::string_view text);
+std::optional<std::string> percent_decode(std::string_view word);
+// A key's name as one script word: a space is `_` ("Left Shift" is `Left_Shift`, "Keypad 1"
+// `Keypad_1`), `_` is %5F and the rest as percent_encode. Every name there and back.
+std::string key_word(std::string_view name);
+std::optional<std::string> key_name(std::string_view word);
+
 }  // namespace app

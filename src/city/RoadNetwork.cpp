@@ -144,6 +144,11 @@ void RoadNetwork::build_connectors() {
         arriving[static_cast<size_t>(lanes_[i].node)].push_back(static_cast<int>(i));
     }
     street_next_.assign(streets, {});
+    // The connectors are appended while the street lanes are read: room for all of them first, so
+    // the references into lanes_ stay valid.
+    size_t connectors = 0;
+    for (size_t n = 0; n < graph_.nodes.size(); ++n) connectors += arriving[n].size() * leaving[n].size();
+    lanes_.reserve(streets + connectors);
     for (size_t n = 0; n < graph_.nodes.size(); ++n) {
         for (int in : arriving[n]) {
             const Lane& a = lanes_[static_cast<size_t>(in)];

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/AdmobManager.h"
-#include "ads/LoadedScene.h"
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
+#include "game/RunSingleton.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -35,12 +35,14 @@ constexpr double kCoinTickSeconds = 0.01;
 
 void MainMenu::awake() {
     engine().time().time_scale = 1.0f;
-    Instance = this;
+    set_run_instance(*this);
+    Rewards::of(engine()).register_receiver(*this);
     if (tp::Device* d = device(*this)) d->set_keep_screen_awake(true);
 }
 
 void MainMenu::on_destroy() {
-    if (Instance == this) Instance = nullptr;
+    clear_run_instance(*this);
+    Rewards::of(engine()).unregister_receiver(*this);
 }
 
 void MainMenu::start() {
@@ -86,7 +88,7 @@ void MainMenu::play(const tp::AudioClipPtr& clip) {
 }
 
 void MainMenu::reset_main_banners() {
-    if (IAS_Manager::Instance) IAS_Manager::Instance->ResetMainBanners();
+    if (IAS_Manager* promo = IAS_Manager::of(*this)) promo->ResetMainBanners();
 }
 
 bool MainMenu::CarIsLocked(int no) {
@@ -130,7 +132,7 @@ void MainMenu::ShowCarsInGarage(int No) {
 
 void MainMenu::MainMenuToGarage() {
     MainMenuToGarage2();
-    if (AdmobManager::instance) AdmobManager::instance->ShowInterstitial();
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowInterstitial();
 }
 
 void MainMenu::MainMenuToGarage2() {
@@ -243,27 +245,32 @@ void MainMenu::OffThis() {
     show(coinImage, CarIsLocked(TempNo));
 }
 
-void MainMenu::write_reward_markers(int car, int fuel, int coins) {
-    game::write_reward_markers(prefs(*this), car, fuel, coins);
-}
-
 void MainMenu::WatchVideoAdForFreeCar() {
-    write_reward_markers(1, 0, 0);
-    if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
+    Rewards::of(engine()).write_markers(1, 0, 0);
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowRewardBasedVideo();
 }
 
 void MainMenu::WatchVideoAdForFreeCoin() {
-    write_reward_markers(0, 0, 1);
-    if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
+    Rewards::of(engine()).write_markers(0, 0, 1);
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowRewardBasedVideo();
+}
+
+MainMenu* MainMenu::of(tp::Engine& engine) {
+    return run_instance<MainMenu>(engine);
+}
+
+void MainMenu::receive_reward(Reward reward) {
+    if (reward == Reward::Car) RewardForCar();
+    if (reward == Reward::Coins) RewardedcOINS();
 }
 
 void MainMenu::RewardForCar() {
     auto& store = prefs(*this);
     store.add_int(keys::kTotoalWatchedVideos, 1);
     ShowCarsInGarage(TempNo);
-    if (AdmobManager::instance) {
-        AdmobManager::instance->RequestRewardedVideo();
-        AdmobManager::instance->RequestRewardedInterstitialVideo();
+    if (AdmobManager* ads = AdmobManager::of(*this)) {
+        ads->RequestRewardedVideo();
+        ads->RequestRewardedInterstitialVideo();
     }
 }
 

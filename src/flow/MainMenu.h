@@ -2,8 +2,9 @@
 // rate and more-games links, the garage with its seven cars and their unlock rules (coins or
 // watched videos), the video rewards offered there, and the background load of the gameplay scene.
 // Depends on: platform core/ui/audio, the store (game/PersistentKeys.h), the advert manager and the
-// promotion manager (both reached through their static instances, tested before use).
-// Limits: one per loaded menu scene; `Instance` is valid only while that scene is loaded. Fields are
+// promotion manager (both reached through the engine's run state, tested before use). It is the
+// advert manager's RewardReceiver while its scene is loaded.
+// Limits: one per loaded menu scene; of(engine) is valid only while that scene is loaded. Fields are
 // filled in by the scene builder; any widget left unset is skipped.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Rewards.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
@@ -27,7 +29,7 @@ class Text;
 
 namespace game {
 
-class MainMenu : public tp::Component, public tp::Inspectable {
+class MainMenu : public tp::Component, public tp::Inspectable, public RewardReceiver {
 public:
     static constexpr int kCarCount = 7;
     static constexpr int kCoinsPerCarStep = 2000;  // car n costs n x 2000 coins...
@@ -36,7 +38,7 @@ public:
     static constexpr int kGameplayScene = 2;
 
     // The controller of the loaded menu scene, or null.
-    static inline MainMenu* Instance = nullptr;
+    static MainMenu* of(tp::Engine& engine);
 
     // Scene objects and widgets.
     std::array<tp::GameObject*, kCarCount> DummyCars{};
@@ -106,6 +108,9 @@ public:
     // The coin video's reward in the menu: kCoinVideoReward coins, credited at once and counted up
     // on CoinText. Rewards that arrive while a count-up runs add to it; none is lost.
     void RewardedcOINS();
+    // The reward dispatch's way in: a car or coins; fuel is never offered here.
+    void receive_reward(Reward reward) override;
+    tp::GameObject* advert_loading_panel() const override { return loading_advert_panel; }
 
     // Inside the controller.
     bool CarIsLocked(int no);
@@ -123,7 +128,6 @@ private:
     void play(const tp::AudioClipPtr& clip);
     void start_gameplay_load();
     void reset_main_banners();
-    void write_reward_markers(int car, int fuel, int coins);
     void coins_anim();
     void show_cash(int cash);
 

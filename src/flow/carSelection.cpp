@@ -8,10 +8,10 @@
 #include <glm/glm.hpp>
 
 #include "ads/AdmobManager.h"
-#include "ads/LoadedScene.h"
 #include "game/Coins.h"
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
+#include "game/RunSingleton.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -64,14 +64,18 @@ void carSelection::show(tp::GameObject* object, bool on) {
 bool carSelection::shown(const tp::GameObject* object) { return object && object->active_in_hierarchy(); }
 
 void carSelection::awake() {
-    Instance = this;
+    set_run_instance(*this);
+    Rewards::of(engine()).register_receiver(*this);
+    DriveEvents::attach(engine(), *this);
     // The HUD's counter follows the wallet while this controller lives.
     Coins::of(*this).on_balance_changed = [this](int cash) { set_text(cashCounter, std::to_string(cash)); };
     if (tp::Device* d = device(*this)) d->set_keep_screen_awake(true);
 }
 
 void carSelection::on_destroy() {
-    if (Instance == this) Instance = nullptr;
+    clear_run_instance(*this);
+    Rewards::of(engine()).unregister_receiver(*this);
+    DriveEvents::detach(engine(), *this);
     Coins& coins = Coins::of(*this);
     coins.on_balance_changed = nullptr;
     coins.settle();
@@ -89,7 +93,7 @@ void carSelection::start() {
     count = TotalFuel;
     show(MainMenuPanel, true);
     show(MainCamera, false);
-    clear_car_and_fuel_markers(store);
+    Rewards::of(engine()).clear_car_and_fuel();
     ValueToMinus = 1.0f / static_cast<float>(TotalFuel);
     CarStatPanel = CarSelection ? CarSelection->child(1) : nullptr;
     DirectPlay();
@@ -143,7 +147,7 @@ void carSelection::LoadingOff() {
 }
 
 void carSelection::LoadInterstitial() {
-    if (AdmobManager::instance) AdmobManager::instance->RequestInterstitial(false);
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->RequestInterstitial(false);
 }
 
 void carSelection::UpdateCash(int Amount) {
@@ -195,7 +199,7 @@ void carSelection::FuelEndWindow() {
     set_fill(fill_img_on_panel, 0.0f);
     show(Gameplay, false);
     set_player_frozen(true);
-    if (AdmobManager::instance) AdmobManager::instance->ShowInterstitial();
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowInterstitial();
     reset_main_banners();
 }
 
@@ -223,9 +227,9 @@ void carSelection::RewardedFuel() {
     show(VideoIconFor2xFuel, false);
     auto& store = prefs(*this);
     store.add_int(keys::kTotoalWatchedVideos, 1);
-    if (AdmobManager::instance) {
-        AdmobManager::instance->RequestRewardedVideo();
-        AdmobManager::instance->RequestRewardedInterstitialVideo();
+    if (AdmobManager* ads = AdmobManager::of(*this)) {
+        ads->RequestRewardedVideo();
+        ads->RequestRewardedInterstitialVideo();
     }
 }
 
@@ -352,14 +356,13 @@ void carSelection::OpenVideoPanelCar() {
 
 void carSelection::CloseVideoPanel() {
     show(VideoADPanel, false);
-    auto& store = prefs(*this);
-    clear_car_and_fuel_markers(store);
+    Rewards::of(engine()).clear_car_and_fuel();
     engine().time().time_scale = 1.0f;
 }
 
 void carSelection::show_video_for(int car, int fuel, int coins) {
-    write_reward_markers(prefs(*this), car, fuel, coins);
-    if (AdmobManager::instance) AdmobManager::instance->ShowRewardBasedVideo();
+    Rewards::of(engine()).write_markers(car, fuel, coins);
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowRewardBasedVideo();
 }
 
 void carSelection::WatchVideoAdForFreeFuel() {
@@ -373,15 +376,23 @@ void carSelection::RewardCoinsAfterclaim() { WatchVideoAdForFreeCar(); }
 
 void carSelection::RewardCoins() { show_video_for(0, 0, 1); }
 
+carSelection* carSelection::of(tp::Engine& engine) { return run_instance<carSelection>(engine); }
+
+void carSelection::receive_reward(Reward reward) {
+    if (reward == Reward::Car) RewardForCar();
+    if (reward == Reward::Fuel) RewardedFuel();
+    if (reward == Reward::Coins) RewardedcOINS();
+}
+
 void carSelection::RewardForCar() {
     auto& store = prefs(*this);
     store.add_int(keys::kTotoalWatchedVideos, 1);
     Locking();
     // Before any locked car's entry was opened there is no car whose progress the bar shows.
     if (noForVideo > 0) show_video_progress(store.get_int(keys::kTotoalWatchedVideos, 0));
-    if (AdmobManager::instance) {
-        AdmobManager::instance->RequestRewardedVideo();
-        AdmobManager::instance->RequestRewardedInterstitialVideo();
+    if (AdmobManager* ads = AdmobManager::of(*this)) {
+        ads->RequestRewardedVideo();
+        ads->RequestRewardedInterstitialVideo();
     }
 }
 
@@ -406,6 +417,15 @@ tp::Routine carSelection::coin_reward_routine() {
 }
 
 void carSelection::CoinsAnim() { Coins::of(*this).add_one(); }
+
+void carSelection::on_coin_taken() {
+    if (source && pickUp) source->play_one_shot(pickUp, 1.0f);
+}
+
+void carSelection::on_coin_glow(int stage) {
+    if (stage == 2) show(coinGet2, true);
+    if (stage == 3) show(coinGet3, true);
+}
 
 void carSelection::off() {
     show(coinGet, false);
@@ -518,7 +538,7 @@ void carSelection::set_player_frozen(bool frozen) {
 }
 
 void carSelection::reset_main_banners() {
-    if (IAS_Manager::Instance) IAS_Manager::Instance->ResetMainBanners();
+    if (IAS_Manager* promo = IAS_Manager::of(*this)) promo->ResetMainBanners();
 }
 
 void carSelection::inspect(std::vector<tp::StateField>& out) const {

@@ -6,8 +6,9 @@
 // and the reset, boost, fly, siren, home and store buttons.
 // Depends on: platform core/ui/audio/physics, the store (game/PersistentKeys.h), the driven car's
 // ControlsSwitcher and policeSirens, the advert manager and the promotion manager (both reached
-// through their static instances, tested before use).
-// Limits: one per loaded gameplay scene; `Instance` is valid only while that scene is loaded.
+// through the engine's run state, tested before use). It is the advert manager's RewardReceiver
+// while its scene is loaded.
+// Limits: one per loaded gameplay scene; of(engine) is valid only while that scene is loaded.
 // Fields are filled in by the scene builder; a widget left unset is skipped.
 #pragma once
 
@@ -20,6 +21,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
+#include "game/DriveEvents.h"
+#include "game/Rewards.h"
 #include "platform/core/Inspect.h"
 
 namespace tp {
@@ -34,7 +37,7 @@ namespace game {
 class ControlsSwitcher;
 class policeSirens;
 
-class carSelection : public tp::Component, public tp::Inspectable {
+class carSelection : public tp::Component, public tp::Inspectable, public RewardReceiver, public DriveEvents {
 public:
     static constexpr int kCarCount = 7;
     static constexpr int kMaxRespawnPoints = 6;
@@ -44,7 +47,7 @@ public:
     static constexpr float kLowFuel = 0.15f;       // bar fill at which the warning starts
 
     // The controller of the loaded gameplay scene, or null.
-    static inline carSelection* Instance = nullptr;
+    static carSelection* of(tp::Engine& engine);
 
     // Cars and cameras.
     std::array<tp::GameObject*, kCarCount> PlayerPrefabs{};
@@ -154,6 +157,9 @@ public:
     void RewardCoins();
     void RewardForCar();
     void RewardedcOINS();
+    // The reward dispatch's way in.
+    void receive_reward(Reward reward) override;
+    tp::GameObject* advert_loading_panel() const override { return loading_advert_panel; }
     void CoinsAnim();  // one coin: "Cash" + 1 and the counter shows it
     void off();
 
@@ -169,6 +175,14 @@ public:
     void RateUs();
     void MoreGames();
     void WarningOff();
+
+    // What the driven car tells the drive.
+    void on_coin_taken() override;
+    void on_coin_glow(int stage) override;
+    void on_coin_glow_over() override { off(); }
+    void on_fell_into_water() override { DroppedIntoWater(); }
+    void on_siren_switched(bool on) override { show(SirenOffPng, on); }
+    tp::GameObject* driven_vehicle() const override { return Player; }
 
     // The driven car's mode switcher, or null.
     ControlsSwitcher* switcher() const;

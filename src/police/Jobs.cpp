@@ -188,7 +188,7 @@ bool Jobs::start_job(Kind kind) {
         float route_len = 0.0f;
         net.route(at, where, &route_len);
         ends_at_ = now_ + std::clamp(static_cast<double>(route_len) / 9.0 + 10.0, 30.0, 60.0);
-        show_text("RADIO: Help needed " + way + " of you. Get to the beacon!");
+        show_text("RADIO: Help needed " + way + " of you: to the beacon!");
     }
     if (radio && radio_clip) radio->play_one_shot(radio_clip);
     log_event("police_job_start", "start");
@@ -249,7 +249,7 @@ void Jobs::step_pursuit(float dt) {
         c->flee = true;
         c->cruise = suspect_speed_;
         c->accel_max = 5.0f + 0.5f * static_cast<float>(level);
-        show_text("Pursuit! Stop the suspect before it gets away.");
+        show_text("It flees! Block it or ram it. Level " + std::to_string(level));
     }
     // In the water, or wrecked: caught. Held still by the police car (blocked, or landed in front
     // of it): caught after kHeldSeconds.

@@ -22,7 +22,7 @@ void IAS_Handler::start() {
 
 void IAS_Handler::update() {
     if (!textureSet) LoadTexture();
-    IAS_Manager* m = IAS_Manager::Instance;
+    IAS_Manager* m = IAS_Manager::of(*this);
     if (!m) return;
     const float t = backscreen_ad ? m->BackscreenLastUpdated() : m->MainLastUpdated();
     if (LastUpdated <= t) {
@@ -32,7 +32,7 @@ void IAS_Handler::update() {
 }
 
 void IAS_Handler::LoadTexture() {
-    IAS_Manager* m = IAS_Manager::Instance;
+    IAS_Manager* m = IAS_Manager::of(*this);
     if (!m) return;
     if (!(backscreen_ad ? m->Backscreen_IASReady() : m->Main_IASReady())) return;
     if (!m->GetAdTexture(bannerID, backscreen_ad)) return;
@@ -60,7 +60,7 @@ bool IAS_Handler::link_openable(std::string_view url) {
 
 void IAS_Handler::FncBtnPress() {
     tp::log(game_object().name + ": I am clicked.");
-    IAS_Manager* m = IAS_Manager::Instance;
+    IAS_Manager* m = IAS_Manager::of(*this);
     if (!m || !(backscreen_ad ? m->Backscreen_IASReady() : m->Main_IASReady())) return;
     const std::string url = m->GetAdURL(bannerID, backscreen_ad);
     if (url.empty()) return;

@@ -1,7 +1,7 @@
 // IAS_Handler: one promotion banner on screen. Sits on a raw image widget, shows banner `bannerID`
 // (1-based) of the main or the backscreen set, reloads by itself in the frame after its set was
 // loaded again, and opens the banner's link when its button is tapped.
-// Depends on: IAS_Manager::Instance, the device (open URL), tp::RawImage on the same object.
+// Depends on: the live IAS_Manager, the device (open URL), tp::RawImage on the same object.
 // Limits: a link is opened only when it is http, https or the store's market:// scheme.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
+#include "game/RunSingleton.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -14,7 +15,7 @@
 
 namespace game {
 
-IAS_Manager* IAS_Manager::Instance = nullptr;
+IAS_Manager* IAS_Manager::of(tp::Engine& engine) { return run_instance<IAS_Manager>(engine); }
 
 namespace {
 
@@ -35,22 +36,21 @@ tp::WebRequest web_get(tp::Engine& engine, std::string url, tp::RequestOptions o
 
 IAS_Manager::~IAS_Manager() {
     decoder_.reset();  // waits for an image being decoded
-    if (Instance == this) Instance = nullptr;
+    clear_run_instance(*this);
 }
 
 void IAS_Manager::awake() {
-    Instance = this;
+    set_run_instance(*this);
     DebugLog("IAS Manager is awake!");
     const tp::Settings& s = settings(*this);
     if (IAS_AdURL.empty()) IAS_AdURL = s.promo_feed_url;
     if (IAS_AdURL_Backscreen.empty()) IAS_AdURL_Backscreen = s.promo_backscreen_feed_url;
     const tp::Device* d = device(*this);
     cache_ = BannerCache(d ? d->data_dir : std::filesystem::path());
-    if (!JarLoader::BoundTo(engine())) JarLoader::Bind(engine());
 }
 
 void IAS_Manager::on_destroy() {
-    if (Instance == this) Instance = nullptr;
+    clear_run_instance(*this);
 }
 
 void IAS_Manager::start() {
@@ -378,8 +378,8 @@ void IAS_Manager::CleanOldCacheData() {
 void IAS_Manager::UpdateInstalledPackages() {
     DebugLog("Updating Installed packages!");
     _InstalledApps.clear();
-    const std::string a = JarLoader::GetPackageList("com.quillon.");
-    const std::string b = JarLoader::GetPackageList("com.dravik.");
+    const std::string a = JarLoader::GetPackageList(engine(), "com.quillon.");
+    const std::string b = JarLoader::GetPackageList(engine(), "com.dravik.");
     if (a.empty() && b.empty()) {
         DebugLog("Installed package list was null or empty!");
         return;

@@ -1,8 +1,8 @@
 // IAS_Manager: the cross-promotion manager. Downloads the promotion feed, chooses the main set (one
 // banner per screen, rotating) and the backscreen set (a few banners in random order, one per
 // app), leaves out installed games, loads the banner images through a memory and a disk cache, and
-// hands textures and links to the banner widgets (IAS_Handler). Instance is the most recently
-// created manager; callers test it before use.
+// hands textures and links to the banner widgets (IAS_Handler). of(engine) is the most recently
+// created manager of that engine; callers test it before use.
 // Depends on: web client, image decoding, the store, JarLoader (installed apps), the device's data
 // directory. Limits: one request in flight per set; a set whose routine ends early stays not ready
 // for this manager; most messages go to the silent DebugLog hook.
@@ -34,7 +34,8 @@ public:
     IAS_Manager() = default;
     ~IAS_Manager() override;
 
-    static IAS_Manager* Instance;
+    static IAS_Manager* of(tp::Engine& engine);
+    static IAS_Manager* of(const tp::Component& c) { return of(c.engine()); }
 
     std::string BundleID = "com.Quillon.Tarpeth";
     std::map<std::string, int32_t> CachedURLs;

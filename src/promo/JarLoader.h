@@ -1,8 +1,8 @@
-// JarLoader: the bridge to the package-lister plug-in on the Android side. Its state is static and
-// kept for the whole run; its operations are static too. Without an Android runtime (the desktop)
-// attaching fails and every answer is the empty one, so nothing counts as installed.
-// Depends on: tp::AndroidBridge (engine services). Limits: main thread only; the engine is the one
-// the last manager bound (a new engine starts a new run: handles and ScriptReady are reset).
+// JarLoader: the bridge to the package-lister plug-in on the Android side. Its state lives in the
+// engine's run state (one per engine, gone with it); its operations take the engine. Without an
+// Android runtime (the desktop) attaching fails and every answer is the empty one, so nothing
+// counts as installed.
+// Depends on: tp::AndroidBridge (engine services). Limits: main thread only.
 #pragma once
 
 #include <optional>
@@ -20,34 +20,30 @@ namespace game {
 
 class JarLoader : public tp::Component {
 public:
-    static bool LoggingEnabled;
-    static bool ScriptReady;
-    static std::optional<tp::JavaRef> ActivityContext;
-    static std::optional<tp::JavaRef> JavaClass;
+    // What the bridge keeps for one run.
+    struct State {
+        explicit State(tp::Engine& e) : engine(e) {}
+        tp::Engine& engine;
+        bool LoggingEnabled = false;
+        bool ScriptReady = false;
+        std::optional<tp::JavaRef> ActivityContext;
+        std::optional<tp::JavaRef> JavaClass;
+        bool creating = false;  // GetInstance is adding the bridge object
+        JarLoader* live = nullptr;
+    };
+    static State& state(tp::Engine& engine);
 
     void awake() override;
     void on_destroy() override;
 
-    static void GetInstance();
-    static std::string GetPackageList(const std::string& searchString);
-    static int32_t GetDensity();
-    static void DisplayToastMessage(const std::string& inString);
-    static void CancelToastMessage();
-    static void DebugLog(std::string_view Message);
-
-    // The engine whose bridge and scenes the static operations use. Binding starts a new run (the
-    // handles and ScriptReady are cleared); the host binds at start and unbinds before the engine
-    // goes. A manager binds its own engine if nothing else has.
-    static void Bind(tp::Engine& engine);
-    static void Unbind(const tp::Engine& engine);
-    static bool BoundTo(const tp::Engine& engine) { return engine_ == &engine; }
+    static void GetInstance(tp::Engine& engine);
+    static std::string GetPackageList(tp::Engine& engine, const std::string& searchString);
+    static int32_t GetDensity(tp::Engine& engine);
+    static void DisplayToastMessage(tp::Engine& engine, const std::string& inString);
+    static void CancelToastMessage(tp::Engine& engine);
+    static void DebugLog(tp::Engine& engine, std::string_view Message);
 
     static constexpr float kDesktopScreenDpi = 96.0f;
-
-private:
-    static tp::Engine* engine_;
-    static bool creating_;
-    static JarLoader* live_;
 };
 
 }  // namespace game

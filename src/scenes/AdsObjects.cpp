@@ -180,9 +180,9 @@ void build_test_panel(tp::Scene& scene) {
 void reserve_banner_slot(tp::Scene& scene, tp::Canvas& canvas) {
     BannerAdSizes size = BannerAdSizes::StandardBanner_320x50;
     tp::AdPosition position = tp::AdPosition::Top;
-    if (AdmobManager::instance) {
-        size = AdmobManager::instance->bannerAdsize;
-        position = AdmobManager::instance->bannerAdPosition;
+    if (AdmobManager* live = AdmobManager::of(scene.engine())) {
+        size = live->bannerAdsize;
+        position = live->bannerAdPosition;
     } else if (const tp::Settings* s = scene.engine().services().settings) {
         if (s->ads.banner_size >= 0 && s->ads.banner_size <= 5) size = static_cast<BannerAdSizes>(s->ads.banner_size);
         position = tp::parse_ad_position(s->ads.banner_position).value_or(position);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -114,29 +115,34 @@ W& at(W& w, const HudSpot& s) {
 }
 
 constexpr float kGap = 12, kEdge = 24;
-const HudSpot kGasSpot = spot(kBottomRight, {-kEdge, -kEdge}, {150, 170});
-const HudSpot kBrakeSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge}, {140, 140});
-const HudSpot kLeftSpot = spot(kBottomLeft, {kEdge, -kEdge}, {140, 140});
-const HudSpot kRightSpot = spot(kBottomLeft, {kEdge + 140 + kGap, -kEdge}, {140, 140});
-const HudSpot kFlySpot = spot(kBottomRight, {-kEdge, -kEdge - 170 - kGap}, {150, 120});
-const HudSpot kBoostSpot = spot(kBottomRight, {-kEdge - 150 - kGap, -kEdge - 140 - kGap}, {140, 100});
-const HudSpot kResetSpot = spot(kBottomLeft, {kEdge, -kEdge - 140 - kGap}, {130, 96});
-const HudSpot kSirenSpot = spot(kBottomLeft, {kEdge + 130 + kGap, -kEdge - 140 - kGap}, {130, 96});
+// The driving controls: the thumbs' corners, 120 px targets, stacked up from the bottom edge.
+const HudSpot kLeftSpot = spot(kBottomLeft, {kEdge, -kEdge}, {120, 120});
+const HudSpot kRightSpot = spot(kBottomLeft, {kEdge + 120 + kGap, -kEdge}, {120, 120});
+const HudSpot kResetSpot = spot(kBottomLeft, {kEdge, -kEdge - 120 - kGap}, {120, 96});
+const HudSpot kSirenSpot = spot(kBottomLeft, {kEdge + 120 + kGap, -kEdge - 120 - kGap}, {120, 96});
+const HudSpot kGasSpot = spot(kBottomRight, {-kEdge, -kEdge}, {130, 150});
+const HudSpot kFlySpot = spot(kBottomRight, {-kEdge, -kEdge - 150 - kGap}, {130, 120});
+const HudSpot kBrakeSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge}, {120, 120});
+const HudSpot kHandbrakeSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge - 120 - kGap}, {120, 120});
+// Over the hand brake; upright over FLY, clear of the view ahead.
+const HudSpot kBoostSpot = spot(kBottomRight, {-kEdge - 130 - kGap, -kEdge - 2 * (120 + kGap)}, {120, 96},
+                                kBottomRight, {-kEdge, -kEdge - 150 - 120 - 2 * kGap}, {130, 96});
 constexpr vec2 kSmall{96, 96};
 HudSpot top_button(int from_right) {
     return spot(kTopRight, {-kEdge - static_cast<float>(from_right) * (96 + 10), 20}, kSmall);
 }
-const HudSpot kFuelSpot = spot(kTopLeft, {kEdge, 20}, {380, 96}, kTopLeft, {kEdge, 128}, {380, 96});
-const HudSpot kTwiceSpot = spot(kTopLeft, {kEdge, 128}, {170, 96}, kTopLeft, {kEdge, 20}, {170, 96});
-const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {240, 96}, kTopRight, {-kEdge, 128}, {240, 96});
+// Slim read-outs: the fuel and the coins need no more than a line.
+const HudSpot kFuelSpot = spot(kTopLeft, {kEdge, 20}, {300, 56}, kTopLeft, {kEdge, 128}, {300, 56});
+const HudSpot kTwiceSpot = spot(kTopLeft, {kEdge, 88}, {130, 96}, kTopLeft, {kEdge, 20}, {130, 96});
+const HudSpot kCashSpot = spot(kTopRight, {-kEdge, 128}, {200, 56}, kTopRight, {-kEdge, 128}, {200, 56});
 const HudSpot kFreeCoinsSpot =
-    spot(kTopRight, {-kEdge - 240 - kGap, 128}, {150, 96}, kTopRight, {-kEdge, 236}, {150, 96});
-const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 236}, {384, 96});
-const HudSpot kSpeedSpot =
-    spot(kBottom, {0, -kEdge}, {220, 64}, kBottom, {0, -kEdge - 170 - kGap - 90}, {220, 64});
-// The hint sits clear of the car: in the second row between 2X FUEL and the free coins, or upright
-// under the top rows, over the view ahead.
-const HudSpot kHintSpot = spot(kTopLeft, {kEdge + 170 + kGap, 128}, {636, 96}, kTop, {0, 348}, {640, 110});
+    spot(kTopRight, {-kEdge - 200 - kGap, 128}, {110, 96}, kTopRight, {-kEdge, 196}, {110, 96});
+const HudSpot kPromoSpot = spot(kTop, {-10, 20}, {384, 96}, kTopLeft, {kEdge, 196}, {384, 96});
+// Bottom centre between the thumbs, under the car; the hint over it, or upright under the top
+// rows: never over the road ahead and the car.
+const HudSpot kSpeedSpot = spot(kBottom, {0, -kEdge}, {150, 48}, kBottom, {0, -kEdge}, {144, 48});
+const HudSpot kHintSpot =
+    spot(kBottom, {0, -kEdge - 48 - 10}, {500, 60}, kTop, {0, 304}, {640, 60});
 
 }  // namespace
 
@@ -157,6 +163,7 @@ void build_driving_controls(GameObject& hud, carSelection& cs) {
     hud_button(hud, "Right", ">", kRightSpot, kGrey, nullptr);
     hud_button(hud, "Gas", "GAS", kGasSpot, kGreen, nullptr);
     hud_button(hud, "Brake", "BRAKE", kBrakeSpot, kRed, nullptr);
+    hud_button(hud, "Handbrake", "DRIFT", kHandbrakeSpot, kRed, nullptr);  // held, as Space
     hud_button(hud, "Fly", "FLY", kFlySpot, kBlue, [&cs] {
         cs.Fly();
         // The jet exhausts follow the wings.
@@ -187,7 +194,7 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
     // The camera button cycles the car's two views and the follow camera, which is on at first.
     auto& cam_button = hud_button(hud, "NextCamera", "CAM", top_button(1), kGrey, nullptr);
     auto& views = cam_button.game_object().add_component<CameraSwitch>();
-    views.CS = &cs;
+    views.drive = &cs;
     views.objects = {nullptr, nullptr, follow_camera};
     views.cams = views.objects;
     views.currentActiveObject = 2;
@@ -201,11 +208,14 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
 
 void build_speedometer(GameObject& hud) {
     // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
-    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 40, Color::white(), true),
+    at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 24, Color::white(), true),
        kSpeedSpot)
         .game_object()
         .add_component<Speedometer>()
-        .vehicle = [] { return carSelection::Instance ? carSelection::Instance->Player : nullptr; };
+        .vehicle = [&engine = hud.scene().engine()] {
+        const DriveEvents* drive = DriveEvents::of(engine);
+        return drive ? drive->driven_vehicle() : nullptr;
+    };
 }
 
 void build_fuel(GameObject& hud, carSelection& cs) {
@@ -213,14 +223,15 @@ void build_fuel(GameObject& hud, carSelection& cs) {
     GameObject& fuel = group(hud, "Fuel", kTopLeft, {0, 0}, {0, 0});
     at(*fuel.get_component<tp::Widget>(), kFuelSpot);
     fuel.add_component<tp::Panel>().color = kDark;
-    image(fuel, "FuelIcon", kTopLeft, {10, 16}, {44, 44}, Color::white(), "fuel");
-    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {64, 18}, {210, 30}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
+    image(fuel, "FuelIcon", kTopLeft, {8, 10}, {36, 36}, Color::white(), "fuel");
+    tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {52, 8}, {160, 24}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
     auto& blink = main_bar.game_object().add_component<tp::Animator>();
     blink.set_enabled(false);
     cs.fill_Image = &main_bar;
-    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {64, 58}, {210, 16}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
-    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {282, 8}, {92, 48}, 28, Color::green(), true);
-    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {310, 58}, {34, 34}, Color::red(), "warning");
+    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {52, 36}, {160, 12}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
+    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {216, 4}, {80, 48}, 28, Color::green(), true);
+    // Low fuel: the warning takes the fuel icon's place.
+    tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {8, 10}, {36, 36}, Color::red(), "warning");
     warn.game_object().set_active(false);
     cs.fuelImage = &warn.game_object();
     auto& twice = hud_button(hud, "OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
@@ -237,8 +248,8 @@ void build_coins(GameObject& canvas_obj, GameObject& hud, carSelection& cs) {
     GameObject& cash = group(canvas_obj, "CashCounterInGamePlay", kTopRight, {0, 0}, {0, 0});
     at(*cash.get_component<tp::Widget>(), kCashSpot);
     cash.add_component<tp::Panel>().color = kDark;
-    image(cash, "CoinIcon", kLeft, {12, 0}, {48, 48}, kGold, "coin");
-    cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-12, 0}, {160, 60}, 34, kGold, true);
+    image(cash, "CoinIcon", kLeft, {10, 0}, {40, 40}, kGold, "coin");
+    cs.cashCounter = &text(cash, "cashCounter", "0", kRight, {-10, 0}, {136, 52}, 32, kGold, true);
     cash.set_active(false);
     cs.CashCounterInGamePlay = &cash;
     hud_button(hud, "RewardCoins", "+200", kFreeCoinsSpot, kOrange, [&cs] { cs.RewardCoins(); });

@@ -142,16 +142,16 @@ void build_police_hud(tp::Scene&, GameplayBuild& b) {
     tp::GameObject* hud = b.controller ? b.controller->Gameplay : nullptr;
     if (!hud || !b.jobs || !b.traffic) return;
     auto hint_spot = [](tp::Widget& w) {
-        w.anchor(kTopLeft);
-        w.at({24 + 170 + 12, 128}, {636, 96});
-        upright(w, kTop, {0, 348}, {640, 110});
+        w.anchor(kBottom);
+        w.at({0, -24 - 48 - 10}, {500, 60});
+        upright(w, kTop, {0, 304}, {640, 60});
     };
     auto line = [&](const char* name, const char* text_name, Color back) -> tp::Text& {
         tp::GameObject& panel = hud->add_child(name);
         hint_spot(panel.add_component<tp::Panel>());
         panel.get_component<tp::Panel>()->color = back;
-        auto& t = text(panel, text_name, "", kCentre, {0, 0}, {0, 0}, 26, Color::white(), true);
-        t.stretch({14, 6});
+        auto& t = text(panel, text_name, "", kCentre, {0, 0}, {0, 0}, 22, Color::white(), true);
+        t.stretch({10, 4});
         panel.set_active(false);
         return t;
     };

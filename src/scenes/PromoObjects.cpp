@@ -11,7 +11,7 @@
 namespace game {
 
 IAS_Manager& add_promo_manager(tp::Scene& scene) {
-    if (IAS_Manager::Instance) return *IAS_Manager::Instance;
+    if (IAS_Manager* live = IAS_Manager::of(scene.engine())) return *live;
     tp::GameObject& o = scene.create_object("IAS_Manager");
     auto& manager = o.add_component<IAS_Manager>();
     // Every screen's rotation is kept, so each refresh and each launch shows the next game.

@@ -1,6 +1,6 @@
 #include "vehicles/CameraSwitch.h"
 
-#include "flow/carSelection.h"
+#include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Rendering.h"
@@ -9,8 +9,9 @@
 namespace game {
 
 void CameraSwitch::on_enable() {
-    if (!CS || !CS->Player) return;
-    controlsSwitcher = CS->Player->get_component<ControlsSwitcher>();
+    tp::GameObject* vehicle = drive ? drive->driven_vehicle() : nullptr;
+    if (!vehicle) return;
+    controlsSwitcher = vehicle->get_component<ControlsSwitcher>();
     if (!controlsSwitcher) return;
     const auto& views = controlsSwitcher->Cams;
     if (views.size() > objects.size() || views.size() > cams.size())

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "flow/carSelection.h"
 #include "game/Coins.h"
+#include "game/DriveEvents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -142,15 +142,15 @@ void ControlsSwitcher::Fly() {
 }
 
 void ControlsSwitcher::on_trigger_enter(tp::GameObject& other) {
-    carSelection* cs = carSelection::Instance;
+    DriveEvents* drive = DriveEvents::of(engine());
     if (other.tag == "Coin") {
-        if (cs && cs->source && cs->pickUp) cs->source->play_one_shot(cs->pickUp, 1.0f);
+        if (drive) drive->on_coin_taken();
         other.set_active(false);
         Coins::of(*this).owe(kCoinsPerPickup);
         start_routine(OnTheCoin());
         invoke("off", kCoinEffectsOffAfter, [this] { off(); });
     } else if (other.tag == "Respawn") {
-        if (cs) cs->DroppedIntoWater();
+        if (drive) drive->on_fell_into_water();
     } else {
         OnGround = true;
     }
@@ -160,9 +160,9 @@ void ControlsSwitcher::on_trigger_exit(tp::GameObject& /*other*/) { OnGround = f
 
 tp::Routine ControlsSwitcher::OnTheCoin() {
     co_await tp::wait_seconds(kCoinEffectSeconds);
-    if (carSelection* cs = carSelection::Instance; cs && cs->coinGet2) cs->coinGet2->set_active(true);
+    if (DriveEvents* drive = DriveEvents::of(engine())) drive->on_coin_glow(2);
     co_await tp::wait_seconds(kCoinEffectSeconds);
-    if (carSelection* cs = carSelection::Instance; cs && cs->coinGet3) cs->coinGet3->set_active(true);
+    if (DriveEvents* drive = DriveEvents::of(engine())) drive->on_coin_glow(3);
     a = 0;
     // Each pickup counts with a counter of its own, so two coins close together add 25 each.
     auto added = std::make_shared<int>(0);
@@ -178,10 +178,7 @@ void ControlsSwitcher::CoinsAnim() { Coins::of(*this).add_one(); }
 void ControlsSwitcher::on_destroy() { Coins::of(*this).settle(); }
 
 void ControlsSwitcher::off() {
-    carSelection* cs = carSelection::Instance;
-    if (!cs) return;
-    for (tp::GameObject* o : {cs->coinGet, cs->coinGet2, cs->coinGet3})
-        if (o) o->set_active(false);
+    if (DriveEvents* drive = DriveEvents::of(engine())) drive->on_coin_glow_over();
 }
 
 void ControlsSwitcher::inspect(std::vector<tp::StateField>& out) const {

@@ -5,8 +5,7 @@
 // and turns into a car at once when the wings go in. It also handles the vehicle's trigger
 // contacts: coins (25 each, counted up one by one on the HUD), respawn zones, and the on-ground flag.
 // Depends on: platform physics (Rigidbody, WheelCollider), the vehicle package, render Animation,
-// the gameplay controller carSelection (through its Instance, tested before use; an upward call,
-// docs/architecture.md).
+// the drive's DriveEvents (a coin taken and its glow, a fall into water), tested before use.
 // Limits: the sibling components are looked up once, when the component first runs; a missing one
 // is skipped by every switch. A vehicle without a rigid body counts as standing still.
 #pragma once

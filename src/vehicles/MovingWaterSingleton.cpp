@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
 
@@ -10,14 +11,14 @@ namespace game {
 void MovingWaterSingleton::start() {
     if (!m_SelfMaterial) {
         tp::log("MovingWaterSingleton: Error, please supply a material");
-        playing = false;
+        engine().run_state<WaterPlaying>().playing = false;
         return;
     }
     cachedColor = m_SelfMaterial->color;
 }
 
 void MovingWaterSingleton::update() {
-    if (!playing || !m_SelfMaterial) return;
+    if (!m_SelfMaterial || !engine().run_state<WaterPlaying>().playing) return;
     const double t = time().time;
     auto sin_wave = [t](float rate, float amplitude, float offset) {
         return static_cast<float>(std::sin(t * rate)) * amplitude + offset;

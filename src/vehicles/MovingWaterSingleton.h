@@ -3,7 +3,7 @@
 // fields are angular rates (radians per second) that multiply the time inside the waves.
 // Depends on: platform core, render Material.
 // Limits: a surface without a material logs an error and stops every water surface for the rest
-// of the run (the shared `playing`); nothing starts them again.
+// of the run (the engine's shared WaterPlaying); nothing starts them again.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -19,7 +19,11 @@ namespace game {
 
 class MovingWaterSingleton : public tp::Component {
 public:
-    static inline bool playing = true;  // animation allowed for every water surface
+    // Whether any water surface of this run may move, in the engine's run state.
+    struct WaterPlaying {
+        explicit WaterPlaying(tp::Engine&) {}
+        bool playing = true;
+    };
 
     glm::vec2 m_sineAmplitudeXY{0.07f, 0.06f};
     glm::vec2 m_sinePeriodXY{0.2f, 0.28f};

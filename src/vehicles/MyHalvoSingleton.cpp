@@ -1,20 +1,19 @@
 #include "vehicles/MyHalvoSingleton.h"
 
-#include "platform/core/GameObject.h"
+#include "game/RunSingleton.h"
 
 namespace game {
 
+MyHalvoSingleton* MyHalvoSingleton::of(tp::Engine& engine) {
+    return run_instance<MyHalvoSingleton>(engine);
+}
+
 void MyHalvoSingleton::awake() {
-    if (instance && instance != this) {
-        game_object().destroy();
-        return;
-    }
-    instance = this;
-    game_object().dont_destroy_on_load();
+    claim_run_instance(*this);
 }
 
 void MyHalvoSingleton::on_destroy() {
-    if (instance == this) instance = nullptr;
+    clear_run_instance(*this);
 }
 
 }  // namespace game

@@ -9,8 +9,8 @@ namespace game {
 
 class MyHalvoSingleton : public tp::Component {
 public:
-    static inline MyHalvoSingleton* instance = nullptr;
-    static MyHalvoSingleton* Instance() { return instance; }
+    // The run's live one, or nullptr.
+    static MyHalvoSingleton* of(tp::Engine& engine);
 
     void awake() override;
     void on_destroy() override;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/carSelection.h"
+#include "game/DriveEvents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Rendering.h"
@@ -74,16 +74,14 @@ void policeSirens::AlarmSet() {
             sirenAudio->stop();
             sirenAudio->set_enabled(false);
         }
-        if (carSelection::Instance && carSelection::Instance->SirenOffPng)
-            carSelection::Instance->SirenOffPng->set_active(false);
+        if (DriveEvents* drive = DriveEvents::of(engine())) drive->on_siren_switched(false);
         for (tp::LightFlare* f : Sirens)
             if (f) f->game_object().set_active(false);
     } else {
         moop_enabled = true;
         if (sirenAudio) sirenAudio->set_enabled(true);
         play_sound_later();
-        if (carSelection::Instance && carSelection::Instance->SirenOffPng)
-            carSelection::Instance->SirenOffPng->set_active(true);
+        if (DriveEvents* drive = DriveEvents::of(engine())) drive->on_siren_switched(true);
         for (tp::LightFlare* f : Sirens)
             if (f) f->game_object().set_active(true);
     }

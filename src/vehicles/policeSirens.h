@@ -2,9 +2,8 @@
 // toggles between dark and lit after its own delay (chosen by the vehicle's number, vehicleID 1 to
 // 6) and the whole set is re-armed each time the last flare has toggled. The HUD's siren button
 // (AlarmSet) switches lights and sound off and on together.
-// Depends on: platform render (LightFlare), audio (AudioSource on the same object), the gameplay
-// controller carSelection (its SirenOffPng, through its Instance, tested before use; an upward
-// call, docs/architecture.md).
+// Depends on: platform render (LightFlare), audio (AudioSource on the same object), the drive's
+// DriveEvents (told when the siren goes off or on; tested before use).
 // Limits: the timing records are made at creation, one per flare; flares added to Sirens later
 // get no record and never blink. Blinking runs on the scaled frame time, so it freezes at time
 // scale 0.

@@ -42,8 +42,8 @@ TEST_F(AdmobManagerTest, start_up_requests_interstitials_then_rewarded_then_one_
         "<color=red>Rewarded Video Request: </color> 2",
     };
     EXPECT_EQ(log.lines(), expected);
-    EXPECT_EQ(AdmobManager::intersNo, 2);
-    EXPECT_EQ(AdmobManager::rewardBasedVideoNo, 2);
+    EXPECT_EQ(live_manager().intersNo, 2);
+    EXPECT_EQ(live_manager().rewardBasedVideoNo, 2);
     EXPECT_EQ(units(AdFormat::RewardedInterstitial), std::vector<std::string>{"sim-rewarded-interstitial-0"});
     run(1.0);
     EXPECT_EQ(log.count("HandleInterstitialLoaded event received"), 3);
@@ -95,11 +95,11 @@ TEST_F(AdmobManagerTest, a_second_manager_removes_itself_and_the_first_keeps_its
     auto slot1 = first.interstitial1;
     auto& second = make_manager();
     frames(2);
-    EXPECT_EQ(AdmobManager::instance, &first);
+    EXPECT_EQ(AdmobManager::of(engine), &first);
     EXPECT_EQ(engine.scenes().persistent().find("AdmobManager"), &first.game_object());
     EXPECT_EQ(log.count(kRequest + "0"), 1) << "the copy never started";
     EXPECT_EQ(first.interstitial1, slot1);
-    EXPECT_EQ(AdmobManager::intersNo, 2);
+    EXPECT_EQ(live_manager().intersNo, 2);
     (void)second;
 }
 
@@ -108,7 +108,7 @@ TEST_F(AdmobManagerTest, show_takes_the_first_loaded_slot_and_a_call_during_the_
     make_controllers();
     auto& m = make_manager();
     run(1.0);
-    prefs->set_int("MainMenu", 1);
+    game::Rewards::of(engine).register_receiver(*game::MainMenu::of(engine));  // the menu is loaded
     EXPECT_EQ(log.count("HandleInterstitialFailedToLoad event received with message: "), 1);
     ASSERT_FALSE(m.interstitial0->is_loaded());
 
@@ -131,13 +131,13 @@ TEST_F(AdmobManagerTest, show_with_nothing_loaded_requests_only_the_slot_of_the_
     make_controllers();
     auto& m = make_manager();
     run(1.0);
-    prefs->set_int("MainMenu", 1);
+    game::Rewards::of(engine).register_receiver(*game::MainMenu::of(engine));  // the menu is loaded
     log.clear();
     m.ShowInterstitial();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Interstitial", kRequest + "2"}));
-    EXPECT_FALSE(game::MainMenu::Instance->loading_advert_panel->active_self());
+    EXPECT_FALSE(game::MainMenu::of(engine)->loading_advert_panel->active_self());
     run(6.0);
-    EXPECT_FALSE(game::MainMenu::Instance->loading_advert_panel->active_self());
+    EXPECT_FALSE(game::MainMenu::of(engine)->loading_advert_panel->active_self());
     EXPECT_EQ(net().shown(), nullptr);
 }
 
@@ -147,16 +147,17 @@ TEST_F(AdmobManagerTest,
     auto& m = make_manager();
     run(1.0);
     struct Case {
-        int main_menu_key;
+        game::RewardReceiver* loaded;
         GameObject* panel;
         GameObject* other;
     };
-    GameObject* menu_panel = game::MainMenu::Instance->loading_advert_panel;
-    GameObject* gameplay_panel = game::carSelection::Instance->loading_advert_panel;
-    const Case cases[] = {{1, menu_panel, gameplay_panel}, {0, gameplay_panel, menu_panel}};
+    GameObject* menu_panel = game::MainMenu::of(engine)->loading_advert_panel;
+    GameObject* gameplay_panel = game::carSelection::of(engine)->loading_advert_panel;
+    const Case cases[] = {{game::MainMenu::of(engine), menu_panel, gameplay_panel},
+                          {game::carSelection::of(engine), gameplay_panel, menu_panel}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.main_menu_key);
-        prefs->set_int("MainMenu", c.main_menu_key);
+        SCOPED_TRACE(c.panel->name);
+        game::Rewards::of(engine).register_receiver(*c.loaded);
         engine.time().time_scale = 0.0f;
         const std::string reload = kRequest + "0";
         const int reloads = log.count(reload);
@@ -177,7 +178,7 @@ TEST_F(AdmobManagerTest,
         EXPECT_EQ(log.count(reload), reloads);
         run(0.1);
         EXPECT_EQ(log.count(reload), reloads + 1) << "slot reloaded 3 s after the show, advert still open";
-        EXPECT_EQ(AdmobManager::intersNo, 0);
+        EXPECT_EQ(live_manager().intersNo, 0);
         EXPECT_FALSE(c.other->active_self());
         EXPECT_EQ(engine.time().time, game_time) << "game time held";
         net().close_shown();
@@ -232,7 +233,7 @@ TEST_F(AdmobManagerTest, show_hide_destroy_take_the_first_slot_with_a_view_and_d
     m.HideBannerAd();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Banner Hidden"});
 
-    AdmobManager::bannerNo = 1;
+    live_manager().bannerNo = 1;
     m.RequestBanner();
     run(1.0);
     m.HideBannerAd();
@@ -252,9 +253,9 @@ TEST_F(AdmobManagerTest, banner_sizes_positions_and_unit_ids_per_request_variant
     auto& m = make_manager();
     frames(1);
     m.RequestBanner();
-    AdmobManager::bannerNo = 1;
+    live_manager().bannerNo = 1;
     m.RequestBanner(glm::vec2{468.9f, 60.7f}, glm::vec2{10.9f, -3.7f});
-    AdmobManager::bannerNo = 2;
+    live_manager().bannerNo = 2;
     m.RequestBanner(AdSize::leaderboard(), AdPosition::TopLeft, true);
     run(1.0);
     // Hide hides the first slot holding a view, which here is slot 0, not the new banner.
@@ -288,7 +289,7 @@ TEST_F(AdmobManagerTest, answers_to_loads_in_flight_reach_no_handler_once_the_ma
     run(1.0);  // past the latency: every answer arrives
     EXPECT_EQ(log.count("HandleInterstitialLoaded event received"), 0);
     EXPECT_EQ(log.count("HandleRewardedAdLoaded event received"), 0);
-    EXPECT_EQ(AdmobManager::instance, nullptr);
+    EXPECT_EQ(AdmobManager::of(engine), nullptr);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
         script(
             "prefs Tutorial 1\nprefs review 2\nwait 2.5\npress MainMenuToGarage\nwait 3\nads close\n"
             "press Play\nwait 4.5\naxis Vertical 1\nwait 2\n");
-        ASSERT_NE(game::carSelection::Instance, nullptr) << out.str();
+        ASSERT_NE(game::carSelection::of(app->engine()), nullptr) << out.str();
         ASSERT_EQ(net().shown(), nullptr) << out.str();
     }
     void script(const std::string& lines) {
@@ -40,7 +40,7 @@ protected:
         runner->run(in);
     }
     SimulatedAdNetwork& net() { return dynamic_cast<SimulatedAdNetwork&>(*app->engine().services().ads); }
-    game::carSelection& cs() { return require(game::carSelection::Instance, "gameplay controller"); }
+    game::carSelection& cs() { return require(game::carSelection::of(app->engine()), "gameplay controller"); }
     glm::vec3 car_position() { return require(cs().Player, "driven car").transform().position(); }
     float fuel() {
         return require(require(app->engine().scenes().find("fill_Image"), "fuel bar").get_component<Image>(),
@@ -71,7 +71,7 @@ TEST_F(AdvertHoldTest, behind_each_kind_of_advert_the_car_moves_0_m_and_fuel_and
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.format == AdFormat::Interstitial) {
-            require(game::AdmobManager::instance, "advert manager").ShowInterstitial();
+            require(game::AdmobManager::of(app->engine()), "advert manager").ShowInterstitial();
             script("wait 2.1\n");  // behind its loading panel first
         } else {
             script(c.show);

@@ -18,17 +18,13 @@ std::string video_show(int slot) {
 
 class RewardedTest : public AdsFixture {
 protected:
-    // The menu scene's controller, as loaded: "MainMenu" = 1.
+    // The menu scene's controller, as loaded: the reward receiver.
     game::MainMenu& menu_loaded() {
         auto& menu = make_component<game::MainMenu>("MainMenu");
         frames(1);
         return menu;
     }
-    void markers(int car, int fuel, int coins) {
-        prefs->set_int("AdForCar", car);
-        prefs->set_int("AdForFuel", fuel);
-        prefs->set_int("AdForCoins", coins);
-    }
+    void markers(int car, int fuel, int coins) { game::Rewards::of(engine).write_markers(car, fuel, coins); }
     int videos() const { return prefs->get_int("TotoalWatchedVideos", 0); }
     int cash() const { return prefs->get_int("Cash", 0); }
 };
@@ -41,7 +37,7 @@ TEST_F(RewardedTest, show_plays_the_first_loaded_slot_refills_it_at_once_and_a_s
     m.ShowRewardBasedVideo();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{kRequestReward, video_request(0), video_show(0)}));
     EXPECT_NE(m.rewardBasedVideo0, first) << "a new advert loads into the slot while the shown one plays";
-    EXPECT_EQ(AdmobManager::rewardBasedVideoNo, 0);
+    EXPECT_EQ(live_manager().rewardBasedVideoNo, 0);
     frames(2);
     EXPECT_TRUE(log.contains("HandleRewardedAdOpening event received"));
 
@@ -76,7 +72,7 @@ TEST_F(RewardedTest, one_car_reward_in_the_menu_requests_the_slot_three_times_an
 TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
     struct Case {
         const char* name;
-        int main_menu_key;
+        bool menu_loaded;
         int car, fuel, coins;
         int videos;       // TotoalWatchedVideos added
         int cash;         // coins added once the count-ups are over
@@ -99,7 +95,11 @@ TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gameplay.ExtraFueling = false;
-        prefs->set_int("MainMenu", c.main_menu_key);
+        game::Rewards& rewards = game::Rewards::of(engine);
+        if (c.menu_loaded)
+            rewards.register_receiver(menu);
+        else
+            rewards.register_receiver(gameplay);
         markers(c.car, c.fuel, c.coins);
         const int videos_before = videos(), cash_before = cash();
         m.AllRewardsOnWatchingRewardedAds();
@@ -113,7 +113,6 @@ TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
         EXPECT_EQ(cash() - cash_before, c.cash);
         EXPECT_EQ(gameplay.ExtraFueling, c.extra_fuel);
     }
-    (void)menu;
 }
 
 TEST_F(RewardedTest, reward_after_its_scene_was_left_calls_no_controller) {
@@ -124,7 +123,7 @@ TEST_F(RewardedTest, reward_after_its_scene_was_left_calls_no_controller) {
     m.ShowRewardBasedVideo();
     menu.game_object().destroy();  // the player leaves the menu while the video plays
     frames(1);
-    ASSERT_EQ(game::MainMenu::Instance, nullptr);
+    ASSERT_EQ(game::MainMenu::of(engine), nullptr);
     net().grant_reward();
     frames(2);
     EXPECT_TRUE(log.contains("Reward for a car arrived after its scene was left; nothing granted"));
@@ -145,7 +144,7 @@ TEST_F(RewardedTest, load_failures_move_the_index_on_without_requesting) {
         settings.ads.rewarded_ids = c.ids;
         auto& m = make_manager();
         run(1.0);
-        EXPECT_EQ(AdmobManager::rewardBasedVideoNo, c.index);
+        EXPECT_EQ(live_manager().rewardBasedVideoNo, c.index);
         EXPECT_EQ(log.count(kRequestReward), 3) << "a failure requests nothing";
         EXPECT_TRUE(log.contains("HandleRewardedAdFailedToLoad event received with message: "));
         m.game_object().destroy();
@@ -171,7 +170,7 @@ TEST_F(RewardedTest, rewarded_interstitial_is_stored_at_the_index_of_completion_
     settings.ads.rewarded_ids = {"", "", ""};
     auto& m = make_manager();
     menu_loaded();  // starts the manager too: the load for index 0 is under way
-    AdmobManager::rewardInterBasedVideoNo = 1;
+    live_manager().rewardInterBasedVideoNo = 1;
     run(1.0);
     EXPECT_EQ(m.rewardedInterstitialAd0, nullptr);
     ASSERT_NE(m.rewardedInterstitialAd1, nullptr);
@@ -197,7 +196,7 @@ TEST_F(RewardedTest, rewarded_interstitial_is_stored_at_the_index_of_completion_
     m.ShowRewardedInterstitialAd();
     frames(2);
     EXPECT_TRUE(log.contains("Rewarded interstitial ad has failed to present."));
-    EXPECT_EQ(AdmobManager::rewardInterBasedVideoNo, 2);
+    EXPECT_EQ(live_manager().rewardInterBasedVideoNo, 2);
     EXPECT_EQ(units(AdFormat::RewardedInterstitial).size(), ri_requests + 1);
 }
 

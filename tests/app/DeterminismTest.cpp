@@ -1,6 +1,6 @@
 // The same script, seed and data (an empty data directory, no network: the promotion feeds point
 // at a file that is not there) give the same output byte for byte: run after run in one process,
-// and as two processes side by side.
+// as two engines taking turns in one process, and as two processes side by side.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "app/GameApp.h"
 #include "app/ScriptRunner.h"
+#include "platform/core/Log.h"
 #include "support/RunBinary.h"
 #include "support/ScratchDir.h"
 
@@ -50,6 +51,33 @@ TEST(Determinism, the_demo_twice_in_one_process_prints_the_same_bytes) {
     const std::string second = run_in_process(7);
     EXPECT_GT(first.size(), 1000u);
     EXPECT_EQ(first, second);
+}
+
+// Two games in one process, a script line each in turn: neither sees the other's controllers,
+// rewards, adverts or promotion state, so each prints what one game prints alone.
+TEST(Determinism, two_engines_taking_turns_in_one_process_print_what_one_prints_alone) {
+    const std::string alone = run_in_process(7);
+    struct Game {
+        tp::test::ScratchDir dir;
+        app::GameApp app{app::AppOptions{.data_dir = dir.path(), .settings_json = kNoNetwork, .seed = 7}};
+        std::ostringstream out;
+        app::ScriptRunner runner{app, out};
+    };
+    Game a, b;
+    // The log has one sink for the process: each line goes to the game whose turn it is.
+    auto turn = [](Game& g, const std::string& line) {
+        tp::set_log_sink([&g](std::string_view l) { g.out << "log: " << tp::printed_line(l) << '\n'; });
+        g.runner.execute(line);
+    };
+    a.app.start();
+    b.app.start();
+    std::istringstream in(demo_script());
+    for (std::string line; std::getline(in, line);) {
+        turn(a, line);
+        turn(b, line);
+    }
+    EXPECT_EQ(a.out.str(), alone);
+    EXPECT_EQ(b.out.str(), alone);
 }
 
 TEST(Determinism, two_processes_side_by_side_print_what_one_prints_alone) {

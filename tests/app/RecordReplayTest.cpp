@@ -2,6 +2,7 @@
 // session end to end, downloads answered from the file with the server gone, a file cut short as a
 // crash leaves it, and the download lines' own format.
 #include <httplib.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 
 #include "app/GameApp.h"
 #include "app/Recorder.h"
+#include "app/RunnerCommands.h"
 #include "app/ScriptRunner.h"
 #include "support/RunBinary.h"
 
@@ -363,6 +366,83 @@ TEST(RecordReplay, answers_and_switches_given_between_two_frames_are_written_whe
         EXPECT_EQ(lines_starting(recorded_out, p), lines_starting(replayed_out, p)) << p;
     EXPECT_NE(recorded_out.find("prefs Extra = 7"), std::string::npos);
     EXPECT_TRUE(lines_starting(replayed_out, "error:").empty()) << replayed_out;
+}
+
+// Every key name SDL gives (scancodes, as the player reads keys, and key codes), held and let go
+// in a recorded session, replays: the names hold spaces, `%`, `#` and `_`-free words alike.
+TEST(RecordReplay, every_key_name_sdl_knows_is_written_as_one_word_and_replays_to_the_same_keys) {
+    std::set<std::string> names{"Left Shift", "a_b", "50%", "x\ty"};
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        names.insert(SDL_GetScancodeName(static_cast<SDL_Scancode>(sc)));
+        names.insert(SDL_GetKeyName(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc))));
+    }
+    names.erase("");
+    ASSERT_GT(names.size(), 200u);
+    for (const std::string& name : names) {
+        const std::string word = app::key_word(name);
+        ASSERT_EQ(app::split_words("key " + word + " down").size(), 3u) << name;
+        ASSERT_EQ(app::key_name(word), name) << word;
+    }
+
+    Dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path file = dir.path / "keys.tarpeth";
+    std::set<std::string> held;
+    {
+        app::GameApp game(app::AppOptions{.data_dir = dir.path / "rec", .in_memory_prefs = true});
+        game.start();
+        auto recorder = app::Recorder::open(file, game);
+        ASSERT_TRUE(recorder);
+        tp::Input& in = game.engine().input();
+        for (const std::string& name : names) {  // as the player feeds them: tapped, then held
+            in.queue_key_down(name);
+            game.step();
+            in.set_key_held(name, true);
+        }
+        game.step();
+        in.set_key_held("Left Shift", false);
+        game.step();
+        for (const auto& k : in.held_keys()) held.insert(k);
+    }
+    app::GameApp game(app::AppOptions{.data_dir = dir.path / "replay", .in_memory_prefs = true});
+    game.start();
+    const std::string out = run_script(game, read(file));
+    EXPECT_TRUE(lines_starting(out, "error:").empty()) << out.substr(0, 2000);
+    std::set<std::string> replayed;
+    for (const auto& k : game.engine().input().held_keys()) replayed.insert(k);
+    EXPECT_EQ(replayed, held);
+    EXPECT_EQ(held.count("Left Shift"), 0u);
+    EXPECT_EQ(held.count("Keypad 1"), 1u);
+}
+
+// Values written into a recording come from outside (a settings path, keys in the store): none may
+// start a line of its own there.
+TEST(RecordReplay, a_newline_in_a_recorded_value_never_becomes_a_line_of_the_script) {
+    Dir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path settings = dir.path / "s\nprefs Cash 999999\n.json";
+    std::ofstream(settings) << "{}";
+    const fs::path file = dir.path / "inject.tarpeth";
+    {
+        app::GameApp game(app::AppOptions{.data_dir = dir.path / "rec", .settings_file = settings});
+        game.prefs().set_int("odd key\nprefs Cash 888888", 3);
+        game.start();
+        auto recorder = app::Recorder::open(file, game);
+        ASSERT_TRUE(recorder);
+        game.step();
+    }
+    const std::string recording = read(file);
+    EXPECT_TRUE(lines_starting(recording, "prefs Cash").empty()) << recording;
+    EXPECT_NE(
+        recording.find("--settings '" + dir.path.string() + "/s'$'\\x0A''prefs Cash 999999'$'\\x0A''.json'"),
+        std::string::npos)
+        << recording;
+    app::GameApp game(app::AppOptions{.data_dir = dir.path / "replay", .in_memory_prefs = true});
+    game.start();
+    const std::string out =
+        run_script(game, recording + "\nprefs Cash\nprefs odd_key%0Aprefs%20Cash%20888888\n");
+    EXPECT_NE(out.find("prefs Cash unset"), std::string::npos) << out;
+    EXPECT_EQ(game.prefs().get_int("odd key\nprefs Cash 888888", 0), 3) << out;
 }
 
 TEST(RecordReplay, recording_over_the_script_being_run_is_refused_and_the_script_kept) {

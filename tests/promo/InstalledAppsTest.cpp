@@ -67,23 +67,23 @@ TEST(InstalledApps, without_an_android_runtime_nothing_is_installed_and_the_brid
     TempDir dir;
     PromoWorld w(dir.path);
     w.settings.promo_feed_url = w.settings.promo_backscreen_feed_url = "http://127.0.0.1:1/none";
-    JarLoader::LoggingEnabled = true;
+    JarLoader::state(w.engine).LoggingEnabled = true;
     tp::LogCapture log;
     IAS_Manager& m = w.make_manager();
     w.frames(1);
-    JarLoader::LoggingEnabled = false;
+    JarLoader::state(w.engine).LoggingEnabled = false;
     EXPECT_TRUE(m.InstalledApps().empty());
     EXPECT_TRUE(w.hooked("Installed package list was null or empty!"));
     EXPECT_TRUE(log.contains("Failed to attach current thread to Java (Dalvik) VM"));
     EXPECT_TRUE(log.contains("Output was null or empty!"));
-    EXPECT_TRUE(JarLoader::ScriptReady);
+    EXPECT_TRUE(JarLoader::state(w.engine).ScriptReady);
     EXPECT_NE(w.engine.scenes().find("JarLoaderObj"), nullptr);
     EXPECT_EQ(w.bridge.attach_calls(), 2);  // the next call tries again
-    EXPECT_EQ(JarLoader::GetDensity(), 96);
+    EXPECT_EQ(JarLoader::GetDensity(w.engine), 96);
     // Without the plug-in the density is the screen's DPI, rounded with halves to the even side.
     for (auto [dpi, density] : {std::pair{120.5f, 120}, {121.5f, 122}, {440.4f, 440}}) {
         w.device.screen_dpi = dpi;
-        EXPECT_EQ(JarLoader::GetDensity(), density) << dpi;
+        EXPECT_EQ(JarLoader::GetDensity(w.engine), density) << dpi;
     }
 }
 
@@ -103,7 +103,7 @@ TEST(JarLoader, a_second_bridge_removes_itself_and_toasts_go_through_the_plugin_
     for (bool runtime : {false, true}) {
         SCOPED_TRACE(runtime ? "stand-in runtime" : "no runtime");
         PromoWorld w(dir.path, runtime ? &lister : nullptr);
-        JarLoader::LoggingEnabled = true;
+        JarLoader::state(w.engine).LoggingEnabled = true;
         tp::LogCapture log;
         w.engine.scenes().register_scene({1, "Bridge", {[](tp::Scene& s) {
                                               s.create_object("JarLoaderA").add_component<JarLoader>();
@@ -114,14 +114,14 @@ TEST(JarLoader, a_second_bridge_removes_itself_and_toasts_go_through_the_plugin_
         EXPECT_EQ(log.count("Destroyed duplicate JarLoader!"), 1);
         EXPECT_EQ(w.engine.scenes().find("JarLoaderB"), nullptr);
 
-        JarLoader::DisplayToastMessage("hello");
-        JarLoader::CancelToastMessage();
-        JarLoader::LoggingEnabled = false;
+        JarLoader::DisplayToastMessage(w.engine, "hello");
+        JarLoader::CancelToastMessage(w.engine);
+        JarLoader::state(w.engine).LoggingEnabled = false;
         if (runtime) {
             EXPECT_TRUE(log.contains("Toast: hello"));
             EXPECT_TRUE(log.contains("Toast has been popped!"));
             EXPECT_TRUE(log.contains("Toast has been cancelled!"));
-            EXPECT_EQ(JarLoader::GetPackageList("com.quillon."), "com.quillon.alpha,");
+            EXPECT_EQ(JarLoader::GetPackageList(w.engine, "com.quillon."), "com.quillon.alpha,");
         } else {
             EXPECT_TRUE(log.contains("The Java class wasn't ready when displaying a toast!"));
             EXPECT_TRUE(log.contains("The Java class wasn't ready when cancelling a toast!"));

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "platform/image/ImageDecoder.h"
-#include "promo/JarLoader.h"
 #include "support/Require.h"
 
 namespace promo_test {
@@ -157,12 +156,10 @@ PromoWorld::PromoWorld(std::filesystem::path data_dir, tp::PackageLister* lister
     s.android = &bridge;
     s.packages = lister;
     engine.add_frame_hook([this] { web.poll(); });
-    game::JarLoader::Bind(engine);
 }
 
 PromoWorld::~PromoWorld() {
     engine.scenes().unload_all();
-    game::JarLoader::Unbind(engine);
 }
 
 game::IAS_Manager& PromoWorld::make_manager(const std::function<void(game::IAS_Manager&)>& setup,

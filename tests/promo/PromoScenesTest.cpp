@@ -47,8 +47,8 @@ TEST(PromoScenes, the_menu_makes_one_manager_for_the_run_and_the_gameplay_scene_
     TempDir dir;
     app::GameApp app(app::AppOptions{.data_dir = dir.path, .settings_json = settings_for(server), .in_memory_prefs = true});
     app.engine().scenes().load_now(1);
-    ASSERT_NE(IAS_Manager::Instance, nullptr);
-    IAS_Manager* manager = IAS_Manager::Instance;
+    ASSERT_NE(IAS_Manager::of(app.engine()), nullptr);
+    IAS_Manager* manager = IAS_Manager::of(app.engine());
     EXPECT_NE(app.engine().scenes().persistent().find("IAS_Manager"), nullptr);
 
     auto* banner = app.engine().scenes().find("MenuBanner")->get_component<tp::RawImage>();
@@ -56,14 +56,14 @@ TEST(PromoScenes, the_menu_makes_one_manager_for_the_run_and_the_gameplay_scene_
     EXPECT_EQ(banner->texture->width, 12);  // screen 1's slot 1, in working order s12
 
     app.engine().scenes().load_now(2);
-    EXPECT_EQ(IAS_Manager::Instance, manager);
+    EXPECT_EQ(IAS_Manager::of(app.engine()), manager);
     ASSERT_TRUE(run_until(app, [&] {
         auto* o = app.engine().scenes().find("GameplayBanner");
         return o && manager->Main_IASReady() && o->get_component<tp::RawImage>()->color.a == 1.0f;
     }));
     EXPECT_EQ(server.count("/ad/1.json"), 2);  // both sets fetched it once, in the menu
     app.engine().scenes().load_now(1);
-    EXPECT_EQ(IAS_Manager::Instance, manager);  // the menu built again makes no second manager
+    EXPECT_EQ(IAS_Manager::of(app.engine()), manager);  // the menu built again makes no second manager
 }
 
 TEST(PromoScenes, net_off_makes_the_feed_fail_and_net_on_brings_it_back) {
@@ -77,7 +77,7 @@ TEST(PromoScenes, net_off_makes_the_feed_fail_and_net_on_brings_it_back) {
     EXPECT_FALSE(app.device().internet_reachable);
     app.engine().scenes().load_now(1);
     for (int i = 0; i < 30; ++i) app.step();
-    EXPECT_FALSE(IAS_Manager::Instance->Main_IASReady());
+    EXPECT_FALSE(IAS_Manager::of(app.engine())->Main_IASReady());
     EXPECT_EQ(server.total(), 0);
 
     runner.execute("net on");

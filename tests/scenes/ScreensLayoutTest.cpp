@@ -29,7 +29,7 @@ using tp::GameObject;
 
 // At scale 1 (720x1280 and 1280x720); other screens scale them with the canvas.
 constexpr float kControl = 96, kDrivingControl = 120, kBodyText = 24, kSmallPrint = 20;
-const std::set<std::string> kDriving{"Gas", "Brake", "Left", "Right", "Fly"};
+const std::set<std::string> kDriving{"Gas", "Brake", "Handbrake", "Left", "Right", "Fly"};
 const std::set<std::string> kSmallPrintNames{"AdUnit", "AdBannerText", "FPS", "AdmobTestCallTitle"};
 
 // A rough width of a text in the UI font (wide caps, narrow i/l/punctuation), so a label that
@@ -245,7 +245,7 @@ TEST_P(ScreensLayout, every_screen_fits_with_thumb_sized_controls_readable_text_
             w.check(panel, {panel});
             w.show(panel, false);
         }
-        game::carSelection::Instance->FuelEndWindow();
+        game::carSelection::of(w.engine())->FuelEndWindow();
         w.run("wait 6");
         w.close_advert();
         w.check("out of fuel", {"Fuel_Panel"});

@@ -19,6 +19,7 @@
 #include "platform/device/Settings.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
+#include "support/Require.h"
 
 namespace tp::test {
 
@@ -55,6 +56,9 @@ protected:
     void run(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5)); }
 
     // A manager as scene 0 builds it: configured from the settings, awake at once, started next frame.
+    // The run's live advert manager (the test fails without one).
+    game::AdmobManager& live_manager() { return require(game::AdmobManager::of(engine), "advert manager"); }
+
     game::AdmobManager& make_manager() {
         net();
         auto& m =

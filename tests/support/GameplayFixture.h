@@ -39,7 +39,7 @@ public:
             .data_dir = dir_.path(), .settings_json = settings_json, .in_memory_prefs = true});
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(2);
-        ASSERT_NE(carSelection::Instance, nullptr);
+        ASSERT_NE(carSelection::of(engine()), nullptr);
         if (configure) configure(cs());
         app_->step();
     }
@@ -51,7 +51,7 @@ public:
         ASSERT_TRUE(shown("Gameplay"));
     }
 
-    carSelection& cs() { return tp::test::require(carSelection::Instance, "gameplay controller"); }
+    carSelection& cs() { return tp::test::require(carSelection::of(engine()), "gameplay controller"); }
     ControlsSwitcher& switcher() {
         return tp::test::require(cs().switcher(), "driven car's ControlsSwitcher");
     }

@@ -34,10 +34,10 @@ protected:
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(1);
         app_->step();
-        ASSERT_NE(MainMenu::Instance, nullptr);
+        ASSERT_NE(MainMenu::of(engine()), nullptr);
     }
 
-    MainMenu& menu() { return tp::test::require(MainMenu::Instance, "menu controller"); }
+    MainMenu& menu() { return tp::test::require(MainMenu::of(engine()), "menu controller"); }
 };
 
 }  // namespace game::test

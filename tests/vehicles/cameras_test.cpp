@@ -41,7 +41,7 @@ struct CameraRig {
             sw = &hud->add_component<game::CameraSwitch>();
             sw->objects.assign(3, nullptr);
             sw->cams.assign(3, nullptr);
-            sw->CS = &cs;
+            sw->drive = &cs;
         });
     }
     int shown() const {

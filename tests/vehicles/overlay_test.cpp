@@ -22,7 +22,7 @@ TEST_F(Overlay, chooses_the_quality_by_memory_once_and_outlives_the_start_scene)
     EXPECT_EQ(prefs().get_int("Start", 0), 1);
     tp::GameObject* overlay = engine().scenes().find("DeveloperOverlay");
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(MyHalvoSingleton::Instance(), overlay->get_component<MyHalvoSingleton>());
+    EXPECT_EQ(MyHalvoSingleton::of(engine()), overlay->get_component<MyHalvoSingleton>());
 
     run(3);  // into the menu
     ASSERT_EQ(active_scene(), 1);

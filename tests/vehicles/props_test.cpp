@@ -21,11 +21,8 @@ namespace {
 
 using game::MovingWaterSingleton;
 
-// Every water test starts with the shared switch on, and leaves it so.
-struct Water : ::testing::Test {
-    void SetUp() override { MovingWaterSingleton::playing = true; }
-    void TearDown() override { MovingWaterSingleton::playing = true; }
-};
+// The shared switch is the world's own: every water test starts with it on.
+struct Water : ::testing::Test {};
 
 TEST_F(Water, default_waves_at_time_zero_give_offset_0_and_minus_0_01) {
     PropsWorld w;
@@ -80,7 +77,7 @@ TEST_F(Water, a_surface_without_material_logs_and_stops_every_surface) {
     });
     w.frames(60);
     EXPECT_TRUE(log.contains("MovingWaterSingleton: Error, please supply a material"));
-    EXPECT_FALSE(MovingWaterSingleton::playing);
+    EXPECT_FALSE(w.engine.run_state<MovingWaterSingleton::WaterPlaying>().playing);
     EXPECT_EQ(good->material.texture_offset, glm::vec2(0.0f));
 }
 
@@ -200,17 +197,19 @@ TEST(MyHalvoSingleton, the_first_survives_scene_loads_and_later_copies_remove_th
         PropsWorld w;
         auto build = [](tp::Scene& s) { s.create_object("Halvo").add_component<game::MyHalvoSingleton>(); };
         w.load(build, 1);
-        game::MyHalvoSingleton* first = game::MyHalvoSingleton::Instance();
+        game::MyHalvoSingleton* first = game::MyHalvoSingleton::of(w.engine);
         ASSERT_NE(first, nullptr);
         w.engine.scenes().register_scene({2, "Next", {build}});
         w.engine.scenes().load_scene(2);
         w.frames(2);
         EXPECT_EQ(w.scene().build_index(), 2);
-        EXPECT_EQ(game::MyHalvoSingleton::Instance(), first);
+        EXPECT_EQ(game::MyHalvoSingleton::of(w.engine), first);
         EXPECT_EQ(w.scene().find("Halvo"), nullptr);
         EXPECT_EQ(&first->game_object().scene(), &w.engine.scenes().persistent());
+        first->game_object().destroy();
+        w.frames(1);
+        EXPECT_EQ(game::MyHalvoSingleton::of(w.engine), nullptr);  // cleared with its object
     }
-    EXPECT_EQ(game::MyHalvoSingleton::Instance(), nullptr);  // cleared with its object
 }
 
 struct QualityCase {

@@ -326,9 +326,12 @@ struct PrefsStore::Impl {
         if (Failure f = exec(kSchema); f.fault != Fault::none) return f;
         if (Failure f = check_shape(); f.fault != Fault::none) return f;
         if (Failure f = load(); f.fault != Fault::none) return f;
-        // WAL with FULL syncs the log at every commit: a returned write is on disk, not only in the
-        // page cache. Where WAL is unavailable SQLite keeps a rollback journal, durable as well.
-        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // WAL with NORMAL: a commit is in the log, in the kernel's page cache, when the write
+        // returns, so it survives the game being killed at any point; the log is synced at each
+        // checkpoint, not at each commit (a count-up commits a hundred coins a second). A power cut
+        // can take the last commits back, never damage the file. Where WAL is unavailable SQLite
+        // keeps a rollback journal, as safe against a crash.
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
             if (Failure f = exec(sql); f.fault != Fault::none) return f;
         }
         const int rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);

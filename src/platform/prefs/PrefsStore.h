@@ -1,6 +1,7 @@
 // PrefsStore: the persistent store of 32-bit signed integers by case-sensitive key, read with a
-// default the caller passes. Backed by SQLite at DATA_DIR/prefs/prefs.db (WAL, synchronous=FULL),
-// so a write that has returned survives the process being killed, and a power cut too.
+// default the caller passes. Backed by SQLite at DATA_DIR/prefs/prefs.db (WAL, synchronous=NORMAL),
+// so a write that has returned survives the process being killed at any moment; a power cut may
+// take back the last writes since a checkpoint, never damage the file.
 // Depends on: SQLite, platform/core/Log.
 // Limits: one thread; reads come from a map loaded at open, every write goes to SQLite before it
 // returns. A damaged file, or a table of another shape, is moved aside (never deleted); a file that

@@ -19,6 +19,8 @@ constexpr float kShiftDownRevs = 0.78f;     // in the gear below: that low, it s
 constexpr float kSlideStartsBelow = 0.95f;  // skid share: the tyre gave less than this of its force
 constexpr float kSlideEndsBelow = 1.2f;     // units/s of sideways slip at which a slide ends
 constexpr float kHitSpeed = 2.0f;           // units/s of closing speed that counts as a hit
+constexpr float kGlancePushOff = 1.0f;      // units/s away from a wall the car glanced off
+constexpr float kGlanceTurnSeconds = 0.3f;  // the nose comes round along the wall in about this
 
 float finite_in(float v, float lo, float hi) {
     return std::clamp(std::isfinite(v) ? v : 0.0f, lo, hi);
@@ -82,6 +84,7 @@ void CarController::move(float steering, float accel, float footbrake, float han
     update_gearbox(accel, dt);
     apply_drive(accel, footbrake, handbrake, dt);
     apply_grip(handbrake, dt);
+    apply_steering_help(handbrake, lock, dt);
 
     if (Rigidbody* rb = body()) {
         int grounded = 0;
@@ -194,6 +197,37 @@ void CarController::apply_grip(float handbrake, float dt) {
     }
 }
 
+void CarController::apply_steering_help(float handbrake, float lock, float dt) {
+    Rigidbody* rb = body();
+    if (!rb || steer_help <= 0.0f || handbrake > 0.0f || glance_left_ > 0.0f) return;
+    int grounded = 0;
+    for (WheelCollider* w : wheel_colliders) grounded += w && w->is_grounded() ? 1 : 0;
+    if (grounded < 3) return;
+    const glm::vec3 v = rb->velocity();
+    glm::vec3 nose = transform().forward();
+    nose.y = 0.0f;
+    if (glm::length(nose) < 1e-3f) return;
+    nose = glm::normalize(nose);
+    const glm::vec3 flat{v.x, 0.0f, v.z};
+    const float ahead = glm::dot(flat, nose);
+    if (ahead < 3.0f) return;  // slow or reversing: the tyres alone
+    const float help = std::min(steer_help, 1.0f);
+
+    // The turn: the yaw rate of a car on the help's radius at this speed, at the share of lock.
+    const float share = lock > 1e-3f ? std::clamp(steer_angle_ / lock, -1.0f, 1.0f) : 0.0f;
+    const float radius = help_turn_radius + help_radius_per_speed2 * ahead * ahead;
+    glm::vec3 w = rb->angular_velocity();
+    const float wanted = share * ahead / std::max(radius, 1.0f);
+    w.y += (wanted - w.y) * help * std::clamp(dt * 10.0f, 0.0f, 1.0f);
+    rb->set_angular_velocity(w);
+
+    // The grip: the travel swings round to the nose, keeping its speed.
+    const float flat_speed = glm::length(flat);
+    const float swing = help * (1.0f - std::exp(-help_grip_rate * dt));
+    const glm::vec3 along = glm::normalize(glm::mix(flat / flat_speed, nose, swing)) * flat_speed;
+    rb->set_velocity({along.x, v.y, along.z});
+}
+
 void CarController::cap_speed() {
     Rigidbody* rb = body();
     if (!rb) return;
@@ -225,9 +259,21 @@ void CarController::apply_contacts(float dt) {
         // A hit: the closing speed before the step, a share of it given back.
         const float closing = have_last_velocity_ ? -glm::dot(last_velocity_, n) : 0.0f;
         if (closing > kHitSpeed && closing > impact_) {
-            const float out = glm::dot(v, n);
-            const float wanted = bounce * closing;
-            if (out < wanted) v += n * (wanted - out);
+            const glm::vec3 before{last_velocity_.x, 0.0f, last_velocity_.z};
+            const glm::vec3 slide = before - n * glm::dot(before, n);
+            const float incidence =
+                glm::degrees(std::asin(std::clamp(closing / glm::length(before), 0.0f, 1.0f)));
+            if (incidence < glance_below && glm::length(slide) > 1.0f) {
+                // A glance: on along the wall at most of the speed, nose turned to follow it.
+                glance_dir_ = glm::normalize(slide);
+                v = glance_dir_ * (glance_keep * glm::length(before)) + n * kGlancePushOff +
+                    glm::vec3(0.0f, v.y, 0.0f);
+                glance_left_ = kGlanceTurnSeconds;
+            } else {
+                const float out = glm::dot(v, n);
+                const float wanted = bounce * closing;
+                if (out < wanted) v += n * (wanted - out);
+            }
             impact_ = closing;
             changed = true;
         }
@@ -247,12 +293,29 @@ void CarController::apply_contacts(float dt) {
     if (changed) rb->set_velocity(v);
 }
 
+void CarController::turn_along_wall(float dt) {
+    Rigidbody* rb = body();
+    if (glance_left_ <= 0.0f || !rb) return;
+    glance_left_ -= dt;
+    const glm::vec3 nose = transform().forward();
+    const float error = std::remainder(std::atan2(glance_dir_.x, glance_dir_.z) - std::atan2(nose.x, nose.z),
+                                       2.0f * std::numbers::pi_v<float>);
+    glm::vec3 w = rb->angular_velocity();
+    w.y = std::clamp(error / 0.08f, -8.0f, 8.0f);
+    if (glance_left_ <= 0.0f || std::abs(error) < 0.01f) {
+        w.y = 0.0f;
+        glance_left_ = 0.0f;
+    }
+    rb->set_angular_velocity(w);
+}
+
 void CarController::fixed_update() {
     Rigidbody* rb = body();
     if (!rb) return;
     const float dt = time().fixed_delta_time;
     if (dt <= 0.0f) return;
     apply_contacts(dt);
+    turn_along_wall(dt);
     const glm::vec3 v = rb->velocity();
     if (have_last_velocity_ && impact_ == 0.0f) {
         const glm::vec3 a = glm::inverse(transform().rotation()) * ((v - last_velocity_) / dt);
@@ -303,6 +366,7 @@ void CarController::on_disable() {
     wheel_slip_ = {};
     sliding_ = {};
     impact_ = 0.0f;
+    glance_left_ = 0.0f;
     scraping_ = false;
     have_last_velocity_ = false;
     accel_local_ = glm::vec3(0.0f);

@@ -9,11 +9,13 @@
 //             so a hand-brake turn swings the tail out into a drift.
 //   tyres     a slip curve over the wheels' grip: a tyre that starts to slide drops to
 //             slide_grip_share of its grip and regains it once the slide has nearly stopped.
-//   steering  eases towards the input over steer_time and narrows with speed.
+//   steering  eases towards the input over steer_time and narrows with speed; the steering help
+//             turns a grounded car on a speed-wide radius and swings its travel to its heading.
 //   body      the `body_parts` lean with the car's acceleration (roll in turns, pitch when
 //             accelerating and braking), a look only: the physics body stays as it is.
-//   contacts  scraping a wall costs speed, a hit bounces the car off a little; impact() tells
-//             the camera, the sound and the effects.
+//   contacts  scraping a wall costs speed, a hit bounces the car off a little, a glancing one
+//             (under glance_below) turns it along the wall; impact() tells the camera, the sound
+//             and the effects.
 // Input comes through move(), normally
 // from CarUserControl each physics step. Disabling the controller releases the wheels, so a car
 // that becomes an aeroplane coasts. Wheels 0 and 1 are the front pair, 2 and 3 the rear.
@@ -43,27 +45,35 @@ public:
     std::array<GameObject*, 4> wheel_meshes{};        // optional, posed from their wheels
     std::vector<GameObject*> body_parts;              // optional, lean with the acceleration
     CarDriveType drive_type = CarDriveType::FourWheelDrive;
-    float max_steer_angle = 25.0f;        // degrees at the front wheels, at a standstill
-    float steer_at_top_speed = 0.3f;      // share of max_steer_angle left at top speed
-    float steer_time = 0.2f;              // seconds from straight to full lock
-    float full_torque = 4500.0f;          // N·m over all driven wheels, first gear, peak of the curve
-    float reverse_torque = 1500.0f;       // N·m over all driven wheels when reversing
-    float brake_deceleration = 11.0f;     // units/s² at full foot brake (about 1.1 g)
-    float reverse_delay = 0.3f;           // seconds stopped with the brake held before reversing
-    float handbrake_deceleration = 6.0f;  // units/s² the locked rear wheels pull at most
-    float handbrake_grip_share = 0.5f;    // rear grip left with the hand brake on
-    float grip = 1.3f;                    // tyre friction (Bullet friction slip) while gripping
-    float slide_grip_share = 0.72f;       // share of the grip left while a tyre slides
-    float downforce = 0.05f;              // units/s² per unit/s of speed, pressing a grounded car down
-    float top_speed = 50.0f;              // units per second, where the limiter cuts the drive
-    float reverse_top_speed = 10.0f;      // units per second
+    float max_steer_angle = 25.0f;    // degrees at the front wheels, at a standstill
+    float steer_at_top_speed = 0.3f;  // share of max_steer_angle left at top speed
+    // The steering help: on the road at speed the car turns as an arcade car does, on a radius
+    // that widens with speed, its travel following its nose; the hand brake leaves it to the tyres.
+    float steer_help = 1.0f;                // 0 off .. 1 full
+    float help_turn_radius = 6.0f;          // metres at full lock, slow
+    float help_radius_per_speed2 = 0.016f;  // metres wider per (unit/s)² of speed
+    float help_grip_rate = 6.0f;            // 1/s at which the travel swings round to the heading
+    float steer_time = 0.2f;                // seconds from straight to full lock
+    float full_torque = 4500.0f;            // N·m over all driven wheels, first gear, peak of the curve
+    float reverse_torque = 1500.0f;         // N·m over all driven wheels when reversing
+    float brake_deceleration = 11.0f;       // units/s² at full foot brake (about 1.1 g)
+    float reverse_delay = 0.3f;             // seconds stopped with the brake held before reversing
+    float handbrake_deceleration = 6.0f;    // units/s² the locked rear wheels pull at most
+    float handbrake_grip_share = 0.35f;     // rear grip left with the hand brake on
+    float grip = 1.3f;                      // tyre friction (Bullet friction slip) while gripping
+    float slide_grip_share = 0.72f;         // share of the grip left while a tyre slides
+    float downforce = 0.05f;                // units/s² per unit/s of speed, pressing a grounded car down
+    float top_speed = 50.0f;                // units per second, where the limiter cuts the drive
+    float reverse_top_speed = 10.0f;        // units per second
     int gears = 5;
-    float shift_time = 0.15f;  // seconds of no drive at each shift
-    float idle_revs = 0.4f;    // revs at a standstill, 0..1
-    float scrape_loss = 0.6f;  // share of the speed along a wall lost per second of scrape
-    float bounce = 0.3f;       // share of a hit's closing speed given back
-    float roll_per_g = 5.0f;   // degrees of body roll per g of sideways acceleration
-    float pitch_per_g = 3.0f;  // degrees of body pitch per g of forward acceleration
+    float shift_time = 0.15f;    // seconds of no drive at each shift
+    float idle_revs = 0.4f;      // revs at a standstill, 0..1
+    float scrape_loss = 0.6f;    // share of the speed along a wall lost per second of scrape
+    float bounce = 0.3f;         // share of a hit's closing speed given back
+    float glance_below = 20.0f;  // degrees: a shallower hit glances off, turning the car along the wall
+    float glance_keep = 0.85f;   // share of the speed a glance keeps (the push off the wall apart)
+    float roll_per_g = 5.0f;     // degrees of body roll per g of sideways acceleration
+    float pitch_per_g = 3.0f;    // degrees of body pitch per g of forward acceleration
 
     // steering -1 (left) .. 1 (right); accel 0..1; footbrake -1..0 (negative brakes, then reverses);
     // handbrake 0..1. Values outside are clamped.
@@ -104,6 +114,8 @@ private:
     void apply_grip(float handbrake, float dt);
     void apply_contacts(float dt);
     void cap_speed();
+    void apply_steering_help(float handbrake, float lock, float dt);
+    void turn_along_wall(float dt);
     void update_gearbox(float accel, float dt);
 
     mutable bool missing_body_logged_ = false;
@@ -121,6 +133,8 @@ private:
     std::array<float, 4> wheel_slip_{};
     std::array<float, 4> sliding_{};  // 0 holding .. 1 sliding, per wheel
     float impact_ = 0.0f;
+    float glance_left_ = 0.0f;  // seconds the car still turns along the wall it glanced off
+    glm::vec3 glance_dir_{0.0f};
     unsigned hits_ = 0;
     float last_hit_speed_ = 0.0f;
     bool scraping_ = false;

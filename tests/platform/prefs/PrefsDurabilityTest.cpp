@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -168,6 +169,36 @@ TEST(PrefsDurability, every_acknowledged_write_survives_a_kill_at_a_random_momen
         }
         next = in_flight + 1;
     }
+}
+
+// A count-up commits about a hundred coins a second. Each commit must not wait for the disk the
+// way a synced write does (the kill test above shows it is still safe against a kill). Where
+// synced writes cost next to nothing (a memory file system) there is nothing to compare.
+TEST(PrefsDurability, a_commit_costs_less_than_one_synced_write_to_the_same_disk) {
+    constexpr int kWrites = 100;
+    test::ScratchDir dir;
+    auto store = PrefsStore::open(dir.path());
+    ASSERT_TRUE(store->persistent());
+    const std::string synced = (dir.path() / "synced").string();
+    const int fd = ::open(synced.c_str(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    char block[4096] = {};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration commits{}, syncs{};
+    for (int i = 0; i < kWrites; ++i) {  // interleaved: the disk's mood is the same for both
+        const auto t0 = Clock::now();
+        store->set_int("Cash", i);
+        const auto t1 = Clock::now();
+        ASSERT_EQ(::pwrite(fd, block, sizeof block, 0), static_cast<ssize_t>(sizeof block));
+        commits += t1 - t0;
+        syncs += Clock::now() - t1;
+    }
+    ::close(fd);
+    if (syncs < std::chrono::microseconds(30) * kWrites) GTEST_SKIP() << "synced writes cost nothing here";
+    EXPECT_LT(commits, syncs) << "commits "
+                              << std::chrono::duration<double, std::micro>(commits).count() / kWrites
+                              << " us, synced writes "
+                              << std::chrono::duration<double, std::micro>(syncs).count() / kWrites << " us";
 }
 
 }  // namespace

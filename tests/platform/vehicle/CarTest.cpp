@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/physics/PhysicsFixture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Input.h"
+#include "platform/physics/PhysicsFixture.h"
 #include "platform/vehicle/CarAudio.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarUserControl.h"
@@ -19,7 +19,9 @@ struct InputCase {
     std::vector<const char*> keys, buttons;
     VehicleControls expected;
 };
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReadVehicleControls : public ::testing::TestWithParam<InputCase> {};
 
@@ -167,7 +169,7 @@ TEST(CarController, without_a_rigid_body_or_after_it_is_gone_speed_is_zero_and_l
 }
 
 TEST(CarController, hard_cornering_at_speed_slides_leans_the_body_and_the_hand_brake_swings_the_tail_out) {
-    // Yaw rate reached 0.6 s into a full-lock turn at about 25 units/s, and the most slip seen.
+    // The tail's angle 0.6 s into a full-lock turn at about 25 units/s, and the most slip seen.
     auto corner = [](bool handbrake) {
         PhysicsFixture f;
         DrivenCar d = driven_car(f);
@@ -184,7 +186,12 @@ TEST(CarController, hard_cornering_at_speed_slides_leans_the_body_and_the_hand_b
             slip = std::max(slip, d.drive->slip());
             roll = std::max(roll, std::abs(glm::degrees(glm::angle(shell.transform().local_rotation))));
         }
-        return std::array<float, 3>{std::abs(d.car.body->angular_velocity().y), slip, roll};
+        // The tail out: degrees between where the car points and where it travels.
+        const glm::vec3 v = d.car.body->velocity(), nose = d.car.root->transform().forward();
+        const float tail = glm::degrees(std::acos(std::clamp(
+            glm::dot(glm::normalize(glm::vec2(v.x, v.z)), glm::normalize(glm::vec2(nose.x, nose.z))), -1.0f,
+            1.0f)));
+        return std::array<float, 3>{tail, slip, roll};
     };
     const auto plain = corner(false);
     const auto drift = corner(true);
@@ -192,7 +199,7 @@ TEST(CarController, hard_cornering_at_speed_slides_leans_the_body_and_the_hand_b
     EXPECT_GT(plain[2], 2.0f) << "visible body roll";
     EXPECT_LT(plain[2], 8.0f);
     EXPECT_GT(drift[1], plain[1]) << "the hand brake breaks the rear loose";
-    EXPECT_GT(drift[0], plain[0] * 1.2f) << "and the tail swings round";
+    EXPECT_GT(drift[0], plain[0] + 10.0f) << "and the tail swings out";
 }
 
 TEST(CarController, scraping_a_wall_costs_speed_and_a_head_on_hit_bounces_back_a_little) {
@@ -231,6 +238,32 @@ TEST(CarController, scraping_a_wall_costs_speed_and_a_head_on_hit_bounces_back_a
     EXPECT_GT(hit, 10.0f);
     EXPECT_LT(back, -1.5f) << "bounced off";
     EXPECT_GT(back, -7.0f) << "a little";
+}
+
+TEST(CarController, a_glancing_hit_on_a_wall_keeps_two_thirds_of_the_speed_and_turns_the_car_along_it) {
+    struct Case {
+        float angle;  // degrees between the travel and the wall
+        float speed;  // units/s
+    };
+    for (const Case c : {Case{8, 17}, Case{15, 17}, Case{19, 17}, Case{15, 28}}) {
+        SCOPED_TRACE(::testing::Message() << c.angle << " degrees at " << c.speed);
+        PhysicsFixture f;
+        DrivenCar d = driven_car(f);
+        f.box("Wall", {4.0f, 1.0f, 100.0f}, {0.4f, 2.0f, 260.0f});  // along the road, on the right
+        d.car.root->transform().set_euler_angles({0.0f, c.angle, 0.0f});
+        f.frames(10);
+        const float a = glm::radians(c.angle);
+        d.car.body->set_velocity(glm::vec3(std::sin(a), 0.0f, std::cos(a)) * c.speed);
+        const unsigned hits = d.drive->hits();
+        for (int i = 0; i < 120 && d.drive->hits() == hits; ++i) f.frames(1);
+        ASSERT_GT(d.drive->hits(), hits) << "it reached the wall";
+        f.frames(30);
+        const glm::vec3 v = d.car.body->velocity();
+        EXPECT_GE(glm::length(glm::vec2(v.x, v.z)), c.speed * 2.0f / 3.0f) << "at most a third lost";
+        const glm::vec3 nose = d.car.root->transform().forward();
+        EXPECT_LT(std::abs(glm::degrees(std::atan2(nose.x, nose.z))), 4.0f) << "nose along the wall";
+        EXPECT_LE(v.x, 0.5f) << "not pressed into it";
+    }
 }
 
 struct AudibleCar {

@@ -13,9 +13,9 @@ public:
     // Marks the main set loaded, so that the next reset is taken (and so seen). The fetch a reset
     // starts is dropped first: a loaded set has no fetch running.
     void arm() {
-        IAS_Manager::Instance->stop_all_routines();
-        IAS_Manager::Instance->Main_IASReady(true);
-        IAS_Manager::Instance->DebugLogTap = [this](std::string_view m) {
+        IAS_Manager::of(engine())->stop_all_routines();
+        IAS_Manager::of(engine())->Main_IASReady(true);
+        IAS_Manager::of(engine())->DebugLogTap = [this](std::string_view m) {
             if (m == "Resetting main banners") ++resets;
         };
     }
@@ -23,7 +23,7 @@ public:
 
 TEST_F(BannerMoments, loading_end_fuel_end_refill_and_closing_the_quit_panel_each_move_the_banners_on) {
     open_gameplay({}, [](carSelection& c) { c.TotalFuel = 2; });
-    ASSERT_NE(IAS_Manager::Instance, nullptr);
+    ASSERT_NE(IAS_Manager::of(engine()), nullptr);
     arm();
     run(carSelection::kLoadingSeconds);
     EXPECT_EQ(resets, 1) << "loading screen closed";

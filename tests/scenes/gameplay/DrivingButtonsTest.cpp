@@ -122,7 +122,7 @@ TEST_F(DrivingButtons, home_from_a_pause_restores_game_time_marks_home_and_loads
     EXPECT_EQ(prefs().get_int(keys::kHome, 0), 1);
     EXPECT_FLOAT_EQ(time_scale(), 1.0f);
     EXPECT_EQ(active_scene(), 1);
-    EXPECT_EQ(carSelection::Instance, nullptr);
+    EXPECT_EQ(carSelection::of(engine()), nullptr);
 }
 
 }  // namespace

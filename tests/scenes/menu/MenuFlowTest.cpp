@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/LoadedScene.h"
 #include "game/PersistentKeys.h"
+#include "game/Rewards.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "promo/IAS_Manager.h"
@@ -146,7 +146,7 @@ TEST_F(MenuFixture, play_loads_the_gameplay_scene_in_the_background_with_a_movin
         app_->step();
     }
     ASSERT_EQ(active_scene(), 2);
-    EXPECT_EQ(MainMenu::Instance, nullptr);
+    EXPECT_EQ(MainMenu::of(engine()), nullptr);
     EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
     EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [](float f) { return f > 0.0f && f < 1.0f; }));
     EXPECT_FALSE(prefs().has_key(keys::kPlayerNo));
@@ -182,7 +182,7 @@ TEST_F(MenuFixture, a_coin_video_near_the_top_of_the_count_holds_the_balance_at_
     open_menu([](tp::PrefsStore& p) { p.set_int(keys::kCash, 2147483547); });
     press("MainMenuToGarage");
     press("WatchVideoAdForFreeCoin");
-    dispatch_reward(prefs());
+    Rewards::of(engine()).dispatch();
     EXPECT_EQ(prefs().get_int(keys::kCash, 0), 2147483647);
     run(5);
     EXPECT_EQ(text("CoinText"), "2147483647");
@@ -196,14 +196,14 @@ TEST_F(MenuFixture, two_coin_rewards_close_together_add_exactly_400_counted_up_o
     EXPECT_EQ(prefs().get_int(keys::kAdForCar, -1), 0);
     EXPECT_EQ(prefs().get_int(keys::kAdForFuel, -1), 0);
 
-    dispatch_reward(prefs());  // the advert manager's dispatch with the menu scene loaded
+    Rewards::of(engine()).dispatch();  // the advert manager's dispatch with the menu scene loaded
     EXPECT_EQ(prefs().get_int(keys::kCash, 0), 250) << "credited at once, nothing to lose by leaving";
     run(0.5);
     const int midway = std::stoi(text("CoinText"));
     EXPECT_GT(midway, 50);
     EXPECT_LT(midway, 250);
 
-    dispatch_reward(prefs());
+    Rewards::of(engine()).dispatch();
     EXPECT_EQ(prefs().get_int(keys::kCash, 0), 450);
     int last = midway;
     for (int frame = 0; frame < 1200; ++frame) {
@@ -227,8 +227,8 @@ namespace {
 TEST_F(MenuFixture,
        the_promotion_banners_move_on_when_an_open_car_shows_the_garage_closes_or_the_quit_panel_closes) {
     open_menu();
-    ASSERT_NE(IAS_Manager::Instance, nullptr) << "the menu scene brings the promotion manager";
-    IAS_Manager& promo = *IAS_Manager::Instance;
+    ASSERT_NE(IAS_Manager::of(engine()), nullptr) << "the menu scene brings the promotion manager";
+    IAS_Manager& promo = *IAS_Manager::of(engine());
     int resets = 0;
     promo.DebugLogTap = [&](std::string_view line) {
         if (line == "Resetting main banners") ++resets;
