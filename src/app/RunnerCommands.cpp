@@ -297,7 +297,7 @@ void job(ScriptRunner& r, const CommandArgs& args) {
     const bool start = args.size() == 3 && args[1] == "start" && (args[2] == "pursuit" || args[2] == "call");
     const bool end = args.size() == 2 && args[1] == "end";
     if (!start && !end) return r.error("usage: job start pursuit|call, or job end");
-    game::Jobs* jobs = game::Jobs::Instance;
+    game::Jobs* jobs = game::Jobs::of(r.app().engine());
     if (!jobs) return r.error("no jobs here: they come in the gameplay scene");
     if (end) {
         jobs->end_job();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/Coins.h"
+#include "game/RunSingleton.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -67,14 +68,18 @@ float Jobs::rnd() {
     return static_cast<float>(rng_() >> 8) * (1.0f / 16777216.0f);
 }
 
+Jobs* Jobs::of(tp::Engine& engine) {
+    return run_instance<Jobs>(engine);
+}
+
 void Jobs::awake() {
-    Instance = this;
+    set_run_instance(*this);
 }
 
 void Jobs::on_destroy() {
     // Leaving the scene ends a job without reward; the suspect goes with the scene.
-    if (Instance == this) Instance = nullptr;
-    if (traffic && Traffic::Instance == traffic) traffic->on_hit = nullptr;
+    clear_run_instance(*this);
+    if (traffic && Traffic::of(engine()) == traffic) traffic->on_hit = nullptr;
 }
 
 void Jobs::start() {
@@ -180,8 +185,7 @@ bool Jobs::start_job(Kind kind) {
         const float top = player_top_speed ? player_top_speed() : 49.0f;
         // Faster with each level: 85% of the police car's top speed at first, 95% at level 5.
         suspect_speed_ = top * std::min(0.95f, 0.85f + 0.025f * static_cast<float>(level - 1));
-        show_text("RADIO: Suspect in a sports car " + way + " of you. Stop it! (level " +
-                  std::to_string(level) + ")");
+        show_text("RADIO: Stop the sports car " + way + " of you! Level " + std::to_string(level));
     } else {
         suspect_id_ = -1;
         place_ = {where.x, 0.0f, where.y};

@@ -26,6 +26,7 @@
 #include "police/Traffic.h"
 
 namespace tp {
+class Engine;
 class AudioSource;
 class GameObject;
 class Text;
@@ -50,8 +51,8 @@ public:
     enum class Kind { None, Pursuit, Call };
     enum class State { Idle, Active, Caught, Escaped, Reached, Missed };
 
-    // The jobs of the loaded gameplay scene, or null.
-    static inline Jobs* Instance = nullptr;
+    // The jobs of the engine's loaded gameplay scene, or null.
+    static Jobs* of(tp::Engine& engine);
 
     // Filled by the scene builder.
     Traffic* traffic = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/RunSingleton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -29,7 +30,7 @@ constexpr float kAccel = 1.6f, kBrake = 2.5f, kMinGap = 2.5f, kTimeGap = 1.2f, k
 constexpr float kLateralSpeed = 1.6f;  // m/s sideways: a lane change or pulling over
 constexpr float kLook = 70.0f;         // metres ahead a car looks along its lanes
 constexpr float kCarMass = 1200.0f;
-constexpr float kGrantAfter = 12.0f;  // a car kept waiting this long is let through regardless
+constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let through regardless
 
 vec2 right_of(vec2 d) {
     return {d.y, -d.x};
@@ -71,12 +72,16 @@ float Traffic::rnd() {
     return static_cast<float>(rng_() >> 8) * (1.0f / 16777216.0f);
 }
 
+Traffic* Traffic::of(tp::Engine& engine) {
+    return run_instance<Traffic>(engine);
+}
+
 void Traffic::awake() {
-    Instance = this;
+    set_run_instance(*this);
 }
 
 void Traffic::on_destroy() {
-    if (Instance == this) Instance = nullptr;
+    clear_run_instance(*this);
 }
 
 void Traffic::start() {
@@ -276,9 +281,11 @@ void Traffic::choose_next(Car& c) {
     }
 }
 
-float Traffic::gap_ahead(const Car& c, float* lead_v) const {
+float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
     float gap = kInf;
     *lead_v = 0.0f;
+    bool off_lane = false;
+    vec2 off_at{0.0f};
     const auto& l = network->lane(c.lane);
     const float left = l.length - c.s;
     // The lanes it will drive next, and how far ahead each begins.
@@ -293,17 +300,22 @@ float Traffic::gap_ahead(const Car& c, float* lead_v) const {
         lanes[2] = network->lane(c.next).to_lane;
         offsets[2] = left + network->lane(c.next).length;
     }
-    auto take = [&](float g, float v) {
+    auto take = [&](float g, float v, const vec2* off = nullptr) {
         if (g < gap) {
             gap = g;
             *lead_v = v;
+            off_lane = off != nullptr;
+            if (off) off_at = *off;
         }
     };
     for (const Car& o : cars_) {
         if (o.id == c.id) continue;
         const float half = (o.size.z + c.size.z) * 0.5f;
         bool counted = false;
-        if (o.state != State::Hit && o.state != State::Recovering)
+        // A car pulled over for the siren is passed, or gone round when it is too wide to pass.
+        const bool aside =
+            o.state == State::Hit || o.state == State::Recovering || o.state == State::Yielding;
+        if (!aside)
             for (int k = 0; k < 3; ++k) {
                 if (lanes[k] < 0 || o.lane != lanes[k]) continue;
                 const float d = offsets[k] + o.s - (k == 0 ? c.s : 0.0f);
@@ -322,22 +334,24 @@ float Traffic::gap_ahead(const Car& c, float* lead_v) const {
         const float along = glm::dot(rel, c.dir);
         if (along <= 0.0f || along > 30.0f) continue;
         const float across = glm::dot(rel, right_of(c.dir));
-        const bool wreck = o.state == State::Hit || o.state == State::Recovering;
+        const bool wreck = aside;
         const float facing = glm::dot(o.dir, c.dir);
         if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f))
             continue;
         if (std::abs(across) < (o.size.x + c.size.x) * 0.5f + 0.3f)
-            take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v));
+            take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v), wreck ? &o.xz : nullptr);
     }
     // The driven car, wherever it is on the road ahead.
     if (player_obj_ && player_pos_.y - c.position.y < 3.0f) {
         const vec2 rel = flat(player_pos_) - c.xz;
         const float along = glm::dot(rel, c.dir), across = glm::dot(rel, right_of(c.dir));
+        const vec2 at = flat(player_pos_);
         if (along > 0.0f && along < 35.0f && std::abs(across) < 2.4f)
-            take(along - c.size.z * 0.5f - 2.5f, std::max(0.0f, glm::dot(flat(player_vel_), c.dir)));
+            take(along - c.size.z * 0.5f - 2.5f, std::max(0.0f, glm::dot(flat(player_vel_), c.dir)), &at);
     }
     // The stop line, until the junction lets it in.
     if (!l.connector() && !c.granted && !c.suspect) take(left - 1.0f, 0.0f);
+    if (obstacle) *obstacle = off_lane ? off_at : vec2(kInf);
     return gap;
 }
 
@@ -360,10 +374,21 @@ void Traffic::grant_junctions() {
         const auto& conn = network->lane(c->next);
         JunctionState& j = junctions_[static_cast<size_t>(conn.node)];
         const bool long_wait = time().time - c->waiting_since > kGrantAfter;
+        // Room where it leaves: nobody near the start of that lane, nobody on the way into it.
         bool room = true;
-        for (const auto& o : cars_)
+        for (const auto& o : cars_) {
+            // Pulled over or knocked aside: gone round, not waited for.
+            if (&o == c || o.lane < 0 || o.state == State::Yielding || o.state == State::Hit) continue;
+            const auto& ol = network->lane(o.lane);
             if (o.lane == conn.to_lane && o.s < o.size.z + c->size.z * 0.5f + 2.0f) room = false;
-        if (long_wait || ((j.inside == 0 || j.in_lane == c->lane) && room)) {
+            if (ol.connector() && ol.to_lane == conn.to_lane) room = false;
+            if (!ol.connector() && o.granted && o.next >= 0 && network->lane(o.next).to_lane == conn.to_lane)
+                room = false;
+        }
+        // A long wait lets it in past the arriving-lane rule, never onto a car.
+        // Let in when it is at the line or coming up to it briskly, so a grant is never held long.
+        const float left = network->lane(c->lane).length - c->s;
+        if (room && (left < 5.0f || c->v > 4.0f) && (long_wait || j.inside == 0 || j.in_lane == c->lane)) {
             c->granted = true;
             j.in_lane = c->lane;
         }
@@ -489,7 +514,8 @@ void Traffic::step_car(Car& c, float dt) {
     }
 
     float lead_v = 0.0f;
-    const float gap = gap_ahead(c, &lead_v);
+    vec2 obstacle{0.0f};
+    const float gap = gap_ahead(c, &lead_v, &obstacle);
     float a = 0.0f;
     if (c.state == State::Yielding) {
         c.lateral_target = std::max(0.0f, lane0.kerb - c.size.x * 0.5f - 0.35f);
@@ -510,31 +536,34 @@ void Traffic::step_car(Car& c, float dt) {
         }
         a = idm(c.v, limit, gap, lead_v, c.accel_max);
         if (c.suspect) weave(c, gap, lead_v);
-        // Held up by something off the lanes (a car stopped on the road, the driven car parked):
-        // after a while it goes round on the other side of the road.
-        const bool held = gap < 12.0f && c.v < 1.0f && !(lane0.length - c.s < 14.0f && !c.granted);
+        // Held up by something off the lanes (a wrecked car, the driven car parked): after a
+        // while it goes round on the other side of the road, and back once it is past.
+        const bool held = gap < 12.0f && c.v < 1.0f && obstacle.x != kInf;
         c.blocked = held ? c.blocked + dt : 0.0f;
-        if (c.blocked > 3.0f && !c.going_round && !l.connector()) {
+        if (c.blocked > 2.5f && !c.going_round) {
             c.going_round = true;
-            c.lateral_target = -(lane0.offset * 2.0f);
+            c.round_obstacle = obstacle;
+            c.round_time = 0.0f;
+            c.lateral_target = l.connector() ? -3.5f : -(lane0.offset * 2.0f);
         }
-        if (c.going_round && c.lateral_target < 0.0f && gap > 25.0f) {
-            c.lateral_target = 0.0f;
-            c.going_round = false;
+        if (c.going_round) {
+            c.round_time += dt;
+            const bool past = glm::dot(c.round_obstacle - c.xz, c.dir) < -c.size.z;
+            if (past || c.round_time > 20.0f) {
+                c.lateral_target = 0.0f;
+                c.going_round = false;
+            }
         }
         if (!c.going_round && !c.weaving && c.state == State::Driving) c.lateral_target = 0.0f;
-        if (c.going_round) a = std::max(a, 0.8f);
+        if (c.going_round && std::abs(c.lateral - c.lateral_target) < 0.5f)
+            a = c.v < 5.0f ? 1.0f : std::min(a, 0.0f);
     }
     c.accel = a;
     c.v = std::max(0.0f, c.v + a * dt);
     if (c.state == State::Yielding && c.v < 0.3f) c.v = 0.0f;
+    // Held still while it should drive (waiting at a junction counts; pulled over does not).
     const bool should_move = c.state == State::Driving || c.state == State::Recovering;
-    const bool at_line = !lane0.connector() && !c.granted && lane0.length - c.s < 14.0f;
-    c.stuck =
-        (c.v < kStuckSpeed && should_move && !at_line) ||
-                (c.v < kStuckSpeed && at_line && c.waiting_since >= 0 && time().time - c.waiting_since > 1.0)
-            ? c.stuck + dt
-            : 0.0f;
+    c.stuck = c.v < kStuckSpeed && should_move ? c.stuck + dt : 0.0f;
 
     // Sideways towards the wanted place in the lane.
     const float side = c.lateral_target - c.lateral;

@@ -28,6 +28,7 @@
 #include "platform/render/Mesh.h"
 
 namespace tp {
+class Engine;
 class GameObject;
 class MeshRenderer;
 class Rigidbody;
@@ -46,8 +47,8 @@ public:
     static constexpr float kStuckSpeed = 0.3f;    // m/s
     static constexpr int kMaxCars = 60;
 
-    // The traffic of the loaded gameplay scene, or null.
-    static inline Traffic* Instance = nullptr;
+    // The traffic of the engine's loaded gameplay scene, or null.
+    static Traffic* of(tp::Engine& engine);
 
     // A civilian car's looks (from the scenes' car generator): a mesh with its wheels, the body's
     // size (width, height, length) for its collider and its lamps.
@@ -85,6 +86,8 @@ public:
         float yield_brake = 0.0f;  // m/s² it brakes with to stop at the kerb in time
         float blocked = 0.0f;      // seconds held up by something off the lanes (to go round it)
         bool going_round = false;
+        glm::vec2 round_obstacle{0.0f};  // what it is going round
+        float round_time = 0.0f;
         bool was_hit = false;
         bool suspect = false;  // driven by a pursuit: flees, weaves, ignores junction turns
         bool flee = false;
@@ -146,7 +149,9 @@ private:
     void step_hit(Car& c, float dt);
     void choose_next(Car& c);
     void weave(Car& c, float gap, float lead_v);
-    float gap_ahead(const Car& c, float* lead_v) const;
+    // The gap to what is ahead and its speed; `obstacle` gets where it is when it is not a car
+    // driving in the lanes (a wreck, the driven car), else infinity.
+    float gap_ahead(const Car& c, float* lead_v, glm::vec2* obstacle = nullptr) const;
     void grant_junctions();
     void detect_hits();
     void place(Car& c);

@@ -20,8 +20,8 @@ namespace {
 
 class JobsTest : public GameplayFixture {
 public:
-    Jobs& jobs() { return tp::test::require(Jobs::Instance, "Jobs"); }
-    Traffic& traffic() { return tp::test::require(Traffic::Instance, "Traffic"); }
+    Jobs& jobs() { return tp::test::require(Jobs::of(engine()), "Jobs"); }
+    Traffic& traffic() { return tp::test::require(Traffic::of(engine()), "Traffic"); }
     int cash() { return Coins::of(engine()).balance(); }
     const Traffic::Car& suspect() { return tp::test::require(jobs().suspect(), "suspect"); }
     // A later drive: the tutorial is done.

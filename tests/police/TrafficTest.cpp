@@ -21,7 +21,7 @@ namespace {
 
 class TrafficTest : public GameplayFixture {
 public:
-    Traffic& traffic() { return tp::test::require(Traffic::Instance, "Traffic"); }
+    Traffic& traffic() { return tp::test::require(Traffic::of(engine()), "Traffic"); }
 
     // Only the cars a test adds: the rest are taken away.
     void clear_traffic() {
@@ -171,6 +171,20 @@ public:
         const glm::vec2 to = glm::normalize(target - p);
         const float turn = f.x * to.y - f.y * to.x;  // > 0: the target is to the left
         const float speed = car.speed();
+        // Stuck against something: back off for a second and a half, steering the other way.
+        stalled_ = speed < 1.0f ? stalled_ + 1 : 0;
+        if (stalled_ > 180) {
+            reversing_ = 90;
+            stalled_ = 0;
+        }
+        if (reversing_ > 0) {
+            --reversing_;
+            in.set_button_held("Gas", false);
+            in.set_button_held("Brake", true);
+            in.set_button_held("Left", turn < 0.0f);
+            in.set_button_held("Right", turn >= 0.0f);
+            return;
+        }
         in.set_button_held("Left", turn > 0.08f);
         in.set_button_held("Right", turn < -0.08f);
         in.set_button_held("Gas", speed < 4.0f || (speed < 12.0f && std::abs(turn) < 0.5f));
@@ -183,16 +197,20 @@ private:
     std::vector<int> route_;
     size_t k_ = 0;
     int since_ = 0;
+    int stalled_ = 0;    // frames below walking pace
+    int reversing_ = 0;  // frames of backing off left
     glm::vec2 goal_{0.0f};
 };
 
 // Ten minutes of game time with 30 cars, the driven car going round the city (the siren on for
 // the second half): nobody stuck for more than 10 s, nobody off the road that was not hit.
-TEST_F(TrafficTest, ten_minutes_with_30_cars_leave_none_stuck_or_off_the_road) {
+class TenMinutes : public TrafficTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
     open_and_drive([](tp::PrefsStore&) {}, [](carSelection& c) { c.TotalFuel = 100000; });
     traffic().set_count(30);
     set_siren(false);
-    Autopilot pilot(*traffic().network, 5);
+    Autopilot pilot(*traffic().network, GetParam());
     float worst = 0.0f;
     int off_road = 0, most = 0, yielded = 0;
     for (int second = 0; second < 600; ++second) {
@@ -211,6 +229,9 @@ TEST_F(TrafficTest, ten_minutes_with_30_cars_leave_none_stuck_or_off_the_road) {
     EXPECT_LE(worst, 10.0f);
     EXPECT_EQ(off_road, 0);
 }
+
+// Three drivers' routes through the city.
+INSTANTIATE_TEST_SUITE_P(Drivers, TenMinutes, ::testing::Values(5u, 9u, 12u));
 
 }  // namespace
 }  // namespace game::test
