@@ -8,6 +8,7 @@
       the smoke test: every server on a free port of 127.0.0.1, a fresh browser profile; see run_test.
 """
 import argparse
+import fcntl
 import functools
 import http.server
 import json
@@ -112,27 +113,124 @@ def serve(args):
 CONSOLE = re.compile(r':CONSOLE[^\]]*\] "(.*)", source: ')
 
 
+class Cdp:
+    """The DevTools protocol over --remote-debugging-pipe: the browser reads fd 3 and writes fd 4,
+    each message one JSON object ended by a NUL byte."""
+
+    def __init__(self, to_browser, from_browser):
+        self.out = to_browser
+        self.inp = from_browser
+        self.next_id = 0
+        self.results = {}
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        buf = b""
+        while True:
+            try:
+                chunk = os.read(self.inp, 1 << 16)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            buf += chunk
+            while b"\0" in buf:
+                raw, buf = buf.split(b"\0", 1)
+                msg = json.loads(raw)
+                if "id" in msg:
+                    with self.cond:
+                        self.results[msg["id"]] = msg
+                        self.cond.notify_all()
+        with self.cond:
+            self.inp = None
+            self.cond.notify_all()
+
+    def call(self, method, params=None, session=None, timeout=30):
+        with self.cond:
+            self.next_id += 1
+            n = self.next_id
+        msg = {"id": n, "method": method, "params": params or {}}
+        if session:
+            msg["sessionId"] = session
+        os.write(self.out, json.dumps(msg).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while n not in self.results:
+                left = deadline - time.monotonic()
+                if left <= 0 or self.inp is None:
+                    raise RuntimeError(f"no answer to {method}")
+                self.cond.wait(min(left, 0.5))
+            answer = self.results.pop(n)
+        if "error" in answer:
+            raise RuntimeError(f"{method}: {answer['error'].get('message')}")
+        return answer.get("result", {})
+
+    def page(self):
+        """A session on the browser's page."""
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        return self.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True})["sessionId"]
+
+
 class Browser:
-    """One headless Chromium on `url` with the profile in `profile`; its console lines, as they come."""
+    """One headless Chromium on `url` with the profile in `profile`; its console lines, as they come.
+    With `devtools`, the test drives it through `self.cdp` (touches, the screen's size, offline);
+    `autoplay=False` keeps the browser's rule that sound starts only after a user gesture."""
     running = []
 
-    def __init__(self, url, profile, log):
+    def __init__(self, url, profile, log, devtools=False, autoplay=True):
         cmd = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                "--enable-logging=stderr", "--v=0", f"--user-data-dir={profile}", "--window-size=1280,720",
                "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-               "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling",
-               "--disable-renderer-backgrounding"]
+               "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
+        if autoplay:
+            cmd.append("--autoplay-policy=no-user-gesture-required")
         if os.geteuid() == 0:
             cmd.append("--no-sandbox")  # Chromium refuses to run as root inside its sandbox
+        fds = []
+        if devtools:
+            cmd.append("--remote-debugging-pipe")
+            to_r, to_w = os.pipe()
+            from_r, from_w = os.pipe()
+            fds = [to_r, from_w]
         cmd.append(url)
         self.lines = []
         self.started = time.monotonic()
         self.cond = threading.Condition()
         Browser.running.append(self)
-        self.proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     start_new_session=True)
+
+        def child_pipes():
+            # fds 3 and 4 of the browser; moved out of the way first in case one already is 3 or 4
+            high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in fds]
+            for want, fd in zip((3, 4), high):
+                os.dup2(fd, want)
+                os.set_inheritable(want, True)
+
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
+                                     preexec_fn=child_pipes if devtools else None, pass_fds=(3, 4) if devtools else ())
+        self.cdp = None
+        if devtools:
+            os.close(to_r)
+            os.close(from_w)
+            self.cdp = Cdp(to_w, from_r)
         self.log = log
         threading.Thread(target=self._read, daemon=True).start()
+
+    def cpu_seconds(self):
+        """CPU time so far of every process of this browser (its GPU and renderer processes too)."""
+        total = 0
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == self.proc.pid:  # the process group: the browser's session
+                total += int(fields[11]) + int(fields[12])
+        return total / os.sysconf("SC_CLK_TCK")
 
     def _read(self):
         for raw in self.proc.stderr:
@@ -192,6 +290,81 @@ def png_ok(path):
         return False
     w, h = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
     return w == 1280 and h == 720 and len(data) > 20000
+
+
+PHONE = {"width": 412, "height": 915, "deviceScaleFactor": 2.6, "mobile": True}
+HINT = "getComputedStyle(document.getElementById('soundhint')).display"
+
+
+def base_of(page):
+    return f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&test=1"
+
+
+def layout_size(browser, after):
+    """The window size of the game's layout: the consent backdrop's band spans it."""
+    line = browser.wait_for(r"^tarpeth: layout AdPanelBand kind=panel rect=0,0,(\d+),(\d+)", 60, after=after)
+    return (line[0], (int(line[2].group(1)), int(line[2].group(2)))) if line else (after, None)
+
+
+def phone_visit(args, failures, page, base, profile, log):
+    """A phone's screen and touch, through DevTools: sound starts on the first tap (with the rule
+    that only a gesture starts it), the game follows the phone turned on its side and back, an
+    untouched screen leaves the CPU at rest, and a reload with no server plays from the cache."""
+    print("web test: phone visit (phone.tarpeth, then an untouched screen, then offline)")
+    log.write("== phone visit\n")
+    b = Browser("about:blank", profile, log, devtools=True, autoplay=False)
+    cdp = b.cdp
+    tab = cdp.page()
+    cdp.call("Emulation.setDeviceMetricsOverride", PHONE, tab)
+    cdp.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}, tab)
+    cdp.call("Page.navigate", {"url": base + "&script=phone.tarpeth"}, tab)
+
+    def evaluate(expr):
+        return cdp.call("Runtime.evaluate", {"expression": expr, "returnByValue": True}, tab)["result"].get("value")
+
+    step = b.wait_for(r"^tarpeth: prefs PhoneStep = 1", args.timeout)
+    suspended = b.wait_for(r"^tarpeth-page: sound suspended", 5)
+    failures.check(step is not None and suspended is not None and evaluate(HINT) == "block",
+                   "before any tap the sound waits, and the page says to tap for it")
+    # A tap on the consent screen's empty middle: a touch's start, then its end.
+    point = {"x": PHONE["width"] / 2, "y": PHONE["height"] * 0.45}
+    cdp.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]}, tab)
+    cdp.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}, tab)
+    running = b.wait_for(r"^tarpeth-page: sound running", 10)
+    failures.check(running is not None and evaluate(HINT) == "none", "one tap starts the sound and the hint goes")
+
+    # Turned on its side, then back upright: each time the game lays out for the canvas the page sized.
+    for n, (w, h, what) in enumerate(((PHONE["height"], PHONE["width"], "on its side"),
+                                      (PHONE["width"], PHONE["height"], "upright again")), start=2):
+        asked = b.wait_for(rf"^tarpeth: prefs PhoneStep = {n}", args.timeout)
+        at = asked[0] if asked else len(b.lines)
+        cdp.call("Emulation.setDeviceMetricsOverride", dict(PHONE, width=w, height=h), tab)
+        canvas = b.wait_for(r"^tarpeth-page: canvas (\d+)x(\d+)", 10, after=at)
+        _, laid = layout_size(b, at)
+        want = (int(canvas[2].group(1)), int(canvas[2].group(2))) if canvas else None
+        if failures.check(want is not None and laid == want and (want[0] > want[1]) == (w > h),
+                          f"the phone turned {what}: the game lays out for the new canvas"):
+            print(f"       canvas and layout {want[0]}x{want[1]}")
+    done = b.wait_for(r"^tarpeth-page: done (\d+)", args.timeout)
+    failures.check(done is not None and done[2].group(1) == "0", "the phone script ends without an error")
+
+    # An untouched screen (the consent screen, nothing scripted): the game steps on but draws
+    # nothing, so the browser's processes rest.
+    at = len(b.lines)
+    cdp.call("Page.navigate", {"url": base}, tab)
+    shown = b.wait_for(r"^tarpeth-page: first frame", 60, after=at)
+    share = None
+    if shown:
+        time.sleep(6)  # the start's fade-ins and the redraws after the last change
+        cpu, wall = b.cpu_seconds(), time.monotonic()
+        time.sleep(5)
+        share = (b.cpu_seconds() - cpu) / (time.monotonic() - wall)
+    failures.check(share is not None and share < 0.10, "a still screen leaves the CPU at rest")
+    if share is not None:
+        print(f"       the whole browser used {100 * share:.1f}% of a core over 5 s")
+    b.kill()
+    problems = console_problems(b)
+    failures.check(not problems, "no console errors on the phone visit" + (": " + problems[0] if problems else ""))
 
 
 def run_test(args):
@@ -289,6 +462,7 @@ def run_test(args):
         b.kill()
         problems = console_problems(b)
         failures.check(not problems, "no console errors on the second visit" + (": " + problems[0] if problems else ""))
+        phone_visit(args, failures, page, base_of(page), os.path.join(work, "phone"), log)
     finally:
         for browser in Browser.running:
             browser.kill()

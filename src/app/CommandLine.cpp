@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/KeyBindings.h"
 #include "app/ParseNumber.h"
 #include "app/Version.h"
 #include "platform/core/Log.h"
@@ -21,40 +22,48 @@ const char* usage_text() {
 }
 
 const char* help_text() {
-    return "tarpeth: a police-car game to drive and fly through a city.\n"
-           "\n"
-           "usage: tarpeth [OPTION]...\n"
-           "\n"
-           "Without --headless the game opens a window (the desktop player).\n"
-           "\n"
-           "options:\n"
-           "  --headless        run without a window or sound, on virtual clocks (needs --script)\n"
-           "  --script FILE|-   run an automation script (docs/automation.md); - reads standard input\n"
-           "  --data-dir DIR    where the saved game, the banner cache and analytics live\n"
-           "                    (default: $XDG_DATA_HOME/tarpeth, else ~/.local/share/tarpeth)\n"
-           "  --settings FILE   JSON settings: advert units, store pages, promotion feed (docs/settings.md)\n"
-           "  --dt SECONDS      frame time of one scripted frame, above 0 and at most 1 (default 0.0166667)\n"
-           "  --seed N          seed of every random choice the game makes\n"
-           "  --screen WxH      the screen the headless runner lays the UI out for (default 1280x720)\n"
-           "  --record FILE     write the session as it goes as a runner script that replays it\n"
-           "                    (docs/recording.md)\n"
-           "  --version         print the version and exit\n"
-           "  -h, --help        print this help and exit\n"
-           "\n"
-           "keys: arrows or WASD drive, F flies, Escape goes back, F11 or Alt+Enter toggles fullscreen,\n"
-           "      F9 opens the advert developer panel; a game controller works too.\n"
-           "\n"
-           "environment:\n"
-           "  XDG_DATA_HOME, HOME     the default data directory\n"
-           "  TARPETH_WINDOW=WxH      the window size (default 1280x720; 720x1280 for a phone's shape)\n"
-           "  TARPETH_FPS=N           the frame limit when vsync does not hold (default 60; 0: none)\n"
-           "  TARPETH_FONT_DIR=DIR    where the UI font files are (default: the installed data)\n"
-           "  TARPETH_DRAW_UI_ONLY=1  draw only the UI (the render benchmark's baseline)\n"
-           "  TARPETH_NO_OCCLUSION=1  also draw what hides behind the buildings (to compare)\n"
-           "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
-           "  TARPETH_FRAME_TIMES=FILE  write each shown frame's scene and milliseconds to FILE\n"
-           "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
-           "  SDL_AUDIODRIVER         dummy: no sound device\n";
+    static const std::string text =
+        std::string(
+            "tarpeth: a police-car game to drive and fly through a city.\n"
+            "\n"
+            "usage: tarpeth [OPTION]...\n"
+            "\n"
+            "Without --headless the game opens a window (the desktop player).\n"
+            "\n"
+            "options:\n"
+            "  --headless        run without a window or sound, on virtual clocks (needs --script)\n"
+            "  --script FILE|-   run an automation script (docs/automation.md); - reads standard input\n"
+            "  --data-dir DIR    where the saved game, the banner cache and analytics live\n"
+            "                    (default: $XDG_DATA_HOME/tarpeth, else ~/.local/share/tarpeth)\n"
+            "  --settings FILE   JSON settings: advert units, store pages, promotion feed "
+            "(docs/settings.md)\n"
+            "  --dt SECONDS      frame time of one scripted frame, above 0 and at most 1 (default "
+            "0.0166667)\n"
+            "  --seed N          seed of every random choice the game makes\n"
+            "  --screen WxH      the screen the headless runner lays the UI out for (default 1280x720)\n"
+            "  --record FILE     write the session as it goes as a runner script that replays it\n"
+            "                    (docs/recording.md)\n"
+            "  --version         print the version and exit\n"
+            "  -h, --help        print this help and exit\n"
+            "\n"
+            "keys (by position: ZQSD on AZERTY) and a game controller's buttons; on the desktop each\n"
+            "button shows its key. F11 or Alt+Enter toggles fullscreen, F8 shows the frame rate, F9\n"
+            "opens the advert developer panel, the controller's Back is the back key too.\n"
+            "  key     controller   what\n") +
+        key_bindings_help() +
+        "\n"
+        "environment:\n"
+        "  XDG_DATA_HOME, HOME     the default data directory\n"
+        "  TARPETH_WINDOW=WxH      the window size (default 1280x720; 720x1280 for a phone's shape)\n"
+        "  TARPETH_FPS=N           the frame limit when vsync does not hold (default 60; 0: none)\n"
+        "  TARPETH_FONT_DIR=DIR    where the UI font files are (default: the installed data)\n"
+        "  TARPETH_DRAW_UI_ONLY=1  draw only the UI (the render benchmark's baseline)\n"
+        "  TARPETH_NO_OCCLUSION=1  also draw what hides behind the buildings (to compare)\n"
+        "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
+        "  TARPETH_FRAME_TIMES=FILE  write each shown frame's scene and milliseconds to FILE\n"
+        "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
+        "  SDL_AUDIODRIVER         dummy: no sound device\n";
+    return text.c_str();
 }
 
 std::string version_text() {

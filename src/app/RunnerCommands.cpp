@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "police/Jobs.h"
@@ -268,6 +269,25 @@ void get(ScriptRunner& r, const CommandArgs& args) {
     r.print(line);
 }
 
+// Moves an object (the driven car, to look at a place of the city) and stops its body.
+void place(ScriptRunner& r, const CommandArgs& args) {
+    if (args.size() != 5 && args.size() != 6) return r.error("usage: place NAME X Y Z [YAW]");
+    tp::GameObject* o = r.app().engine().scenes().find(args[1], /*active_only=*/true);
+    if (!o) return r.error("no active object named " + args[1]);
+    float v[4] = {0, 0, 0, o->transform().euler_angles().y};
+    for (size_t i = 2; i < args.size(); ++i) {
+        const auto n = parse_number(args[i], -1e5, 1e5);
+        if (!n) return r.error("place: not a number: " + args[i]);
+        v[i - 2] = static_cast<float>(*n);
+    }
+    o->transform().set_position({v[0], v[1], v[2]});
+    o->transform().set_euler_angles({0.0f, v[3], 0.0f});
+    if (auto* body = o->get_component<tp::Rigidbody>()) {
+        body->set_velocity({0, 0, 0});
+        body->set_angular_velocity({0, 0, 0});
+    }
+}
+
 void scene(ScriptRunner& r, const CommandArgs&) {
     tp::Scene* s = r.app().engine().scenes().active();
     if (!s) return r.error("no scene is loaded");
@@ -322,6 +342,7 @@ void add_runner_commands(CommandTable& t) {
     t.add("scroll", scroll);
     t.add("prefs", prefs);
     t.add("get", get);
+    t.add("place", place);
     t.add("scene", scene);
     t.add("time", time);
     t.add("volume", [](ScriptRunner& r, const CommandArgs&) {

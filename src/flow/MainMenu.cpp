@@ -1,5 +1,6 @@
 #include "flow/MainMenu.h"
 
+#include <limits>
 #include <string>
 
 #include "ads/AdmobManager.h"
@@ -277,8 +278,8 @@ void MainMenu::RewardForCar() {
 void MainMenu::RewardedcOINS() {
     // Credited at once, so leaving the scene mid count-up loses nothing; the count-up only shows it.
     auto& store = prefs(*this);
-    store.add_int(keys::kCash, kCoinVideoReward);
-    coins_to_show_ += kCoinVideoReward;
+    const int before = store.get_int(keys::kCash, 0);
+    coins_to_show_ += store.add_int(keys::kCash, kCoinVideoReward) - before;  // less at the top of the count
     if (!is_invoking("CoinsAnim"))
         invoke_repeating("CoinsAnim", kCoinTickSeconds, kCoinTickSeconds, [this] { coins_anim(); });
 }
@@ -286,7 +287,8 @@ void MainMenu::RewardedcOINS() {
 void MainMenu::coins_anim() {
     if (coins_to_show_ > 0) {
         --coins_to_show_;
-        show_cash(shown_cash_ + 1);
+        // The balance itself is held at the top; the count-up stops there too.
+        if (shown_cash_ < std::numeric_limits<int>::max()) show_cash(shown_cash_ + 1);
     }
     if (coins_to_show_ <= 0) {
         cancel_invoke("CoinsAnim");

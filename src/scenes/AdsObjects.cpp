@@ -117,6 +117,7 @@ void build_consent_screen(tp::Scene& scene) {
     auto& continue_bg = ad_panel.add_child("continueBg");
     auto& bg_image = continue_bg.add_component<tp::Image>();
     bg_image.color = tp::Color::red();
+    bg_image.shape = tp::Image::Shape::ButtonFace;  // a button's look; its colour shows the choice
     place(bg_image, {{220, 140}, {360, 96}}, Spot{{0, 410}, {600, 96}});
     screen.continueBg = &continue_bg;
     auto& go_on = button(continue_bg, "Continue", "Continue", {{0, 0}, {0, 0}}, std::nullopt,

@@ -19,18 +19,6 @@ using glm::vec4;
 using Kind = PoliceCarShape::Kind;
 using tp::Color;
 
-// clang-format off
-const std::array<PoliceCarShape, kPoliceCarCount> kShapes{{
-    {Kind::Sedan,       {0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.60f, 4.2f}, -1.25f, 0.75f, 0.55f, 0.36f},
-    {Kind::Suv,         {0.10f, 0.20f, 0.55f, 1}, {0.92f, 0.92f, 0.96f, 1}, {2.0f, 0.85f, 4.6f}, -2.05f, 0.85f, 0.72f, 0.46f},
-    {Kind::Interceptor, {0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, -1.15f, 0.45f, 0.40f, 0.34f},
-    {Kind::Pickup,      {0.55f, 0.08f, 0.08f, 1}, {0.92f, 0.92f, 0.92f, 1}, {2.0f, 0.80f, 5.0f}, -0.30f, 1.25f, 0.72f, 0.44f},
-    {Kind::Van,         {0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.00f, 4.8f}, -2.30f, 1.35f, 0.95f, 0.38f},
-    {Kind::Muscle,      {0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, -1.35f, 0.45f, 0.45f, 0.38f},
-    {Kind::Truck,       {0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.10f, 5.2f}, -1.90f, 0.50f, 0.70f, 0.52f},
-}};
-// clang-format on
-
 // The livery: the side picture on the left, a white column at the right for faces that take their
 // colour from the vertex colour alone.
 constexpr int kLiveryW = 256, kLiveryH = 64;
@@ -252,10 +240,6 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
 }
 
 }  // namespace
-
-const PoliceCarShape& police_car_shape(int index) {
-    return kShapes[static_cast<size_t>(std::clamp(index, 0, kPoliceCarCount - 1))];
-}
 
 tp::TexturePtr police_livery(int index) {
     static std::array<tp::TexturePtr, kPoliceCarCount> made;

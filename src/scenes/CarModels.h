@@ -5,34 +5,19 @@
 // (body colour, doors in a contrasting colour, a POLICE marking). The light bar is a separate mesh,
 // so the scenes can hang their blinking flares on it.
 // Depends on platform render. Units: metres; x across, y up (0 at the bottom of the sills),
-// z forward. Limits: looks only; colliders and physics stay with the scenes.
+// z forward. Limits: looks only; the shapes are the car table's (CarTable.h).
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include "platform/render/Mesh.h"
+#include "scenes/CarTable.h"
 
 namespace game {
 
-struct PoliceCarShape {
-    enum class Kind { Sedan, Suv, Interceptor, Pickup, Van, Muscle, Truck };
-    Kind kind = Kind::Sedan;
-    tp::Color body;
-    tp::Color trim;                    // doors and markings
-    glm::vec3 size{1.8f, 0.6f, 4.2f};  // body width, body height (sill to waist), length
-    float cabin_start = -1.2f;         // z of the cabin's back and front at the waist
-    float cabin_end = 0.8f;
-    float cabin_height = 0.55f;  // waist to roof
-    float wheel_radius = 0.36f;
-    float roof_y() const { return size.y + cabin_height; }
-    // Front axle at +wheel_z, rear at -wheel_z; where the gameplay car's wheel colliders sit.
-    float wheel_z() const { return size.z * 0.5f - wheel_radius - 0.2f; }
-    float bar_z() const { return (cabin_start + cabin_end) * 0.5f; }
-};
-
-constexpr int kPoliceCarCount = 7;
-
-const PoliceCarShape& police_car_shape(int index);
+inline const PoliceCarShape& police_car_shape(int index) {
+    return car_settings(index).shape;
+}
 // The car without its wheels and light bar; its texture is police_livery(index).
 tp::MeshPtr police_car_mesh(int index);
 tp::TexturePtr police_livery(int index);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,12 +37,13 @@ constexpr float kRoofUnitsDistance = 220.0f;  // metres: boxes on the roofs
 constexpr float kCoinDistance = 130.0f;       // metres: coins further away are a speck under the fog
 constexpr float kCoinDetailDistance = 35.0f;  // metres: further away a coin is a plain disc
 // Thin things seen edge on: further away they are thinner than a pixel and mostly fog.
-constexpr float kPaintDistance = 220.0f;    // lane lines and crossings
-constexpr float kRailingDistance = 260.0f;  // the bridges' railings
+constexpr float kPaintDistance = 220.0f;      // lane lines and crossings
+constexpr float kRailingDistance = 260.0f;    // the bridges' railings
 constexpr float kGroundTriggerHeight = 1.6f;  // a car on the road overlaps it, one in the air not
 
 // A static solid box: the drawn box and its collider.
-GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size, Color color) {
+GameObject& solid_box(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec3 size,
+                      Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
     add_mesh(o, tp::Mesh::box(size), color).is_static = true;
@@ -59,38 +62,13 @@ GameObject& trigger_box(tp::Scene& scene, GameObject* parent, std::string name, 
     return o;
 }
 
-GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec2 size, Color color) {
+GameObject& flat(tp::Scene& scene, GameObject* parent, std::string name, vec3 centre, vec2 size,
+                 Color color) {
     GameObject& o = scene.create_object(std::move(name), parent);
     o.transform().local_position = centre;
     auto& r = add_mesh(o, tp::Mesh::plane(size), color);
     r.cast_shadows = false;
     r.is_static = true;
-    return o;
-}
-
-// A street surface with its lane markings (geometry, not a texture: an untextured pixel is the
-// cheapest there is, and the road fills half the view); `along_z` for the north-south streets.
-GameObject& road(tp::Scene& scene, GameObject* parent, vec3 centre, vec2 size, bool along_z,
-                 const std::vector<float>& junctions = {}) {
-    GameObject& o = flat(scene, parent, "Street", centre, size, kAsphalt);
-    // In pieces about a block long, so the pieces a building hides are left out with it.
-    const float length = along_z ? size.y : size.x;
-    const int pieces = std::max(1, static_cast<int>(std::ceil(length / CityPlan::kPitch)));
-    tp::MeshBuilder surface;
-    for (int i = 0; i < pieces; ++i) {
-        const float mid = (static_cast<float>(i) + 0.5f) * length / static_cast<float>(pieces) - length / 2;
-        const float piece = length / static_cast<float>(pieces);
-        surface.decal(along_z ? vec3{0, 0, mid} : vec3{mid, 0, 0},
-                      along_z ? vec2{size.x, piece} : vec2{piece, size.y});
-    }
-    o.get_component<tp::MeshRenderer>()->mesh = surface.build();
-    GameObject& marks = o.add_child("Markings");
-    auto& r = add_mesh(
-        marks, road_markings_mesh(along_z ? size.y : size.x, along_z ? size.x : size.y, along_z, junctions),
-        Color::white());
-    r.is_static = true;
-    r.cast_shadows = false;
-    r.max_distance = kPaintDistance;
     return o;
 }
 
@@ -194,8 +172,9 @@ tp::MeshPtr land_mesh(vec3 size, vec2 hole_lo, vec2 hole_hi) {
         for (int i = 0; i < nx; ++i)
             for (int k = 0; k < nz; ++k) {
                 b.color = kShades[shade() % kShades.size()];
-                b.decal({x0 + (static_cast<float>(i) + 0.5f) * dx, h.y, z0 + (static_cast<float>(k) + 0.5f) * dz},
-                        {dx, dz});
+                b.decal(
+                    {x0 + (static_cast<float>(i) + 0.5f) * dx, h.y, z0 + (static_cast<float>(k) + 0.5f) * dz},
+                    {dx, dz});
             }
         b.color = glm::vec4(1.0f);
     };
@@ -223,71 +202,271 @@ tp::MeshPtr sea_mesh(float land, float sea) {
     return b.build();
 }
 
-bool in_building(const CityPlan& p, vec2 xz, float margin) {
-    for (const auto& b : p.buildings)
-        if (std::abs(xz.x - b.centre.x) < b.size.x / 2 + margin && std::abs(xz.y - b.centre.z) < b.size.z / 2 + margin)
-            return true;
-    return false;
+// Builders for one city-wide mesh kept in tiles: the renderer merges static meshes into patches,
+// and a mesh spread over the whole city costs it scratch space for every patch it touches.
+class Tiles {
+public:
+    static constexpr float kTile = 160.0f;
+
+    tp::MeshBuilder& at(vec2 xz) {
+        return tiles_[{static_cast<int>(std::floor(xz.x / kTile)),
+                       static_cast<int>(std::floor(xz.y / kTile))}];
+    }
+    tp::MeshBuilder& at(vec3 p) { return at(vec2{p.x, p.z}); }
+    // One static renderer a tile, children of `parent`, all named `name`.
+    void build(tp::Scene& scene, GameObject& parent, const std::string& name, Color color,
+               float max_distance = 0.0f, bool shadows = true) {
+        for (auto& [key, b] : tiles_) {
+            if (b.vertex_count() == 0) continue;
+            GameObject& o = scene.create_object(name, &parent);
+            auto& r = add_mesh(o, b.build(), color);
+            r.is_static = true;
+            r.cast_shadows = shadows;
+            r.max_distance = max_distance;
+        }
+        tiles_.clear();
+    }
+
+private:
+    std::map<std::pair<int, int>, tp::MeshBuilder> tiles_;
+};
+
+// The buildings and homes of each block, so a block's dressing looks only at its own.
+struct BlockIndex {
+    std::vector<std::vector<glm::vec4>> feet;  // per block: centre x, z and half sizes x, z
+    explicit BlockIndex(const CityPlan& p) : feet(p.blocks.size()) {
+        for (const auto& b : p.buildings)
+            feet[static_cast<size_t>(b.block)].push_back(
+                {b.centre.x, b.centre.z, b.size.x / 2, b.size.z / 2});
+        for (const auto& h : p.houses)
+            feet[static_cast<size_t>(h.block)].push_back(
+                {h.centre.x, h.centre.z, h.size.x / 2, h.size.z / 2});
+    }
+    bool taken(size_t block, vec2 xz, float margin) const {
+        return std::any_of(feet[block].begin(), feet[block].end(), [&](glm::vec4 f) {
+            return std::abs(xz.x - f.x) < f.z + margin && std::abs(xz.y - f.y) < f.w + margin;
+        });
+    }
+};
+
+bool urban(District d) {
+    return d == District::Centre || d == District::Downtown || d == District::Midtown;
 }
 
-// Each block: a pavement with kerbs, street lights and trees along its edges, and in its open lots
-// grass, trees and benches. Then zebra crossings at every junction, on the land.
+// The street furniture every block of a district out of the centre shares, made once: homes a
+// tree in each garden's inner corner, clear of the houses at the outer ones; town a street light
+// in the middle of each side; the harbour two lights.
+tp::MeshPtr shared_props(District d, std::map<District, tp::MeshPtr>& made) {
+    if (auto m = made[d]) return m;
+    tp::MeshBuilder b;
+    const float half = CityPlan::kBlock / 2;
+    if (d == District::Homes) {
+        int k = 0;
+        for (float lx : {-4.5f, 4.5f})
+            for (float lz : {-4.5f, 4.5f})
+                add_simple_tree(b, {lx, 0.16f, lz}, 5.0f + static_cast<float>(k++ % 3));
+    } else {
+        for (int side = 0; side < (d == District::Harbour ? 2 : 4); ++side) {
+            const vec3 out = side == 0   ? vec3{1, 0, 0}
+                             : side == 1 ? vec3{-1, 0, 0}
+                             : side == 2 ? vec3{0, 0, 1}
+                                         : vec3{0, 0, -1};
+            add_street_light(b, out * (half - 0.8f) + vec3{0, 0.16f, 0}, out);
+        }
+    }
+    auto m = b.build();
+    made[d] = m;
+    return m;
+}
+
+// Each block by its district: in town a pavement with kerbs, street lights and trees along its
+// edges, and in its open lots grass, trees and benches; homes in gardens behind hedges; the
+// harbour's yards of concrete. Then zebra crossings at the town's junctions.
 void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     const float half = CityPlan::kBlock / 2;
+    const BlockIndex index(p);
+    std::map<District, tp::MeshPtr> shared;
     int n = 0;
-    for (size_t i = 0; i + 1 < p.street_x.size(); ++i) {
-        for (size_t j = 0; j + 1 < p.street_z.size(); ++j) {
-            if (static_cast<int>(j) == CityPlan::kRiverRow) continue;
-            const vec3 c{p.street_x[i] + CityPlan::kPitch / 2, 0.0f, p.street_z[j] + CityPlan::kPitch / 2};
-            tp::MeshBuilder b, props;
-            b.open_bottom = true;  // the pavement and all on it stand on the land
-            b.color = {0.6f, 0.6f, 0.58f, 1};
-            b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
-            b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
-            for (float s : {-1.0f, 1.0f}) {
-                b.box({s * (half - 0.15f), 0.085f, 0}, {0.3f, 0.17f, CityPlan::kBlock});
-                b.box({0, 0.085f, s * (half - 0.15f)}, {CityPlan::kBlock, 0.17f, 0.3f});
-            }
-            for (int side = 0; side < 4; ++side) {
-                const vec3 out = side == 0 ? vec3{1, 0, 0} : side == 1 ? vec3{-1, 0, 0} : side == 2 ? vec3{0, 0, 1} : vec3{0, 0, -1};
-                const vec3 along{out.z, 0, out.x};
-                for (float t : {-12.0f, 12.0f}) add_street_light(props, out * (half - 0.8f) + along * t + vec3{0, 0.16f, 0}, out);
-                for (float t : {-17.0f, -4.0f, 4.0f, 17.0f}) {
-                    const vec3 at = out * (half - 2.2f) + along * t + vec3{0, 0.16f, 0};
-                    if (!in_building(p, {c.x + at.x, c.z + at.z}, 1.2f)) add_tree(props, at, 4.5f + static_cast<float>((n + side) % 3));
-                }
-            }
-            // The open lots: a lawn with trees and benches.
+    for (size_t k = 0; k < p.blocks.size(); ++k) {
+        const CityPlan::Block& block = p.blocks[k];
+        const District d = block.district;
+        if (d == District::River || d == District::Park || d == District::Stadium) continue;
+        const vec3 c{block.centre.x, 0.0f, block.centre.y};
+        auto taken = [&](vec3 at, float margin) { return index.taken(k, {c.x + at.x, c.z + at.z}, margin); };
+        tp::MeshBuilder b, props;
+        b.open_bottom = true;  // the pavement and all on it stand on the land
+        b.color =
+            d == District::Harbour ? glm::vec4(0.55f, 0.55f, 0.53f, 1) : glm::vec4(0.6f, 0.6f, 0.58f, 1);
+        b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
+        b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
+        for (float s : {-1.0f, 1.0f}) {
+            b.box({s * (half - 0.15f), 0.085f, 0}, {0.3f, 0.17f, CityPlan::kBlock});
+            b.box({0, 0.085f, s * (half - 0.15f)}, {CityPlan::kBlock, 0.17f, 0.3f});
+        }
+        const bool centre = d == District::Centre;
+        if (d == District::Homes) {
+            // Four gardens: lawn inside a pavement, hedges between them.
+            b.color = {0.34f, 0.56f, 0.28f, 1};
+            b.box({0, 0.17f, 0}, {CityPlan::kBlock - 5.0f, 0.02f, CityPlan::kBlock - 5.0f});
+            b.color = {0.2f, 0.4f, 0.18f, 1};
+            b.box({0, 0.7f, 0}, {0.6f, 1.1f, CityPlan::kBlock - 6.0f});
+            b.box({0, 0.7f, 0}, {CityPlan::kBlock - 6.0f, 1.1f, 0.6f});
+        } else if (!centre) {
+            // Town out of the centre: lawns in the open lots.
             const float lot = CityPlan::kBlock / 4;
             for (float lx : {-lot, lot})
                 for (float lz : {-lot, lot}) {
-                    if (in_building(p, {c.x + lx, c.z + lz}, 0.0f)) continue;
+                    if (d == District::Harbour || taken({lx, 0, lz}, 0.0f)) continue;
                     b.color = {0.32f, 0.52f, 0.27f, 1};
                     b.box({lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
-                    for (const vec2 d : {vec2{-4, -3}, vec2{3, 4}, vec2{5, -5}}) add_tree(props, {lx + d.x, 0.16f, lz + d.y}, 6.0f);
+                }
+        } else {
+            // The old centre, fully furnished: street lights and trees along the kerbs, and in
+            // its open lots a lawn with trees and benches.
+            for (int side = 0; side < 4; ++side) {
+                const vec3 out = side == 0   ? vec3{1, 0, 0}
+                                 : side == 1 ? vec3{-1, 0, 0}
+                                 : side == 2 ? vec3{0, 0, 1}
+                                             : vec3{0, 0, -1};
+                const vec3 along{out.z, 0, out.x};
+                for (float t : {-12.0f, 12.0f})
+                    add_street_light(props, out * (half - 0.8f) + along * t + vec3{0, 0.16f, 0}, out);
+                for (float t : {-17.0f, -4.0f, 4.0f, 17.0f}) {
+                    const vec3 at = out * (half - 2.2f) + along * t + vec3{0, 0.16f, 0};
+                    if (!taken(at, 1.2f)) add_tree(props, at, 4.5f + static_cast<float>((n + side) % 3));
+                }
+            }
+            const float lot = CityPlan::kBlock / 4;
+            for (float lx : {-lot, lot})
+                for (float lz : {-lot, lot}) {
+                    if (taken({lx, 0, lz}, 0.0f)) continue;
+                    b.color = {0.32f, 0.52f, 0.27f, 1};
+                    b.box({lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
+                    for (const vec2 t : {vec2{-4, -3}, vec2{3, 4}, vec2{5, -5}})
+                        add_tree(props, {lx + t.x, 0.16f, lz + t.y}, 6.0f);
                     add_bench(props, {lx, 0.16f, lz + 6.5f}, true);
                     add_bench(props, {lx - 6.5f, 0.16f, lz}, false);
                 }
-            dressing(scene, &root, "Block" + std::to_string(n), c, b.build());
-            // Street furniture is small: it is left out beyond a couple of blocks.
-            dressing(scene, &root, "BlockProps" + std::to_string(n++), c, props.build())
-                .get_component<tp::MeshRenderer>()
-                ->max_distance = kPropsDistance;
         }
+        dressing(scene, &root, "Block" + std::to_string(n), c, b.build());
+        // Street furniture is small: it is left out beyond a couple of blocks. Out of the centre
+        // every block of a district has the same, one mesh drawn at each (not merged: the
+        // renderer keeps one copy of it, and draws only the few blocks near).
+        GameObject& o = scene.create_object("BlockProps" + std::to_string(n++), &root);
+        o.transform().local_position = c;
+        auto& r = add_mesh(o, centre ? props.build() : shared_props(d, shared), Color::white());
+        r.is_static = centre;
+        r.max_distance = kPropsDistance;
     }
-    tp::MeshBuilder zebras;
+    // Crossings where town streets meet: at each end of a grid stretch in town.
+    Tiles zebras;
     const float reach = CityPlan::kStreet / 2 + 2.2f;
-    for (float x : p.street_x)
-        for (float z : p.street_z)
-            for (const vec2 d : {vec2{0, reach}, vec2{0, -reach}, vec2{reach, 0}, vec2{-reach, 0}}) {
-                const vec2 at{x + d.x, z + d.y};
-                if (!p.on_land(at) || std::abs(at.x) > std::abs(p.street_x.back()) + 1 ||
-                    std::abs(at.y - (p.street_z.front() + p.street_z.back()) / 2) > (p.street_z.back() - p.street_z.front()) / 2 + 1)
-                    continue;
-                add_zebra(zebras, {at.x, kRoadLift * 1.5f + 0.012f, at.y}, d.x != 0.0f, CityPlan::kStreet);
+    for (const auto& e : p.roads.edges) {
+        if (e.highway || e.bridge || e.points.size() != 2) continue;
+        const vec2 a = e.points.front(), z = e.points.back();
+        if (!urban(p.district_at((a + z) * 0.5f + vec2{0.5f, 0.5f})) &&
+            !urban(p.district_at((a + z) * 0.5f - vec2{0.5f, 0.5f})))
+            continue;
+        const vec2 dir = glm::normalize(z - a);
+        for (const vec2 at : {a + dir * reach, z - dir * reach})
+            add_zebra(zebras.at(at), {at.x, kRoadLift * 1.5f + 0.012f, at.y}, std::abs(dir.x) > 0.5f,
+                      CityPlan::kStreet);
+    }
+    zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
+}
+
+// The streets, drawn from the road graph: the grid's straight stretches each to the middle of its
+// junctions (the east-west ones a little higher, over the north-south ones they cross), the
+// highway and its slip roads along their curves, each with its lines. Surfaces in one mesh and paint
+// in another: the renderer cuts both into its patches.
+void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    Tiles surface, paint;
+    for (const auto& e : p.roads.edges) {
+        const vec2 a = e.points.front(), z = e.points.back();
+        if (!e.highway && e.points.size() == 2) {
+            const bool along_z = std::abs(z.x - a.x) < 0.1f;
+            const float length = glm::distance(a, z);
+            const float lift = along_z ? kRoadLift : kRoadLift * 1.5f;
+            const vec3 mid{(a.x + z.x) / 2, lift, (a.y + z.y) / 2};
+            surface.at(mid).decal(
+                mid, along_z ? vec2{e.width, length + e.width} : vec2{length + e.width, e.width});
+            add_road_markings(paint.at(mid), mid, length + e.width, e.width, along_z,
+                              {-length / 2, length / 2});
+            continue;
+        }
+        const float lift = e.lanes_each_way > 1 ? kRoadLift : kRoadLift * 1.25f;
+        tp::MeshBuilder& lines = paint.at((a + z) * 0.5f);
+        add_strip(surface.at((a + z) * 0.5f), e.points, lift, 0.0f, e.width);
+        lines.color = {0.9f, 0.9f, 0.86f, 1};
+        for (float s : {-1.0f, 1.0f})
+            add_strip(lines, e.points, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
+        lines.color = {0.95f, 0.78f, 0.2f, 1};
+        if (e.lanes_each_way > 1) {
+            for (float s : {-0.25f, 0.25f}) add_strip(lines, e.points, lift + 0.008f, s, 0.18f);
+            lines.color = {0.9f, 0.9f, 0.86f, 1};
+            for (float s : {-1.0f, 1.0f})
+                add_strip(lines, e.points, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
+        } else {
+            add_strip(lines, e.points, lift + 0.008f, 0.0f, 0.18f, 4.0f);
+        }
+        lines.color = glm::vec4(1.0f);
+    }
+    GameObject& streets = scene.create_object("Streets", &root);
+    surface.build(scene, streets, "Street", kAsphalt, 0.0f, false);
+    paint.build(scene, streets, "Markings", Color::white(), kPaintDistance, false);
+}
+
+// The park: one ground mesh over its hills, grass with the footpaths in its colours, as the
+// collider too; trees on it off the paths, and a ground trigger over it to touch down on.
+void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    constexpr float kCell = 6.0f;
+    const vec2 lo = p.park_lo, hi = p.park_hi;
+    const int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kCell)),
+              nz = static_cast<int>(std::ceil((hi.y - lo.y) / kCell));
+    auto path_distance = [&](vec2 at) {
+        float best = 1e9f;
+        for (const auto& path : p.paths)
+            for (size_t k = 0; k + 1 < path.size(); ++k) {
+                const vec2 ab = path[k + 1] - path[k];
+                const float t = std::clamp(glm::dot(at - path[k], ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+                best = std::min(best, glm::distance(path[k] + ab * t, at));
             }
-    dressing(scene, &root, "Crossings", {0, 0, 0}, zebras.build()).get_component<tp::MeshRenderer>()->max_distance =
-        kPaintDistance;
+        return best;
+    };
+    auto point = [&](int i, int k) {
+        const vec2 at{std::min(hi.x, lo.x + kCell * static_cast<float>(i)),
+                      std::min(hi.y, lo.y + kCell * static_cast<float>(k))};
+        return vec3{at.x, p.ground_height(at) + 0.05f, at.y};
+    };
+    tp::MeshBuilder b;
+    Tiles trees;
+    std::mt19937 rng(p.seed + 77u);
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+            const vec3 a = point(i, k), c = point(i + 1, k), d = point(i + 1, k + 1), e = point(i, k + 1);
+            const vec3 mid = (a + d) * 0.5f;
+            const float shade =
+                0.9f + 0.1f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.02f;
+            b.color = path_distance({mid.x, mid.z}) < 2.6f
+                          ? glm::vec4(0.8f, 0.72f, 0.55f, 1)
+                          : glm::vec4(0.3f * shade, 0.56f * shade, 0.26f * shade, 1);
+            b.quad(a, c, d, e, mid + vec3{0, 10, 0});
+            if (rng() % 9 == 0 && path_distance({mid.x, mid.z}) > 6.0f)
+                add_simple_tree(trees.at(mid), mid - vec3{0, 0.1f, 0}, 5.0f + static_cast<float>(rng() % 5));
+        }
+    tp::MeshPtr ground = b.build();
+    GameObject& park = scene.create_object("Park", &root);
+    add_mesh(park, ground, Color::white()).is_static = true;
+    park.get_component<tp::MeshRenderer>()->cast_shadows = false;
+    auto& c = park.add_component<tp::MeshCollider>();
+    for (const auto& v : ground->vertices) c.vertices.push_back(v.position);
+    c.indices = ground->indices;
+    trees.build(scene, park, "ParkTrees", Color::white());
+    float top = 0.0f;
+    for (const auto& h : p.hills) top = std::max(top, h.height * 1.5f);
+    const vec2 mid = (lo + hi) * 0.5f;
+    trigger_box(scene, &park, "ParkGround", "Ground", {mid.x, (top + kGroundTriggerHeight) / 2, mid.y},
+                {hi.x - lo.x, top + kGroundTriggerHeight, hi.y - lo.y});
 }
 
 }  // namespace
@@ -310,7 +489,8 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     const float south_len = p.river_south + land;
     const float north_len = land - p.river_north;
     // The streets and pavements cover the land inside the city: its top is drawn only round it.
-    const vec2 city_lo{p.street_x.front() - CityPlan::kStreet / 2, p.street_z.front() - CityPlan::kStreet / 2};
+    const vec2 city_lo{p.street_x.front() - CityPlan::kStreet / 2,
+                       p.street_z.front() - CityPlan::kStreet / 2};
     const vec2 city_hi{p.street_x.back() + CityPlan::kStreet / 2, p.street_z.back() + CityPlan::kStreet / 2};
     for (const bool south : {true, false}) {
         const vec3 centre{0, -slab / 2, south ? -land + south_len / 2 : p.river_north + north_len / 2};
@@ -323,28 +503,7 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     trigger_box(scene, &root, "GroundTrigger", "Ground", {0, kGroundTriggerHeight / 2 - 0.3f, 0},
                 {2 * land, kGroundTriggerHeight + 0.6f, 2 * land});
 
-    // Streets drawn on the land.
-    const float span_x = p.street_x.back() - p.street_x.front() + CityPlan::kStreet;
-    const float span_z = p.street_z.back() - p.street_z.front() + CityPlan::kStreet;
-    const float mid_z = (p.street_z.back() + p.street_z.front()) / 2;
-    for (size_t i = 0; i < p.street_x.size(); ++i) {
-        // A north-south street is cut by the river unless it has a bridge.
-        const bool bridged = std::find(p.bridge_x.begin(), p.bridge_x.end(), p.street_x[i]) != p.bridge_x.end();
-        if (bridged) {
-            road(scene, &root, {p.street_x[i], kRoadLift, mid_z}, {CityPlan::kStreet, span_z}, true);
-        } else {
-            const float s0 = p.street_z.front() - CityPlan::kStreet / 2, s1 = p.river_south;
-            const float n0 = p.river_north, n1 = p.street_z.back() + CityPlan::kStreet / 2;
-            road(scene, &root, {p.street_x[i], kRoadLift, (s0 + s1) / 2}, {CityPlan::kStreet, s1 - s0}, true);
-            road(scene, &root, {p.street_x[i], kRoadLift, (n0 + n1) / 2}, {CityPlan::kStreet, n1 - n0}, true);
-        }
-    }
-    for (float z : p.street_z)
-        road(scene, &root, {0, kRoadLift * 1.5f, z}, {span_x, CityPlan::kStreet}, false, p.street_x);
-    // The avenue runs on beyond the city to the open field's ramp.
-    const auto& far_ramp = p.ramps.back();
-    const float a0 = p.street_z.back(), a1 = far_ramp.foot.z + far_ramp.size.z + 40.0f;
-    road(scene, &root, {far_ramp.foot.x, kRoadLift, (a0 + a1) / 2}, {CityPlan::kStreet, a1 - a0}, true);
+    build_streets(scene, root, p);
     build_pavements_and_crossings(scene, root, p);
 
     // The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
@@ -353,17 +512,21 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     solid_box(scene, &root, "RiverBed", {0, -12.0f, mid}, {2 * land, 4.0f, width}, {0.35f, 0.30f, 0.22f, 1});
     GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
                              {0.15f, 0.38f, 0.62f, 0.9f});
-    water.get_component<tp::MeshRenderer>()->material.texture_scale = {40.0f, 2.0f};
+    water.get_component<tp::MeshRenderer>()->material.texture_scale = {72.0f, 2.0f};
     water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
     water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
-    water.add_component<MovingWaterSingleton>().m_SelfMaterial = &water.get_component<tp::MeshRenderer>()->material;
+    water.add_component<MovingWaterSingleton>().m_SelfMaterial =
+        &water.get_component<tp::MeshRenderer>()->material;
     trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
                 {2 * land, 5.0f, width});
-    for (float x : p.bridge_x) {
-        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {CityPlan::kStreet + 2.0f, 0.8f, width + 2.0f}, asphalt);
+    for (const auto& e : p.roads.edges) {
+        if (!e.bridge) continue;
+        const float x = e.points.front().x;
+        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {e.width + 2.0f, 0.8f, width + 2.0f}, asphalt);
         for (float side : {-1.0f, 1.0f}) {
-            GameObject& rail = solid_box(scene, &root, "BridgeRail", {x + side * (CityPlan::kStreet / 2 + 0.7f), 0.5f, mid},
-                                         {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
+            GameObject& rail =
+                solid_box(scene, &root, "BridgeRail", {x + side * (e.width / 2 + 0.7f), 0.5f, mid},
+                          {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
             auto* look = rail.get_component<tp::MeshRenderer>();
             look->mesh = railing_mesh(width);
             look->material.color = Color::white();
@@ -376,8 +539,9 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     sea.get_component<tp::MeshRenderer>()->mesh = sea_mesh(land, CityPlan::kSeaHalf);
     sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
     sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
-    sea.get_component<tp::MeshRenderer>()->material.texture_scale = {60.0f, 60.0f};
-    sea.add_component<MovingWaterSingleton>().m_SelfMaterial = &sea.get_component<tp::MeshRenderer>()->material;
+    sea.get_component<tp::MeshRenderer>()->material.texture_scale = {120.0f, 120.0f};
+    sea.add_component<MovingWaterSingleton>().m_SelfMaterial =
+        &sea.get_component<tp::MeshRenderer>()->material;
     const float ring = CityPlan::kSeaHalf - land;
     for (int k = 0; k < 4; ++k) {
         const bool along_x = k < 2;
@@ -401,11 +565,14 @@ void build_buildings(tp::Scene& scene, const CityPlan& p) {
         o.transform().local_position = {b.centre.x, b.size.y / 2, b.centre.z};
         o.add_component<tp::BoxCollider>().size = b.size;
         // Tall ones are offices of glass; the rest take a style by their number. Most have shops.
-        const int style = b.size.y > 34.0f ? 2 : static_cast<int>(seed % 7u) % kFacadeStyles == 2 ? 0
-                                                                                                : static_cast<int>(seed % 7u) % kFacadeStyles;
+        const int style = b.size.y > 34.0f ? 2
+                          : static_cast<int>(seed % 7u) % kFacadeStyles == 2
+                              ? 0
+                              : static_cast<int>(seed % 7u) % kFacadeStyles;
         const bool with_shops = seed % 5u != 0u;
         const vec3 foot{0, -b.size.y / 2, 0};
-        dressing(scene, &o, "Facade", foot, facade_mesh(b.size, with_shops), facades[static_cast<size_t>(style)], b.color);
+        dressing(scene, &o, "Facade", foot, facade_mesh(b.size, with_shops),
+                 facades[static_cast<size_t>(style)], b.color);
         // Walls, shop fronts and roof close the body: what stands wholly behind it is not drawn.
         auto& body = o.add_component<tp::Occluder>();
         body.size = b.size;
@@ -455,6 +622,93 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
         auto& c = o.add_component<tp::MeshCollider>();
         for (const auto& v : mesh->vertices) c.vertices.push_back(v.position);
         c.indices = mesh->indices;
+    }
+}
+
+void build_districts(tp::Scene& scene, const CityPlan& p) {
+    GameObject& root = scene.create_object("Districts");
+    // Homes: a block's houses in one mesh, each with a collider of its own.
+    std::vector<std::vector<const CityPlan::House*>> by_block(p.blocks.size());
+    for (const auto& h : p.houses) by_block[static_cast<size_t>(h.block)].push_back(&h);
+    int n = 0;
+    for (size_t k = 0; k < by_block.size(); ++k) {
+        if (by_block[k].empty()) continue;
+        const vec3 c{p.blocks[k].centre.x, 0.0f, p.blocks[k].centre.y};
+        tp::MeshBuilder b;
+        GameObject& homes = scene.create_object("Homes" + std::to_string(n++), &root);
+        homes.transform().local_position = c;
+        for (const CityPlan::House* h : by_block[k]) {
+            add_house(b, h->centre - c + vec3{0, 0.16f, 0}, h->size, h->roof, h->ridge_along_x, h->wall,
+                      h->roof_color);
+            GameObject& wall = homes.add_child("House");
+            wall.transform().local_position = h->centre - c + vec3{0, (h->size.y + h->roof) / 2, 0};
+            wall.add_component<tp::BoxCollider>().size = {h->size.x, h->size.y + h->roof, h->size.z};
+        }
+        add_mesh(homes, b.build(), Color::white()).is_static = true;
+    }
+    // The harbour: containers and sheds in one mesh, the cranes in another.
+    {
+        Tiles b;
+        GameObject& yard = scene.create_object("Harbour", &root);
+        for (const auto& box : p.boxes) {
+            add_container(b.at(box.centre), box.centre + vec3{0, 0.16f, 0}, box.size, box.color);
+            GameObject& solid = yard.add_child("Container");
+            solid.transform().local_position = box.centre + vec3{0, box.size.y / 2, 0};
+            solid.add_component<tp::BoxCollider>().size = box.size;
+        }
+        for (const auto& crane : p.cranes) {
+            add_crane(b.at(crane.position), crane.position);
+            GameObject& solid = yard.add_child("Crane");
+            solid.transform().local_position = crane.position + vec3{0, 18.0f, 0};
+            solid.add_component<tp::BoxCollider>().size = {3.8f, 36.0f, 3.8f};
+        }
+        b.build(scene, yard, "Yard", Color::white());
+    }
+    build_park(scene, root, p);
+    // Landmarks, seen from afar.
+    for (const auto& l : p.landmarks) {
+        const char* name = l.kind == CityPlan::LandmarkKind::Tower     ? "TallTower"
+                           : l.kind == CityPlan::LandmarkKind::Stadium ? "Stadium"
+                                                                       : "Lighthouse";
+        tp::MeshPtr mesh = l.kind == CityPlan::LandmarkKind::Tower     ? tower_mesh(l.size)
+                           : l.kind == CityPlan::LandmarkKind::Stadium ? stadium_mesh(l.size)
+                                                                       : lighthouse_mesh(l.size);
+        GameObject& o = dressing(scene, &root, name, l.at, std::move(mesh));
+        if (l.kind == CityPlan::LandmarkKind::Stadium) {
+            // The plaza under it, and its wall as a ring of boxes round the bowl.
+            flat(scene, &o, "Plaza", {0, 0.02f, 0}, {148.0f, 94.0f}, {0.66f, 0.64f, 0.6f, 1});
+            constexpr int kSides = 24;
+            for (int k = 0; k < kSides; ++k) {
+                const float a = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f) / kSides;
+                GameObject& wall = o.add_child("StadiumWall");
+                wall.transform().local_position = {l.size.x * 0.45f * std::cos(a), l.size.y / 2,
+                                                   l.size.z * 0.45f * std::sin(a)};
+                wall.transform().set_local_euler_angles({0, -glm::degrees(a), 0});
+                wall.add_component<tp::BoxCollider>().size = {l.size.x * 0.1f, l.size.y, l.size.x * 0.14f};
+            }
+        } else {
+            GameObject& body = o.add_child("Body");
+            body.transform().local_position = {0, l.size.y * 0.4f, 0};
+            body.add_component<tp::BoxCollider>().size = {l.size.x, l.size.y * 0.8f, l.size.z};
+        }
+    }
+    // Goals in the air: rings to fly through and pads on the roofs to land on (they count as ground).
+    GameObject& rings = scene.create_object("Rings", &root);
+    auto hoop = ring_mesh(CityPlan::kRingRadius);
+    n = 0;
+    for (const auto& r : p.rings) {
+        GameObject& o = rings.add_child("Ring" + std::to_string(n++));
+        o.transform().local_position = r.position;
+        o.transform().set_local_euler_angles({0, r.yaw, 0});
+        add_mesh(o, hoop, Color::white(), 0.5f).is_static = true;
+    }
+    auto pad = landing_pad_mesh(14.0f);
+    n = 0;
+    for (const vec3& at : p.landing_pads) {
+        GameObject& o =
+            dressing(scene, &root, "LandingPad" + std::to_string(n++), at - vec3{0, 0.3f, 0}, pad);
+        trigger_box(scene, &o, "PadGround", "Ground", {0, kGroundTriggerHeight / 2, 0},
+                    {14.0f, kGroundTriggerHeight + 0.6f, 14.0f});
     }
 }
 

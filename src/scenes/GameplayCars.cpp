@@ -2,8 +2,8 @@
 // car controller, its input and engine audio) and an aeroplane (flight model, its input, engine and
 // wind audio, control surfaces, propeller), wings that unfold with the "WingsOn" clip and fold with
 // "WingsOff", a boost flame, two extra cameras, a light bar with blinking red and blue flares and a
-// siren, and its ControlsSwitcher. The looks follow the garage's cars, so the car picked there is
-// the one that drives here.
+// siren, and its ControlsSwitcher. Everything a car is comes from the car table (CarTable.h), which
+// the garage draws from too, so the car picked there is the one that drives here.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,28 +42,6 @@ using glm::vec3;
 using tp::Color;
 using tp::GameObject;
 
-struct CarLook {
-    Color body;
-    Color trim;
-    vec3 body_size;  // width, height, length
-    vec3 cabin_size;
-    float cabin_z;
-    float wheel_radius;
-    float top_speed;  // units/s on the road
-};
-
-// Shapes and colours as in the garage: sedan, SUV, interceptor, pickup, van, muscle car, truck.
-const std::array<CarLook, carSelection::kCarCount> kLooks{{
-    {{0.05f, 0.05f, 0.06f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.8f, 0.6f, 4.2f}, {1.6f, 0.55f, 2.0f}, -0.2f, 0.36f, 49},
-    {{0.10f, 0.20f, 0.55f, 1}, {0.90f, 0.90f, 0.95f, 1}, {2.0f, 0.9f, 4.6f}, {1.9f, 0.75f, 2.6f}, -0.3f, 0.46f, 47},
-    {{0.95f, 0.95f, 0.97f, 1}, {0.10f, 0.30f, 0.85f, 1}, {1.9f, 0.45f, 4.4f}, {1.45f, 0.36f, 1.5f}, -0.5f, 0.34f, 53},
-    {{0.55f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.15f, 1}, {2.0f, 0.8f, 5.0f}, {1.9f, 0.75f, 1.6f}, 0.9f, 0.44f, 48},
-    {{0.85f, 0.85f, 0.80f, 1}, {0.10f, 0.45f, 0.20f, 1}, {2.0f, 1.5f, 4.8f}, {1.9f, 0.2f, 4.6f}, 0.0f, 0.38f, 46},
-    {{0.95f, 0.75f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, {1.9f, 0.55f, 4.6f}, {1.5f, 0.45f, 1.8f}, -0.4f, 0.38f, 52},
-    {{0.30f, 0.33f, 0.35f, 1}, {1.00f, 0.45f, 0.05f, 1}, {2.2f, 1.2f, 5.2f}, {2.1f, 0.6f, 2.4f}, -0.6f, 0.52f, 47},
-}};
-
-constexpr float kCarMass = 1200.0f;        // kg
 constexpr float kFoldedWing = 0.04f;       // share of the span while folded
 constexpr float kWingSpan = 3.2f;          // metres each side
 constexpr float kWingClipSeconds = 0.8f;
@@ -91,23 +69,23 @@ void pose_wings(GameObject& car, float spread) {
     if (GameObject* tail = car.find_child("TailFin")) tail->transform().local_scale = {1.0f, std::max(spread, 0.05f), 1.0f};
 }
 
-void build_wings(GameObject& car, const CarLook& look, tp::ControlSurfaceType /*unused*/,
+void build_wings(GameObject& car, const CarSettings& model, tp::ControlSurfaceType /*unused*/,
                  tp::AeroplaneControlSurfaceAnimator& surfaces) {
-    const float y = look.body_size.y * 0.5f + 0.1f;
+    const float y = model.frame_size().y * 0.5f + 0.1f;
     for (const char* name : {"WingLeft", "WingRight"}) {
         const bool left = std::string(name) == "WingLeft";
-        GameObject& w = part(car, name, {0, y, -0.1f}, wing_panel_mesh(kWingSpan, 1.5f, left, look.trim), Color::white());
+        GameObject& w = part(car, name, {0, y, -0.1f}, wing_panel_mesh(kWingSpan, 1.5f, left, model.wings.color), Color::white());
         // The aileron hangs on the trailing edge, out towards the tip.
         GameObject& aileron = part(w, std::string(name) + "Aileron", {left ? -0.35f : 0.35f, 0.02f, -0.92f},
-                                   tp::Mesh::box({kWingSpan * 0.5f, 0.04f, 0.28f}), look.body);
+                                   tp::Mesh::box({kWingSpan * 0.5f, 0.04f, 0.28f}), model.shape.body);
         surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? 30.0f : -30.0f});
     }
-    GameObject& tail = part(car, "TailFin", {0, look.body_size.y * 0.5f + 0.6f, -look.body_size.z * 0.5f + 0.4f},
-                            fin_panel_mesh(0.9f, 0.8f, look.trim), Color::white());
-    GameObject& rudder = part(tail, "Rudder", {0, -0.05f, -0.5f}, tp::Mesh::box({0.06f, 0.7f, 0.22f}), look.body);
+    GameObject& tail = part(car, "TailFin", {0, model.frame_size().y * 0.5f + 0.6f, -model.frame_size().z * 0.5f + 0.4f},
+                            fin_panel_mesh(0.9f, 0.8f, model.wings.color), Color::white());
+    GameObject& rudder = part(tail, "Rudder", {0, -0.05f, -0.5f}, tp::Mesh::box({0.06f, 0.7f, 0.22f}), model.shape.body);
     surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, 30.0f});
-    GameObject& elevator = part(car, "Elevator", {0, look.body_size.y * 0.5f + 0.05f, -look.body_size.z * 0.5f},
-                                tp::Mesh::box({1.8f, 0.05f, 0.3f}), look.body);
+    GameObject& elevator = part(car, "Elevator", {0, model.frame_size().y * 0.5f + 0.05f, -model.frame_size().z * 0.5f},
+                                tp::Mesh::box({1.8f, 0.05f, 0.3f}), model.shape.body);
     surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, 25.0f});
     pose_wings(car, 0.0f);
 }
@@ -145,40 +123,40 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
 namespace {
 
 // Body: the drawn shell and its collider, low enough that the wheels carry it.
-GameObject& build_body(GameObject& car, const CarLook& look, const PoliceCarShape& shape, int index, float body_y) {
+GameObject& build_body(GameObject& car, const CarSettings& model, const PoliceCarShape& shape, int index, float body_y) {
     GameObject& body = part(car, "Body", {0, kSillHeight, 0}, police_car_mesh(index), Color::white());
     body.get_component<tp::MeshRenderer>()->material.texture = police_livery(index);
     auto& shadow = car.add_component<tp::BlobShadow>();
     shadow.size = {shape.size.x + 0.5f, shape.size.z + 0.6f};
     auto& rb = car.add_component<tp::Rigidbody>();
-    rb.set_mass(kCarMass);
+    rb.set_mass(model.engine.mass);
     rb.set_center_of_mass({0, 0.1f, 0});
     auto& hull = car.add_component<tp::BoxCollider>();
-    hull.size = look.body_size + vec3{0, look.cabin_size.y, 0};
-    hull.center = {0, body_y + look.cabin_size.y * 0.5f, 0};
+    hull.size = model.frame_size() + vec3{0, model.frame.cabin_height, 0};
+    hull.center = {0, body_y + model.frame.cabin_height * 0.5f, 0};
     hull.friction = 0.3f;
     return body;
 }
 
 // Wheels: colliders at the top of their travel, meshes posed from them by the controller; the
 // car's input and engine sound.
-tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarLook& look,
+tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarSettings& model,
                                    const PoliceCarShape& shape, float body_y, GameObject* listener) {
     auto& controller = car.add_component<tp::CarController>();
-    controller.top_speed = look.top_speed;
-    controller.full_torque = 4600.0f;
+    controller.top_speed = model.engine.top_speed;
+    controller.full_torque = model.engine.full_torque;
     controller.downforce = 0.15f;
     controller.body_parts = {&body};
     auto& switcher_wheels = controller.wheel_colliders;
-    const float wx = look.body_size.x * 0.5f - 0.1f;
+    const float wx = model.frame_size().x * 0.5f - 0.1f;
     const float wz = shape.wheel_z();
     const vec3 corners[4] = {{-wx, 0.0f, wz}, {wx, 0.0f, wz}, {-wx, 0.0f, -wz}, {wx, 0.0f, -wz}};
-    const auto wheel_mesh = police_wheel_mesh(look.wheel_radius);
+    const auto wheel_mesh = police_wheel_mesh(model.shape.wheel_radius);
     for (size_t w = 0; w < 4; ++w) {
         GameObject& wheel = car.add_child("Wheel" + std::to_string(w));
         wheel.transform().local_position = corners[w] + vec3{0, body_y, 0};
         auto& wc = wheel.add_component<tp::WheelCollider>();
-        wc.set_radius(look.wheel_radius);
+        wc.set_radius(model.shape.wheel_radius);
         wc.set_suspension_distance(kSuspension);
         switcher_wheels[w] = &wc;
         GameObject& mesh = car.add_child("WheelMesh" + std::to_string(w));
@@ -201,15 +179,15 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarL
 }
 
 // Jet exhausts beside the body: the wings button fades them in and out (turbines), with a whine.
-void build_jets(GameObject& car, const CarLook& look, float body_y) {
+void build_jets(GameObject& car, const CarSettings& model, float body_y) {
     auto& jets = car.add_component<turbines>();
     jets.tcol = {1.0f, 0.55f, 0.2f, 0.0f};
     jets.speed = 2.0f;
     jets.nitro = 0.35f;
     for (int side = 0; side < 2; ++side) {
         GameObject& nozzle = car.add_child(side == 0 ? "TurbineLeft" : "TurbineRight");
-        const float x = (side == 0 ? -1.0f : 1.0f) * (look.body_size.x * 0.5f + 0.3f);
-        nozzle.transform().local_position = {x, body_y, -look.body_size.z * 0.3f};
+        const float x = (side == 0 ? -1.0f : 1.0f) * (model.frame_size().x * 0.5f + 0.3f);
+        nozzle.transform().local_position = {x, body_y, -model.frame_size().z * 0.3f};
         auto& exhaust = nozzle.add_component<tp::ParticleSystem>();
         exhaust.emission_rate = 90.0f;
         exhaust.lifetime = 0.3f;
@@ -231,30 +209,30 @@ void build_jets(GameObject& car, const CarLook& look, float body_y) {
 }
 
 // The aeroplane: flight model, input, audio, surfaces, propeller; off until the first switch.
-void build_aeroplane(GameObject& car, const CarLook& look, float body_y) {
+void build_aeroplane(GameObject& car, const CarSettings& model, float body_y) {
     auto& plane = car.add_component<tp::AeroplaneController>();
     plane.max_engine_power = kCruisePower;
     // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
-    plane.edge_radius = CityPlan::kSeaHalf - 150.0f;
+    plane.edge_radius = CityPlan::kLandHalf * 1.42f + 250.0f;  // past the land's corners
     plane.ceiling = 320.0f;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
     plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
     plane_audio.wind_sound = tp::clips::wind("wind");
     auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
-    build_wings(car, look, tp::ControlSurfaceType::Aileron, surfaces);
-    GameObject& prop = part(car, "Propeller", {0, body_y, look.body_size.z * 0.5f + 0.1f},
+    build_wings(car, model, tp::ControlSurfaceType::Aileron, surfaces);
+    GameObject& prop = part(car, "Propeller", {0, body_y, model.frame_size().z * 0.5f + 0.1f},
                             tp::Mesh::box({1.4f, 0.12f, 0.04f}), {0.2f, 0.2f, 0.2f, 1});
     auto& spinner = car.add_component<tp::AeroplanePropellerAnimator>();
     spinner.propeller = &prop;
-    build_jets(car, look, body_y);
+    build_jets(car, model, body_y);
     for (tp::Component* c : std::initializer_list<tp::Component*>{&plane, &plane_input, &plane_audio, &surfaces})
         c->set_enabled(false);
 }
 
 // Boost: a flame and exhaust at the back, shown by the boost button.
-GameObject& build_boost(GameObject& car, const CarLook& look, float body_y) {
-    GameObject& boost = part(car, "Boost", {0, body_y, -look.body_size.z * 0.5f - 0.5f},
+GameObject& build_boost(GameObject& car, const CarSettings& model, float body_y) {
+    GameObject& boost = part(car, "Boost", {0, body_y, -model.frame_size().z * 0.5f - 0.5f},
                              tp::Mesh::cylinder(0.25f, 1.0f, 10), {1.0f, 0.55f, 0.1f, 1}, 1.0f);
     boost.transform().set_local_euler_angles({90, 0, 0});
     boost.add_component<tp::ParticleSystem>().start_color = {1.0f, 0.6f, 0.15f, 0.9f};
@@ -294,22 +272,22 @@ std::vector<GameObject*> build_views(GameObject& car, const PoliceCarShape& shap
 }  // namespace
 
 GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) {
-    const CarLook& look = kLooks[static_cast<size_t>(index)];
-    const PoliceCarShape& shape = police_car_shape(index);
+    const CarSettings& model = car_settings(index);
+    const PoliceCarShape& shape = model.shape;
     GameObject& car = scene.create_object("PlayerPrefabs[" + std::to_string(index) + "]");
     car.tag = "Player";
     car.transform().local_position = build.city.start.position;
     car.transform().set_local_euler_angles({0, build.city.start.yaw, 0});
 
     // The components in this order: the frame calls them in it.
-    const float body_y = kSillHeight + look.body_size.y * 0.5f;
-    GameObject& body = build_body(car, look, shape, index, body_y);
-    auto& switcher_wheels = build_car_drive(car, body, look, shape, body_y, build.follow_camera).wheel_colliders;
-    build_aeroplane(car, look, body_y);
+    const float body_y = kSillHeight + model.frame_size().y * 0.5f;
+    GameObject& body = build_body(car, model, shape, index, body_y);
+    auto& switcher_wheels = build_car_drive(car, body, model, shape, body_y, build.follow_camera).wheel_colliders;
+    build_aeroplane(car, model, body_y);
     auto& anim = car.add_component<tp::Animation>();
     anim.add_clip({"WingsOn", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, t); }});
     anim.add_clip({"WingsOff", kWingClipSeconds, [](GameObject& o, float t) { pose_wings(o, 1.0f - t); }});
-    GameObject& boost = build_boost(car, look, body_y);
+    GameObject& boost = build_boost(car, model, body_y);
     std::vector<GameObject*> cams = build_views(car, shape);
 
     GameObject& bar = car.add_child("LightBar");
@@ -318,8 +296,8 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     auto& cs = car.add_component<ControlsSwitcher>();
     cs.wheelColliders = std::vector<tp::WheelCollider*>(switcher_wheels.begin(), switcher_wheels.end());
-    cs.carRigidbodySettings = {.mass = kCarMass, .drag = 0.02f, .angularDrag = 1.0f};
-    cs.aeroplaneRigidbodySettings = {.mass = kCarMass, .drag = 0.02f, .angularDrag = 2.5f};
+    cs.carRigidbodySettings = {.mass = model.engine.mass, .drag = 0.02f, .angularDrag = 1.0f};
+    cs.aeroplaneRigidbodySettings = {.mass = model.engine.mass, .drag = 0.02f, .angularDrag = 2.5f};
     cs.carWheelSetting = {.mass = 20.0f, .suspensionDistance = kSuspension, .forceApplyDistance = 0.1f,
                           .spring = 40000.0f, .damper = 5000.0f, .targetPos = 0.5f};
     cs.aeroplaneWheelSetting = {.mass = 20.0f, .suspensionDistance = 0.15f, .forceApplyDistance = 0.1f,
@@ -329,6 +307,7 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
     cs.anim = &anim;
     cs.Cams = cams;
     cs.policeSirens = &sirens;
+    cs.takeOffSpeed = model.wings.take_off_speed;
 
     auto& effects = car.add_component<VehicleEffects>();
     effects.water_level = CityPlan::kWaterLevel;

@@ -19,6 +19,7 @@
 #include "scenes/CarModels.h"
 #include "scenes/PromoObjects.h"
 #include "scenes/SceneUi.h"
+#include "scenes/UiTheme.h"
 #include "scenes/Scenes.h"
 #include "vehicles/WaterFlowOrbitCamera.h"
 
@@ -199,13 +200,9 @@ void build_showroom(tp::Scene& s) {
 
 // --- UI ---
 
-const Color kPanelDark{0.06f, 0.08f, 0.12f, 0.92f};
-const Color kBlue{0.16f, 0.42f, 0.85f, 1};
-const Color kGreen{0.15f, 0.62f, 0.28f, 1};
-const Color kOrange{0.92f, 0.52f, 0.08f, 1};
-const Color kRed{0.78f, 0.16f, 0.16f, 1};
-const Color kGrey{0.30f, 0.33f, 0.38f, 1};
-const Color kGold{1.0f, 0.82f, 0.2f, 1};
+constexpr Color kPanelDark = theme::kPanel;
+using theme::kBlue, theme::kGold, theme::kGreen, theme::kGrey, theme::kOrange, theme::kRed,
+    theme::kWideButton;
 
 // A coloured background over the whole of its object.
 void backdrop(GameObject& o, Color color) {
@@ -257,10 +254,10 @@ void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     upright(button(p, "MainMenuToGarage", "PLAY", kBottom, {0, -150}, {340, 120}, kGreen,
                    [&m] { m.MainMenuToGarage(); }),
             kBottom, {0, -330}, {380, 130});
-    upright(button(p, "RateUs", "RATE US", kBottom, {-340, -162}, {300, 96}, kBlue, [&m] { m.RateUs(); }), kBottom,
-            {-170, -218}, {300, 96});
-    upright(button(p, "MoreGames", "MORE GAMES", kBottom, {340, -162}, {300, 96}, kBlue, [&m] { m.MoreGames(); }),
-            kBottom, {170, -218}, {300, 96});
+    upright(button(p, "RateUs", "RATE US", kBottom, {-340, -162}, kWideButton, kBlue, [&m] { m.RateUs(); }), kBottom,
+            {-170, -218}, kWideButton);
+    upright(button(p, "MoreGames", "MORE GAMES", kBottom, {340, -162}, kWideButton, kBlue, [&m] { m.MoreGames(); }),
+            kBottom, {170, -218}, kWideButton);
 
     auto& sound = button(p, "SetSound", "", kBottomLeft, {24, -24}, kThumb, kGrey, [&m] { m.SetSound(); });
     GameObject& so = sound.game_object();

@@ -100,6 +100,7 @@ tp::SceneDefinition gameplay_scene_definition() {
     });
     def.stages.push_back([b](tp::Scene& s) { build_ground_and_water(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_buildings(s, b->city); });
+    def.stages.push_back([b](tp::Scene& s) { build_districts(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_points(s, *b); });
     def.stages.push_back([b](tp::Scene& s) { build_police(s, *b); });
     for (int i = 0; i < carSelection::kCarCount; ++i)

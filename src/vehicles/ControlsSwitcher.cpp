@@ -126,7 +126,7 @@ void ControlsSwitcher::update() {
     if (engine().input().key_down(switch_key_)) IsFly = read == Control::Car;
     if (IsFly) {
         const float v = speed();
-        if (v > kTakeOffSpeed) {
+        if (v > takeOffSpeed) {
             if (!AlreadySwitchedToPlane) SwitchToAeroplaneController();
         } else if (OnGround) {
             if (!AlreadySwitchedToCar) SwitchToCarController();

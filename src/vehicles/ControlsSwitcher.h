@@ -1,7 +1,7 @@
 // ControlsSwitcher: decides each frame whether a player vehicle is driven as a car on its wheels or
 // flown as an aeroplane, and on each change switches the matching vehicle-package components on and
 // off and swaps the rigid body's and the wheels' physics values. The wings (IsFly) are a request:
-// the vehicle takes off only above kTakeOffSpeed, lands back into a car when slow and on ground,
+// the vehicle takes off only above takeOffSpeed, lands back into a car when slow and on ground,
 // and turns into a car at once when the wings go in. It also handles the vehicle's trigger
 // contacts: coins (25 each, counted up one by one on the HUD), respawn zones, and the on-ground flag.
 // Depends on: platform physics (Rigidbody, WheelCollider), the vehicle package, render Animation,
@@ -60,6 +60,7 @@ struct WheelSettings {
 class ControlsSwitcher : public tp::Component, public tp::Inspectable {
 public:
     static constexpr float kTakeOffSpeed = 25.0f;  // units/s; only faster than this flies
+    float takeOffSpeed = kTakeOffSpeed;            // this vehicle's (the car table's)
     static constexpr int kCoinsPerPickup = 25;
 
     std::string switchControlsKey = "F";

@@ -46,6 +46,8 @@ TEST(RunnerCommands, wait_and_frames_read_their_argument_once_for_every_host) {
         {"frames 3", ""},
         {"wait 0", ""},
         {"nosuch 1", "error: unknown command nosuch\n"},
+        {"place Car 1 2", "error: usage: place NAME X Y Z [YAW]\n"},
+        {"place Car 1 2 3", "error: no active object named Car\n"},
         {"# a comment", ""},
         {"echo  The garage   opens", "echo The garage opens\n"},
         {"echo", "echo\n"},

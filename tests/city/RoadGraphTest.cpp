@@ -26,15 +26,30 @@ TEST_P(RoadGraphSeeds, every_street_stretch_is_an_edge_and_the_graph_is_whole) {
     const CityPlan p = plan_city(GetParam());
     const RoadGraph& g = p.roads;
     ASSERT_FALSE(g.edges.empty());
-    // The grid: east-west stretches between neighbouring junctions, north-south ones too but for
-    // the river's row, which only the bridges cross.
+    // The grid: every stretch between neighbouring junctions with town on at least one side (the
+    // park and the stadium have none inside them), and across the river only the bridges.
+    auto open_side = [&](glm::vec2 at) {
+        const District d = p.district_at(at);
+        return d != District::Park && d != District::Stadium;
+    };
     for (float z : p.street_z)
-        for (size_t i = 0; i + 1 < p.street_x.size(); ++i)
-            EXPECT_TRUE(has_edge(g, {p.street_x[i], z}, {p.street_x[i + 1], z})) << "street z " << z;
-    for (float x : p.bridge_x) {
-        const auto bank = static_cast<size_t>(CityPlan::kRiverRow);
-        EXPECT_TRUE(has_edge(g, {x, p.street_z[bank]}, {x, p.street_z[bank + 1]})) << "bridge x " << x;
-    }
+        for (size_t i = 0; i + 1 < p.street_x.size(); ++i) {
+            const glm::vec2 mid{(p.street_x[i] + p.street_x[i + 1]) / 2, z};
+            const bool street = open_side(mid + glm::vec2{0, 10}) || open_side(mid - glm::vec2{0, 10});
+            EXPECT_EQ(has_edge(g, {p.street_x[i], z}, {p.street_x[i + 1], z}), street)
+                << "street z " << z << " x " << mid.x;
+        }
+    for (float x : p.street_x)
+        for (size_t j = 0; j + 1 < p.street_z.size(); ++j) {
+            const glm::vec2 mid{x, (p.street_z[j] + p.street_z[j + 1]) / 2};
+            const bool bridged = std::find(p.bridge_x.begin(), p.bridge_x.end(), x) != p.bridge_x.end();
+            const bool street = p.on_land(mid)
+                                    ? open_side(mid + glm::vec2{10, 0}) || open_side(mid - glm::vec2{10, 0})
+                                    : bridged;
+            EXPECT_EQ(has_edge(g, {x, p.street_z[j]}, {x, p.street_z[j + 1]}), street)
+                << "street x " << x << " z " << mid.y;
+        }
+    EXPECT_GE(p.bridge_x.size() + 2u, 3u + 2u) << "three bridges in town, two on the highway";
 
     size_t bridges = 0;
     for (const auto& e : g.edges) {

@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/Recorder.h"
 #include "app/ScriptRunner.h"
+#include "app/player/KeyLabels.h"
 #include "app/player/PointerInput.h"
 #include "app/player/Screenshot.h"
 #include "app/player/StillFrame.h"
@@ -311,12 +312,16 @@ void PlayerLoop::render(bool advance) {
 // Window, keyboard, mouse and touch events; false when the window is closed.
 bool PlayerLoop::poll_events() {
     tp::Engine& engine = app_.engine();
+    had_events_ = false;
+#ifdef __EMSCRIPTEN__
+    had_events_ = web::follow_canvas(sdl_.window);
+    if (had_events_) SDL_GL_GetDrawableSize(sdl_.window, &drawable_.x, &drawable_.y);
+#endif
     int window_w = 1, window_h = 1;
     SDL_GetWindowSize(sdl_.window, &window_w, &window_h);
     const glm::vec2 pixel_scale{static_cast<float>(drawable_.x) / static_cast<float>(std::max(1, window_w)),
                                 static_cast<float>(drawable_.y) / static_cast<float>(std::max(1, window_h))};
     bool running = true;
-    had_events_ = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         had_events_ = true;
@@ -473,10 +478,14 @@ bool PlayerLoop::turn() {
         quit_ = true;
         return false;
     }
-    if (scripted_ || frame_due())
+    const bool draw = scripted_ || frame_due();
+    if (draw)
         present();
     else
         audio_.sync(app_.engine());  // the sound goes on under a still picture
+#ifdef __EMSCRIPTEN__
+    web::turn_done(draw);
+#endif
     limit_frame_rate();
     return true;
 }
@@ -503,6 +512,13 @@ int PlayerLoop::run(const CommandLine& cl) {
 #endif
     if (scripted_ && !start_script(cl.script)) return 2;
     if (!start_renderers()) return 1;
+#ifndef __EMSCRIPTEN__
+    // A desktop has keys: each HUD button shows its own.
+    app_.engine().on_scene_loaded = [shown = std::move(app_.engine().on_scene_loaded)](tp::Scene& scene) {
+        if (shown) shown(scene);
+        label_keys(scene);
+    };
+#endif
     app_.start();
     // Play on a store that keeps nothing is never silent.
     if (const std::string& problem = app_.prefs().problem(); !problem.empty())

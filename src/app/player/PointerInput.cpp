@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/KeyBindings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -125,6 +126,14 @@ void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
     std::string name = SDL_GetScancodeName(e.keysym.scancode);
     if (name.empty()) return;
     if (name == "AC Back") name = "Escape";  // the phone's back key
+    // A HUD button's key clicks it while it is shown, as a tap would (F does what FLY does).
+    if (const KeyBinding* b = binding_for_key(name); b && b->kind == KeyBinding::Kind::Click) {
+        if (engine_.scenes().find(b->button, /*active_only=*/true)) {
+            if (down && !e.repeat) engine_.input().queue_press(b->button);
+            engine_.input().set_key_held(name, false);
+            return;
+        }
+    }
     if (down && !e.repeat) engine_.input().queue_key_down(name);
     engine_.input().set_key_held(name, down);
     switch (e.keysym.scancode) {
@@ -176,21 +185,19 @@ void PointerInput::controller_button(const SDL_ControllerButtonEvent& e, bool do
     auto as_button = [&](const char* name) {
         if (down && engine_.scenes().find(name, /*active_only=*/true)) engine_.input().queue_press(name);
     };
-    switch (e.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            as_key("F");
+    if (e.button == SDL_CONTROLLER_BUTTON_BACK) return as_key("Escape");
+    const char* pad = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.button));
+    const KeyBinding* b = pad ? binding_for_pad(pad) : nullptr;
+    if (!b) return;
+    switch (b->kind) {
+        case KeyBinding::Kind::Click:
+            as_button(b->button);
             break;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK:
-            as_key("Escape");
+        case KeyBinding::Kind::Hold:
+            engine_.input().set_button_held(b->button, down);
             break;
-        case SDL_CONTROLLER_BUTTON_X:
-            as_button("Booster");
-            break;
-        case SDL_CONTROLLER_BUTTON_Y:
-            as_button("NextCamera");
-            break;
-        default:
+        case KeyBinding::Kind::GameKey:
+            as_key(b->key);
             break;
     }
 }

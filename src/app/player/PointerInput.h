@@ -6,8 +6,9 @@
 // scroll wheel feed Input's drag and scroll. Keys are named by their position, as SDL names the
 // scancode on a US layout ("Escape", "F", "Up"), so W A S D drive on any layout (Z Q S D on AZERTY);
 // WASD or the arrows drive the "Horizontal" and "Vertical" axes. A game controller's left stick
-// steers, its right trigger gives gas and its left one brakes; A flies (F), X boosts, Y changes the
-// camera and B is the back key (Escape).
+// steers, its right trigger gives gas and its left one brakes. The HUD's buttons have keys and pad
+// buttons of their own (KeyBindings): one clicks its button while it is shown, as a tap would, or
+// holds it (the hand brake); Back is the back key (Escape).
 // Buttons are held as handles: one destroyed between the tap and the next frame (a scene load, a
 // panel closed) is skipped, never touched.
 // Depends on SDL2 events, core Input and the player's UI layout. Limits: hit tests use the layout

@@ -35,7 +35,8 @@ class Image : public Widget {
 public:
     Color color = Color::white();
     FillMethod fill_method = FillMethod::None;
-    enum class Shape { Rect, Circle, Star, Icon } shape = Shape::Rect;
+    // ButtonFace: drawn as a button's body is (rounded and raised), for a button whose colour is its image's.
+    enum class Shape { Rect, Circle, Star, Icon, ButtonFace } shape = Shape::Rect;
     std::string icon;  // a named glyph the renderer draws (e.g. "coin", "fuel", "sound_on")
 
     float fill_amount() const { return fill_amount_; }

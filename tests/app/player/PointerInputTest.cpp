@@ -69,5 +69,47 @@ TEST(PointerInput, a_button_destroyed_under_the_finger_is_neither_shown_pressed_
     EXPECT_EQ(new_clicks, 1);
 }
 
+SDL_Event key_event(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    return e;
+}
+SDL_Event pad_event(SDL_GameControllerButton button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(button);
+    return e;
+}
+
+TEST(PointerInput, a_hud_buttons_key_and_pad_button_click_it_while_it_is_shown_and_the_hand_brake_is_held) {
+    Board board;
+    int fly = 0, boost = 0;
+    tp::Button& fly_button = board.button("Fly", fly);
+    board.button("Booster", boost);
+    app::PointerInput input(board.engine);
+    auto send = [&](const SDL_Event& e) {
+        input.handle(e, board.layout(), kWindow, {1, 1});
+        board.engine.step(1.0 / 60.0);
+    };
+    send(key_event(SDL_SCANCODE_F, true));
+    EXPECT_EQ(fly, 1) << "F does what FLY does";
+    EXPECT_FALSE(board.engine.input().key_held("F")) << "and is not also the game's own F";
+    send(key_event(SDL_SCANCODE_F, false));
+    send(pad_event(SDL_CONTROLLER_BUTTON_A, true));
+    send(pad_event(SDL_CONTROLLER_BUTTON_X, true));
+    EXPECT_EQ(fly, 2);
+    EXPECT_EQ(boost, 1);
+    send(pad_event(SDL_CONTROLLER_BUTTON_B, true));
+    EXPECT_TRUE(board.engine.input().button_held("Handbrake"));
+    send(pad_event(SDL_CONTROLLER_BUTTON_B, false));
+    EXPECT_FALSE(board.engine.input().button_held("Handbrake"));
+
+    fly_button.game_object().set_active(false);  // a panel hides the HUD
+    send(key_event(SDL_SCANCODE_F, true));
+    EXPECT_EQ(fly, 2);
+    EXPECT_TRUE(board.engine.input().key_down("F")) << "the key itself goes to the game";
+}
+
 }  // namespace
 #endif

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,36 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
         EXPECT_EQ(width, 1280);
         EXPECT_GT(s, 8.0) << "a blank frame";
     }
+}
+
+// The consent screen's Continue button is drawn as every other button is: rounded corners where
+// the backdrop shows through, raised on a shadow, its face the choice's colour.
+TEST(Player, the_consent_continue_button_has_the_games_button_style) {
+    if (!fs::exists(kTarpethBinary)) GTEST_SKIP() << "no tarpeth binary at " << kTarpethBinary;
+    PlayerRun p("frames 2\nget continueBg\nget AdPanel\nscreenshot DIR/consent.png\nquit\n");
+    if (p.skipped) GTEST_SKIP() << "tarpeth was built without the player";
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t at = p.result.output.find("get continueBg");
+    ASSERT_NE(at, std::string::npos) << p.result.output;
+    ASSERT_EQ(std::sscanf(p.result.output.c_str() + p.result.output.find("rect=", at), "rect=%d,%d,%d,%d", &x,
+                          &y, &w, &h),
+              4);
+    SDL_Surface* loaded = IMG_Load((p.dir / "consent.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    auto pixel = [s](int px, int py) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + py * s->pitch;
+        return std::array<int, 3>{row[px * 4], row[px * 4 + 1], row[px * 4 + 2]};
+    };
+    const auto face = pixel(x + w / 4, y + h / 4), corner = pixel(x + 1, y + 1);
+    const auto backdrop = pixel(x + w / 2, y - 20), below = pixel(x + w / 2, y + h + 1);
+    SDL_FreeSurface(s);
+    EXPECT_GT(face[0], 200);
+    EXPECT_LT(face[1], 60) << "its face is the choice's colour";
+    EXPECT_LT(std::abs(corner[0] - backdrop[0]), 30) << "a rounded corner, not a square one";
+    EXPECT_LT(below[0] + below[1] + below[2], backdrop[0] + backdrop[1] + backdrop[2])
+        << "raised on a shadow";
 }
 
 // Scripts run frames as fast as they can, with no vsync to block on: the software rasteriser's

@@ -64,7 +64,14 @@ protected:
 TEST_F(CorneringTest,
        a_junction_corner_on_the_buttons_is_clean_at_60_and_70_kmh_with_the_help_and_not_without) {
     // Full lock on Right from 3 m before the cross street's near kerb (10 m before its middle).
-    const float junction = plan_city(kCitySeed).street_z[2];
+    // The second cross street ahead of the start.
+    const CityPlan plan = plan_city(kCitySeed);
+    float junction = 0.0f;
+    for (float z : plan.street_z)
+        if (z > plan.start.position.z + 90.0f) {
+            junction = z;
+            break;
+        }
     for (float kmh : {60.0f, 70.0f}) {
         SCOPED_TRACE(kmh);
         open_and_drive([](tp::PrefsStore& p) { p.set_int("Tutorial", 1); });

@@ -6,9 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/ScriptRunner.h"
-#include "support/ScratchDir.h"
+#include "support/GameplayScript.h"
 
 namespace game::test {
 namespace {
@@ -33,20 +31,8 @@ float field(const std::string& line, const std::string& key, int index = 0) {
     return v;
 }
 
-class Runner {
+class Runner : public GameplayScript {
 public:
-    Runner() : app_(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true}), runner_(app_, out_) {
-        app_.start();
-        for (const char* line : {"prefs review 2", "prefs Tutorial 1", "wait 2.5", "press MainMenuToGarage",
-                                 "wait 3", "ads close", "press Play", "wait 4.5"})
-            say(line);
-    }
-    std::string say(const std::string& line) {
-        out_.str("");
-        runner_.execute(line);
-        EXPECT_FALSE(runner_.failed()) << line << ": " << out_.str();
-        return out_.str();
-    }
     CarReading car() {
         const std::string line = say("get PlayerPrefabs[0]");
         CarReading r;
@@ -68,12 +54,6 @@ public:
         say("wait " + std::to_string(seconds));
         return car();
     }
-
-private:
-    tp::test::ScratchDir dir_;
-    app::GameApp app_;
-    std::ostringstream out_;
-    app::ScriptRunner runner_;
 };
 
 TEST(Handling, from_a_standstill_100_kmh_comes_in_4_to_6_s_and_25_well_before_the_start_road_ends) {

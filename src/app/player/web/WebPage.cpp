@@ -3,6 +3,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <SDL.h>
+
 #include "platform/core/Engine.h"
 
 extern "C" void tarpeth_sdl_helpers();  // web/library.js
@@ -54,6 +56,30 @@ void run_in_browser(std::function<bool()> frame, std::function<void()> finished)
 
 void pause_with_page(tp::Engine& engine) {
     emscripten_set_visibilitychange_callback(&engine, EM_FALSE, on_visibility);
+}
+
+bool follow_canvas(SDL_Window* window) {
+    int canvas_w = 0, canvas_h = 0, w = 0, h = 0;
+    if (emscripten_get_canvas_element_size("#canvas", &canvas_w, &canvas_h) != EMSCRIPTEN_RESULT_SUCCESS)
+        return false;
+    SDL_GetWindowSize(window, &w, &h);
+    if (canvas_w <= 0 || canvas_h <= 0 || (canvas_w == w && canvas_h == h)) return false;
+    SDL_SetWindowSize(window, canvas_w, canvas_h);
+    return true;
+}
+
+void turn_done(bool drew) {
+    constexpr int kStillTurns = 30;
+    static int still = 0;
+    static bool on_timer = false;
+    still = drew ? 0 : still + 1;
+    const bool timer = still >= kStillTurns;
+    if (timer == on_timer) return;
+    on_timer = timer;
+    if (timer)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 16);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
 }
 
 void frame_shown() {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+struct SDL_Window;
+
 namespace tp {
 class Engine;
 }
@@ -19,6 +21,13 @@ namespace app::web {
 [[noreturn]] void run_in_browser(std::function<bool()> frame, std::function<void()> finished);
 // The page goes to the background (hidden tab, phone locked) and back: the app pauses and resumes.
 void pause_with_page(tp::Engine& engine);
+// The page keeps the canvas fitted to the window (a phone turned, a window resized); SDL hears of a
+// new size only for windows it resizes itself, so the window takes the canvas's size here. True
+// when it changed (the frame is then laid out and drawn afresh).
+bool follow_canvas(SDL_Window* window);
+// After each turn: whether it drew. While nothing is drawn the turns run off a 16 ms timer
+// instead of animation frames, which keep the browser's compositor busy even for a still canvas.
+void turn_done(bool drew);
 void frame_shown();                         // the page notes the first frame
 void export_file(const std::string& path);  // a screenshot: the page may upload it
 void page_finished(bool quit, int exit_code);

@@ -12,6 +12,11 @@
 namespace tp {
 namespace {
 
+constexpr float kButtonShadow = 0.28f;  // of a raised button's colour alpha
+float button_radius(const UiNode& node) {
+    return std::min(14.0f * node.scale, node.rect.h * 0.3f);
+}
+
 const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_local;
@@ -386,6 +391,12 @@ void UiRenderer::draw_image(const Image& i, const UiNode& node) {
         case Image::Shape::Star:
             q.shape = Shape::Star;
             break;
+        case Image::Shape::ButtonFace:
+            q.shape = Shape::Rounded;
+            q.radius = button_radius(node);
+            q.shadow_alpha = kButtonShadow * i.color.a;
+            q.shadow_offset = {0.0f, 3.0f * node.scale};
+            break;
         case Image::Shape::Icon: {
             if (i.icon == "lock") {
                 draw_lock(node.rect, i.color);
@@ -434,7 +445,7 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
     const bool pressed = enabled && pointer.pressed == &b;
     const bool hovered = enabled && pointer.hovered == &b;
     Rect r = node.rect;
-    const float radius = std::min(14.0f * node.scale, r.h * 0.3f);
+    const float radius = button_radius(node);
     Color c = b.color;
     if (!enabled)
         c = grey(c);
@@ -449,7 +460,7 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
         body.radius = radius;
         // Raised: a shadow under it, in the same pass; pressed down it has none.
         if (!pressed) {
-            body.shadow_alpha = 0.28f * c.a;
+            body.shadow_alpha = kButtonShadow * c.a;
             body.shadow_offset = {0.0f, 3.0f * node.scale};
         }
         quad(body);

@@ -1,0 +1,40 @@
+// A headless game driven line by line with the runner's commands, from consent to the gameplay
+// scene with the tutorial done: what a script-based test of driving or flying starts from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
+#include "support/ScratchDir.h"
+
+namespace game::test {
+
+class GameplayScript {
+public:
+    GameplayScript()
+        : app_(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true}), runner_(app_, out_) {
+        app_.start();
+        for (const char* line : {"prefs review 2", "prefs Tutorial 1", "wait 2.5", "press MainMenuToGarage",
+                                 "wait 3", "ads close", "press Play", "wait 4.5"})
+            say(line);
+    }
+    // Runs one line; what it printed.
+    std::string say(const std::string& line) {
+        out_.str("");
+        runner_.execute(line);
+        EXPECT_FALSE(runner_.failed()) << line << ": " << out_.str();
+        return out_.str();
+    }
+
+private:
+    tp::test::ScratchDir dir_;
+    app::GameApp app_;
+    std::ostringstream out_;
+    app::ScriptRunner runner_;
+};
+
+}  // namespace game::test
