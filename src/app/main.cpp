@@ -45,6 +45,7 @@ int exec_player(char** argv) {
 }
 #endif
 
+#ifndef __EMSCRIPTEN__  // the page's storage is the browser's, one origin's
 // The data folder this run keeps to itself (the lock lives as long as the run), or why it cannot
 // have one: no folder to be had, a path the store cannot open, or another copy already on it.
 std::optional<std::string> claim_data_dir(app::AppOptions& options, std::unique_ptr<tp::DataDirLock>& lock) {
@@ -62,6 +63,7 @@ std::optional<std::string> claim_data_dir(app::AppOptions& options, std::unique_
     lock = std::move(taken.lock);
     return std::nullopt;
 }
+#endif
 
 }  // namespace
 
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<tp::DataDirLock> lock;
-#ifndef __EMSCRIPTEN__  // the page's storage is the browser's, one origin's
+#ifndef __EMSCRIPTEN__
     if (auto problem = claim_data_dir(cl->options, lock)) {
         std::fprintf(stderr, "tarpeth: %s\n", tp::printed_line(*problem).c_str());
 #ifdef TARPETH_HAVE_PLAYER

@@ -112,7 +112,7 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
     auto& siren = bar.add_component<tp::AudioSource>();
     siren.clip = tp::clips::siren("siren");
     siren.loop = true;
-    siren.volume = 0.45f;
+    siren.volume = 0.17f;  // some 5 dB under the engine at full gas
     siren.spatial_blend = 1.0f;
     siren.max_distance = 200.0f;
     (void)car;
@@ -174,7 +174,7 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarS
     car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 55.0f, 0.55f);
     car_audio.lowest_pitch = 0.3f;
     car_audio.highest_pitch = 4.9f;
-    car_audio.volume = 0.6f;
+    car_audio.volume = 0.36f;  // full gas about -20 dBFS, the level of the menu music
     return controller;
 }
 

@@ -135,7 +135,7 @@ void build_showroom(tp::Scene& s) {
     auto& music = root.add_child("MenuMusic").add_component<tp::AudioSource>();
     music.clip = tp::clips::music("menu_music");
     music.loop = true;
-    music.volume = 0.35f;
+    music.volume = 0.9f;  // as loud as the drive (engine, siren and its music) that follows
     music.play_on_awake = true;
     GameObject& floor = root.add_child("GarageFloor");
     auto& floor_mesh = add_mesh(floor, tp::Mesh::plane({30.0f, 30.0f}, {15, 15}), {0.42f, 0.43f, 0.47f, 1});

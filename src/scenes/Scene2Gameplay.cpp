@@ -50,6 +50,13 @@ void build_world(tp::Scene& scene, GameplayBuild& b) {
     b.camera_rig = &rig;
     b.follow_camera = &cam;
 
+    // The drive's own music: a generated loop under the engine.
+    auto& music = scene.create_object("GameplayMusic").add_component<tp::AudioSource>();
+    music.clip = tp::clips::drive_music("gameplay_music");
+    music.loop = true;
+    music.volume = 0.4f;
+    music.play_on_awake = true;
+
     // The camera behind the loading screen: a view down the start avenue.
     GameObject& intro = scene.create_object("mainMenuiCam");
     intro.transform().local_position = b.city.start.position + vec3{8.0f, 6.0f, -14.0f};

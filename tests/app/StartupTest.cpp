@@ -53,14 +53,26 @@ TEST(Startup, a_second_copy_on_one_data_folder_is_refused_with_code_2_until_the_
     EXPECT_NE(r.output.find("echo ran"), std::string::npos) << r.output;
 }
 
-TEST(Startup, a_pipe_at_the_lock_name_is_not_waited_on) {
+// Planted in the data folder: a pipe at the lock's name is not waited on, a link in place of the
+// store's folder is not written through.
+TEST(Startup, a_pipe_or_a_linked_folder_at_the_lock_is_neither_waited_on_nor_written_through) {
     ScratchDir dir;
-    fs::create_directories(dir.path() / "prefs");
-    ASSERT_EQ(::mkfifo((dir.path() / "prefs" / "running.lock").c_str(), 0600), 0);
-    const auto taken = tp::DataDirLock::acquire(dir.path());
-    EXPECT_FALSE(taken.lock);
-    EXPECT_FALSE(taken.held_elsewhere);
-    EXPECT_NE(taken.message.find("not a regular file"), std::string::npos) << taken.message;
+    const fs::path piped = dir.path() / "piped", linked = dir.path() / "linked",
+                   outside = dir.path() / "outside";
+    fs::create_directories(piped / "prefs");
+    ASSERT_EQ(::mkfifo((piped / "prefs" / "running.lock").c_str(), 0600), 0);
+    fs::create_directories(outside);
+    fs::create_directories(linked);
+    std::ofstream(outside / "running.lock") << "the user's own file";
+    fs::create_directory_symlink(outside, linked / "prefs");
+    for (const fs::path& data : {piped, linked}) {
+        SCOPED_TRACE(data.filename().string());
+        const auto taken = tp::DataDirLock::acquire(data);
+        EXPECT_FALSE(taken.lock);
+        EXPECT_FALSE(taken.held_elsewhere);
+        EXPECT_NE(taken.message.find("cannot take the lock"), std::string::npos) << taken.message;
+    }
+    EXPECT_EQ(tp::test::read_bytes(outside / "running.lock"), "the user's own file");
 }
 
 TEST(Startup, a_folder_or_command_line_the_game_cannot_run_on_is_refused_with_code_2_and_why) {

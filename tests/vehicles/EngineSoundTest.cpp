@@ -68,6 +68,7 @@ TEST_F(EngineSound,
     if (auto* sirens = switcher().policeSirens;
         sirens && sirens->sirenAudio && sirens->sirenAudio->is_playing())
         sirens->ToggleSirens();  // the engine alone
+    object("GameplayMusic").get_component<tp::AudioSource>()->mute = true;
     for (int i = 0; i < 60; ++i) frame();
     const float idle = pitch_at(recording_, now() - 2500);
 

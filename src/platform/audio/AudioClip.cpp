@@ -93,7 +93,8 @@ AudioClipPtr coin(std::string name) {
     for (size_t i = 0; i < c->samples.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         const float f = t < 0.08f ? 988.0f : 1319.0f;
-        c->samples[i] = 0.45f * std::exp(-t * 9.0f) * std::sin(kTwoPi * f * t);
+        // Loud and high: a pickup is heard over the engine at full gas.
+        c->samples[i] = 0.8f * std::exp(-t * 9.0f) * std::sin(kTwoPi * f * t);
     }
     return c;
 }
@@ -173,6 +174,43 @@ AudioClipPtr music(std::string name) {
         const float bar_pos = std::fmod(t, 4 * kBeat) / (4 * kBeat);
         const float swell = std::sin(std::numbers::pi_v<float> * bar_pos);
         c->samples[i] = 0.28f * bass + 0.14f * arp + 0.05f * pad * swell;
+    }
+    return c;
+}
+
+AudioClipPtr drive_music(std::string name) {
+    // 128 beats a minute, four bars: A minor, F, C, G. A kick on the beats, a hi-hat on the
+    // off-beats, a bass on the eighths and a short lead figure; every note has died away by the
+    // next, so the loop joins without a click.
+    constexpr float kBeat = 60.0f / 128.0f;
+    auto c = make(std::move(name), 16 * kBeat);
+    const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};
+    const float lead[8] = {440.0f, 523.25f, 659.25f, 587.33f, 523.25f, 440.0f, 392.0f, 523.25f};
+    uint32_t noise = 4242u;
+    for (size_t i = 0; i < c->samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const int bar = std::min(3, static_cast<int>(t / (4 * kBeat)));
+        const float in_beat = std::fmod(t, kBeat);
+        const float in_eighth = std::fmod(t, kBeat / 2);
+        const int eighth = static_cast<int>(t / (kBeat / 2));
+        // Kick: a sine that falls from 120 to 45 Hz in a blink.
+        const float kick_f = 45.0f + 75.0f * std::exp(-in_beat * 30.0f);
+        const float kick = std::sin(kTwoPi * kick_f * in_beat) * std::exp(-in_beat * 9.0f);
+        noise = noise * 1664525u + 1013904223u;
+        const float white = static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+        const float hat = eighth % 2 == 1 ? white * std::exp(-in_eighth * 60.0f) : 0.0f;
+        const float root = roots[bar] * (eighth % 4 == 3 ? 2.0f : 1.0f);
+        const float bass_env = std::exp(-in_eighth * 7.0f) * std::min(1.0f, in_eighth * 400.0f);
+        const float bass =
+            (std::sin(kTwoPi * root * t) + 0.35f * std::sin(kTwoPi * 2.0f * root * t)) * bass_env;
+        // The lead plays in the second and fourth bars only, so the loop breathes.
+        float tune = 0.0f;
+        if (bar % 2 == 1) {
+            const float f = lead[eighth % 8];
+            tune = (std::sin(kTwoPi * f * t) + 0.2f * std::sin(kTwoPi * 3.0f * f * t)) *
+                   std::exp(-in_eighth * 10.0f) * std::min(1.0f, in_eighth * 300.0f);
+        }
+        c->samples[i] = 0.42f * kick + 0.05f * hat + 0.22f * bass + 0.12f * tune;
     }
     return c;
 }

@@ -31,6 +31,7 @@ AudioClipPtr squeal(std::string name);  // loopable tyre squeal
 AudioClipPtr thump(std::string name);   // a crash: a low knock and a crunch
 AudioClipPtr sparkle(std::string name); // a bright glitter
 AudioClipPtr music(std::string name);   // an 8-second loop: bass, chords and a tune
+AudioClipPtr drive_music(std::string name);  // a 7.5-second driving loop: kick, hi-hat, bass, a lead
 }  // namespace clips
 
 }  // namespace tp

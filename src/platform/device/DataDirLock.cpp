@@ -18,8 +18,13 @@ DataDirLock::Result DataDirLock::acquire(const std::filesystem::path& data_dir) 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     Result r;
-    // NONBLOCK and the type check: a pipe planted at the name is not waited on.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // The folder itself, not a link planted in its place: the lock file is written, and must not be
+    // someone else's. NONBLOCK and the type check: a pipe planted at the name is not waited on.
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = folder < 0 ? -1
+                              : ::openat(folder, file.filename().c_str(),
+                                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (folder >= 0) ::close(folder);
     if (fd < 0) {
         r.message = "cannot take the lock " + file.string() + " (" + std::strerror(errno) + ")";
         return r;
