@@ -311,19 +311,23 @@ void tree(ScriptRunner& r, const CommandArgs&) {
     });
 }
 
-// Police jobs in the gameplay scene: `job start pursuit|call` starts one now, `job end` ends it
-// without reward.
+// Police jobs in the gameplay scene: `job start pursuit|call [METRES]` starts one now (METRES: about
+// that far ahead of the driven car), `job end` ends it without reward.
 void job(ScriptRunner& r, const CommandArgs& args) {
-    const bool start = args.size() == 3 && args[1] == "start" && (args[2] == "pursuit" || args[2] == "call");
+    const bool start = (args.size() == 3 || args.size() == 4) && args[1] == "start" &&
+                       (args[2] == "pursuit" || args[2] == "call");
     const bool end = args.size() == 2 && args[1] == "end";
-    if (!start && !end) return r.error("usage: job start pursuit|call, or job end");
+    const auto near = args.size() == 4 ? parse_number(args[3], 20, 2000) : std::optional<double>(0.0);
+    if ((!start && !end) || !near)
+        return r.error("usage: job start pursuit|call [METRES 20-2000], or job end");
     game::Jobs* jobs = game::Jobs::of(r.app().engine());
     if (!jobs) return r.error("no jobs here: they come in the gameplay scene");
     if (end) {
         jobs->end_job();
         return r.print("job ended");
     }
-    if (!jobs->start_job(args[2] == "pursuit" ? game::Jobs::Kind::Pursuit : game::Jobs::Kind::Call))
+    const auto kind = args[2] == "pursuit" ? game::Jobs::Kind::Pursuit : game::Jobs::Kind::Call;
+    if (!jobs->start_job(kind, static_cast<float>(*near)))
         return r.error("no job can start now (the car must be driving in the city)");
     r.print("job " + args[2] + " started");
 }

@@ -98,6 +98,8 @@ RoadNetwork::RoadNetwork(const RoadGraph& graph) : graph_(graph) {
     build_street_lanes();
     build_connectors();
     build_grid();
+    for (size_t i = 0; i < lanes_.size(); ++i)
+        if (!lanes_[i].connector()) street_lanes_.push_back(static_cast<int>(i));
 }
 
 void RoadNetwork::add_lane_points(Lane& lane) {

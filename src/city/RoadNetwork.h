@@ -54,6 +54,7 @@ public:
     const RoadGraph& graph() const { return graph_; }
     const std::vector<Lane>& lanes() const { return lanes_; }
     const Lane& lane(int index) const { return lanes_[static_cast<size_t>(index)]; }
+    const std::vector<int>& street_lanes() const { return street_lanes_; }  // every lane but connectors
     bool empty() const { return lanes_.empty(); }
 
     // The point and driving direction `s` metres along a lane (clamped to its ends).
@@ -94,6 +95,7 @@ private:
 
     RoadGraph graph_;
     std::vector<Lane> lanes_;
+    std::vector<int> street_lanes_;
     std::vector<float> node_radius_;
     std::vector<std::vector<int>> street_next_;  // street lane -> street lanes one junction on
     glm::vec2 grid_min_{0.0f};

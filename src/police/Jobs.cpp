@@ -140,23 +140,34 @@ void Jobs::log_event(const std::string& name, const std::string& outcome) {
     a->log_event(name, {{"kind", kind_name(kind_)}, {"level", std::to_string(level)}, {"outcome", outcome}});
 }
 
-bool Jobs::start_job(Kind kind) {
+bool Jobs::start_job(Kind kind, float near) {
     tp::GameObject* p = player ? player() : nullptr;
     if (kind == Kind::None || !traffic || !traffic->network || traffic->network->empty() || !p) return false;
     if (state_ == State::Active) end_job();
     const auto& net = *traffic->network;
     const vec2 at = flat(p->transform().position());
     // A street lane at a fair distance: 150-280 m for a suspect, 140-320 m for a call.
-    const float lo = kind == Kind::Pursuit ? 150.0f : 140.0f, hi = kind == Kind::Pursuit ? 280.0f : 320.0f;
+    float lo = kind == Kind::Pursuit ? 150.0f : 140.0f, hi = kind == Kind::Pursuit ? 280.0f : 320.0f;
+    if (near > 0.0f) {
+        lo = near * 0.8f;
+        hi = near * 1.25f;
+    }
+    const vec3 f3 = p->transform().forward();
+    const vec2 ahead = glm::length(vec2(f3.x, f3.z)) > 1e-3f ? glm::normalize(vec2(f3.x, f3.z)) : vec2(0, 1);
+    // Every street lane from a random one on, the first whose middle part lies in range.
     int lane = -1;
     float s = 0.0f;
-    for (int attempt = 0; attempt < 64 && lane < 0; ++attempt) {
-        const int l = static_cast<int>(rng_() % net.lanes().size());
+    const auto& streets = net.street_lanes();
+    const size_t first = streets.empty() ? 0 : rng_() % streets.size();
+    for (size_t k = 0; k < streets.size() && lane < 0; ++k) {
+        const int l = streets[(first + k) % streets.size()];
         const auto& ln = net.lane(l);
-        if (ln.connector() || ln.length < 20.0f) continue;
+        if (ln.length < 20.0f) continue;
         const float ss = ln.length * (0.3f + 0.4f * rnd());
         const float d = glm::distance(net.point_at(l, ss), at);
-        if (d >= lo && d <= hi) {
+        const bool in_front =
+            near <= 0.0f || glm::dot(glm::normalize(net.point_at(l, ss) - at), ahead) > 0.8f;
+        if (d >= lo && d <= hi && in_front) {
             lane = l;
             s = ss;
         }

@@ -78,8 +78,9 @@ public:
     void update() override;
     void on_destroy() override;
 
-    // Starts one now (the runner's `job start`); returns false when none can start.
-    bool start_job(Kind kind);
+    // Starts one now (the runner's `job start`); returns false when none can start. With `near`
+    // (metres), the suspect or the place is about that far away, ahead of the driven car.
+    bool start_job(Kind kind, float near = 0.0f);
     // Ends the job without reward (the runner's `job end`, a change of car).
     void end_job();
 

@@ -197,12 +197,12 @@ bool Traffic::in_view(vec3 p) const {
 }
 
 bool Traffic::spawn_one(bool at_start) {
-    const auto& lanes = network->lanes();
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const int lane =
-            static_cast<int>(rnd() * static_cast<float>(lanes.size())) % static_cast<int>(lanes.size());
-        const auto& l = lanes[static_cast<size_t>(lane)];
-        if (l.connector() || l.length < 14.0f) continue;
+    const auto& streets = network->street_lanes();
+    if (streets.empty()) return false;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const int lane = streets[static_cast<size_t>(rng_() % streets.size())];
+        const auto& l = network->lane(lane);
+        if (l.length < 14.0f) continue;
         const float s = 4.0f + rnd() * (l.length - 8.0f);
         const vec2 xz = network->point_at(lane, s);
         const float d = glm::distance(xz, flat(player_pos_));

@@ -192,8 +192,8 @@ TEST_F(JobsTest, from_a_script_a_pursuit_runs_out_of_time_and_the_suspect_gets_a
     std::ostringstream out;
     app::ScriptRunner runner(*app_, out);
     std::istringstream script(
-        "job start pursuit\nget Pursuit\nget Traffic\nwait 60\nget Pursuit\nwait 61\nget Pursuit\njob "
-        "end\njob fly\n");
+        "job start pursuit\nget Pursuit\nget Traffic\nwait 60\nget Pursuit\nwait 61\nget Pursuit\n"
+        "job end\njob start call 80\nget Pursuit\njob fly\n");
     runner.run(script);
     const std::string o = out.str();
     EXPECT_NE(o.find("job pursuit started"), std::string::npos) << o;
@@ -201,7 +201,14 @@ TEST_F(JobsTest, from_a_script_a_pursuit_runs_out_of_time_and_the_suspect_gets_a
         << o;
     EXPECT_NE(o.find("get Traffic active=1 count="), std::string::npos) << o;
     EXPECT_NE(o.find("state=escaped"), std::string::npos) << o;
-    EXPECT_NE(o.find("usage: job start pursuit|call, or job end"), std::string::npos) << o;
+    EXPECT_NE(o.find("usage: job start pursuit|call [METRES 20-2000], or job end"), std::string::npos) << o;
+    // A call 80 m ahead: its place is 64-100 m away.
+    EXPECT_NE(o.find("job call started"), std::string::npos) << o;
+    const size_t last = o.rfind("get Pursuit active");
+    ASSERT_NE(last, std::string::npos);
+    const float d = std::stof(o.substr(o.find("distance=", last) + 9));
+    EXPECT_GE(d, 64.0f);
+    EXPECT_LE(d, 100.0f);
 }
 
 }  // namespace
