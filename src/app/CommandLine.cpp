@@ -62,7 +62,10 @@ const char* help_text() {
         "  TARPETH_FRAME_STATS=1   print the wall time of each scripted run of frames on stderr\n"
         "  TARPETH_FRAME_TIMES=FILE  write each shown frame's scene and milliseconds to FILE\n"
         "  SDL_VIDEODRIVER         offscreen: draw without a display (with --script and screenshot)\n"
-        "  SDL_AUDIODRIVER         dummy: no sound device\n";
+        "  SDL_AUDIODRIVER         dummy: no sound device\n"
+        "\n"
+        "exit status: 0 done; 1 a script command failed; 2 bad options, or a data folder the game\n"
+        "cannot run on (another copy is running on it, it cannot be made, its path is too long)\n";
     return text.c_str();
 }
 

@@ -23,6 +23,7 @@
 #include "scenes/UiTheme.h"
 #include "scenes/Scenes.h"
 #include "vehicles/CameraSwitch.h"
+#include "vehicles/FlightReadout.h"
 #include "vehicles/Speedometer.h"
 #include "vehicles/ControlsSwitcher.h"
 #include "vehicles/green.h"
@@ -205,16 +206,37 @@ void build_top_row(GameObject& hud, carSelection& cs, GameObject* follow_camera)
     hud_button(hud, "Home", "HOME", top_button(3), kGrey, [&cs] { cs.Home(); });
 }
 
+// The vehicle being driven now, for the read-outs that follow it.
+std::function<GameObject*()> driven_vehicle(GameObject& hud) {
+    return [&engine = hud.scene().engine()] {
+        const DriveEvents* drive = DriveEvents::of(engine);
+        return drive ? drive->driven_vehicle() : nullptr;
+    };
+}
+
 void build_speedometer(GameObject& hud) {
     // The speed read-out, bottom centre between the thumbs' controls (upright: above them).
     at(text(hud, "Speedometer", "0 km/h", kSpeedSpot.anchor, kSpeedSpot.pos, kSpeedSpot.size, 24, Color::white(), true),
        kSpeedSpot)
         .game_object()
         .add_component<Speedometer>()
-        .vehicle = [&engine = hud.scene().engine()] {
-        const DriveEvents* drive = DriveEvents::of(engine);
-        return drive ? drive->driven_vehicle() : nullptr;
-    };
+        .vehicle = driven_vehicle(hud);
+}
+
+// In flight only: the altitude and heading in a small panel under the top-left read-outs
+// (upright under the right-hand ones), clear of the view ahead.
+const HudSpot kFlightSpot = spot(kTopLeft, {kEdge, 196}, {300, 44}, kTopRight, {-kEdge, 372}, {300, 44});
+
+void build_flight_readout(GameObject& hud) {
+    GameObject& panel = group(hud, "FlightReadout", kTopLeft, {0, 0}, {0, 0});
+    at(*panel.get_component<tp::Widget>(), kFlightSpot);
+    panel.add_component<tp::Panel>().color = kDark;
+    tp::Text& words = text(panel, "FlightReadoutText", "", kTopLeft, {8, 4}, {284, 36}, 20, Color::white(), true);
+    panel.set_active(false);
+    auto& readout = hud.add_component<FlightReadout>();
+    readout.shown = &panel;
+    readout.text = &words;
+    readout.vehicle = driven_vehicle(hud);
 }
 
 void build_fuel(GameObject& hud, carSelection& cs) {
@@ -304,6 +326,7 @@ void build_hud(tp::Scene& scene, GameplayBuild& build) {
     build_driving_controls(hud, cs);
     build_top_row(hud, cs, build.follow_camera);
     build_speedometer(hud);
+    build_flight_readout(hud);
     build_fuel(hud, cs);
     build_coins(canvas_obj, hud, cs);
     build_tutorial(canvas_obj, hud, cs);

@@ -6,6 +6,8 @@
 // layout the player draws and the runner's `layout` prints.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -22,6 +24,11 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "support/ScratchDir.h"
+
+// The screen a case runs on, as the test's name shows it.
+namespace glm {
+inline void PrintTo(const ivec2& v, std::ostream* os) { *os << v.x << "x" << v.y; }
+}  // namespace glm
 
 namespace {
 

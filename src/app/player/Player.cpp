@@ -30,6 +30,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/SceneRenderer.h"
 #include "platform/render/gl/UiRenderer.h"
+#include "platform/render/gl/WarmUp.h"
 #include "platform/ui/UiLayout.h"
 
 namespace app {
@@ -185,6 +186,8 @@ private:
     std::unique_ptr<Recorder> recorder_;  // --record: goes before the game it watches
     tp::TextureCache textures_;
     tp::FramePacer pacer_;
+    tp::WarmUp warm_up_;
+    bool shown_ = false;  // a frame has been shown: the warm-up may begin
     tp::SceneRenderer scene_renderer_;
     tp::UiRenderer ui_renderer_;
     tp::SdlAudio audio_;
@@ -283,6 +286,8 @@ bool PlayerLoop::start_renderers() {
         std::fprintf(stderr, "tarpeth: the renderer does not start (see the log)\n");
         return false;
     }
+    scene_renderer_.add_warm_up(warm_up_);
+    ui_renderer_.add_warm_up(warm_up_);
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
@@ -425,12 +430,16 @@ bool PlayerLoop::advance(double real_dt) {
 
 void PlayerLoop::present() {
     audio_.sync(app_.engine());
+    // Behind the first frame, a few milliseconds a frame: what it draws, this frame clears.
+    constexpr double kWarmUpMsPerFrame = 6.0;
+    if (shown_) warm_up_.run(kWarmUpMsPerFrame);
     render(true);
     ui_renderer_.end_frame();
     scene_renderer_.end_frame();
     textures_.end_frame();
     SDL_GL_SwapWindow(sdl_.window);
     pacer_.frame_submitted();
+    shown_ = true;
 #ifdef __EMSCRIPTEN__
     web::frame_shown();
 #endif

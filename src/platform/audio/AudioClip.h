@@ -1,6 +1,7 @@
 // AudioClip: mono 16-bit-range float samples generated in code at start (siren sweep, engine tone,
 // wind, clicks, coin pickup). The player mixes them with AudioMixer; headless hosts only
-// track what plays. Generators are deterministic.
+// track what plays. Generators are deterministic, so each distinct clip (generator, name and
+// arguments) is made once a run and shared by every caller that asks for it again.
 #pragma once
 
 #include <memory>

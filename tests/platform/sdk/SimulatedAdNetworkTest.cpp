@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "platform/ui/Widgets.h"
-#include "support/AdsFixture.h"
+#include "support/SdkFixture.h"
 
 namespace tp::test {
 namespace {
 
-using SimulatedAdNetworkTest = AdsFixture;
+using SimulatedAdNetworkTest = SdkFixture;
 
 TEST_F(SimulatedAdNetworkTest, load_answers_after_the_latency_on_virtual_time_fill_and_unit_decide) {
     struct Case {

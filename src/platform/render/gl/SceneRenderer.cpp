@@ -766,6 +766,55 @@ void SceneRenderer::draw(Engine& engine, int width, int height, bool advance) {
     }
 }
 
+void SceneRenderer::add_warm_up(WarmUp& warm) {
+    const GpuVertex corner{{0, 0, 0.5f}, {0, 1, 0}, {0, 0}, {1, 1, 1, 1}, 0};
+    warm_mesh_.upload({corner, corner, corner}, {0, 1, 2});
+    const TexturePtr texture = warm.texture();
+    for (const bool transparent : {false, true})
+        for (int k = 0; k < 4; ++k)
+            warm.add([this, transparent, k, texture] {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LEQUAL);
+                glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+                if (transparent) {
+                    glDisable(GL_CULL_FACE);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                    glCullFace(GL_BACK);
+                    glDisable(GL_BLEND);
+                }
+                DrawItem d;
+                d.mesh = &warm_mesh_;
+                d.texture = (k & 1) && textures_ ? textures_->get(texture) : 0;
+                d.vertex_fog = (k & 2) != 0;
+                std::vector<DrawItem> items{d};
+                glActiveTexture(GL_TEXTURE0);
+                submit(items);
+            });
+    warm.add([this] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        sky_program_.use();
+        glBindVertexArray(warm_mesh_.vao);
+        glDrawElements(GL_TRIANGLES, warm_mesh_.count, GL_UNSIGNED_INT, nullptr);
+    });
+    for (const bool additive : {false, true})
+        warm.add([this, additive] {
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            billboard_program_.use();
+            glBindVertexArray(billboard_vao_);
+            const BillboardVertex v{{0, 0, 0.5f}, {0, 0}, {1, 1, 1, 1}};
+            draw_billboard_list({v, v, v, v, v, v}, additive);
+        });
+}
+
 void SceneRenderer::end_frame() {
     std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     for (auto it = particles_.begin(); it != particles_.end();) {

@@ -25,6 +25,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GpuMesh.h"
 #include "platform/render/gl/TextureCache.h"
+#include "platform/render/gl/WarmUp.h"
 
 namespace tp {
 
@@ -63,6 +64,8 @@ public:
     // particles on by the frame's game time (false when the same frame is drawn again).
     void draw(Engine& engine, int width, int height, bool advance = true);
     void end_frame();
+    // Each mesh program in the opaque and the transparent pass, the sky and the billboards.
+    void add_warm_up(WarmUp& warm);
     const SceneStats& stats() const { return stats_; }
     // Off: what hides behind the occluders is drawn too (the pictures must not change).
     void set_occlusion(bool on) { occlusion_on_ = on; }
@@ -144,6 +147,7 @@ private:
     GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
     int target_w_ = 0, target_h_ = 0;
     GpuMesh sky_;
+    GpuMesh warm_mesh_;               // one triangle for the warm-up draws
     glm::vec3 sky_built_for_{-1.0f};  // the horizon colour the dome was made for
     StaticBatches batches_;
     OcclusionBuffer occlusion_;

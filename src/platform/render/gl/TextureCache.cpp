@@ -1,5 +1,7 @@
 #include "platform/render/gl/TextureCache.h"
 
+#include "platform/render/gl/Mipmaps.h"
+
 namespace tp {
 
 TextureCache::~TextureCache() {
@@ -21,8 +23,18 @@ GLuint TextureCache::get(const TexturePtr& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->rgba.data());
+    // The levels made here, not by glGenerateMipmap: a software driver compiles its mipmap path
+    // when first asked, which stalled the first frame that showed a texture.
+    MipLevel level{texture->width, texture->height, {}};
+    const uint8_t* above = texture->rgba.data();
+    for (GLint n = 1;; ++n) {
+        level = next_mip_level(above, level.width, level.height);
+        if (level.rgba.empty()) break;
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.rgba.data());
+        above = level.rgba.data();
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
     // One mip level per pixel, not a blend of two: half the sampling work on a software renderer.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

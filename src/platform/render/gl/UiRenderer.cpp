@@ -257,6 +257,35 @@ UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
     return v.program.valid() ? &v : nullptr;
 }
 
+void UiRenderer::add_warm_up(WarmUp& warm) {
+    const TexturePtr texture = warm.texture();
+    std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
+    for (int mode = 0; mode < 3; ++mode)
+        for (int shape = 0; shape < 5; ++shape)
+            for (int fill = 0; fill < 4; ++fill)
+                for (const bool shadow : {false, true}) keys.push_back({mode, shape, fill, shadow, false, 0});
+    for (const UiDrawKey& key : keys)
+        warm.add([this, key, texture] {
+            UiShape s{
+                .key = key, .rect = {0, 0, 1, 1}, .color = {1, 1, 1, 1}, .radius = 0.5f, .amount = 0.5f};
+            s.shadow_offset = {1, 1};
+            s.shadow_alpha = 0.5f;
+            if (key.mode == static_cast<int>(Mode::Texture))
+                s.key.texture = textures_ ? textures_->get(texture) : 0;
+            if (key.mode == static_cast<int>(Mode::Glyphs)) {
+                const TextTexture* t = text_.get("0", 24, true, 0, TextAlign::Center);
+                s.key.texture = t ? t->texture : 0;
+            }
+            batch_.clear();
+            batch_.add(s);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(vao_);
+            flush();
+        });
+}
+
 void UiRenderer::quad(const Quad& q) {
     if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0) return;
     UiShape s{.rect = q.rect, .color = q.color, .radius = q.radius, .amount = q.fill_amount};

@@ -13,6 +13,7 @@
 #include "platform/render/gl/TextCache.h"
 #include "platform/render/gl/TextureCache.h"
 #include "platform/render/gl/UiBatch.h"
+#include "platform/render/gl/WarmUp.h"
 #include "platform/ui/UiLayout.h"
 
 namespace tp {
@@ -40,6 +41,9 @@ public:
     // Draws into the bound framebuffer of that size in pixels.
     void draw(const UiFrame& frame, const UiPointerState& pointer);
     void end_frame() { text_.end_frame(); }
+    // Every kind of quad (mode, shape, fill, shadow; flat ones also opaque), with a texture of
+    // the kind it draws.
+    void add_warm_up(WarmUp& warm);
 
 private:
     enum class Mode { Flat = 0, Texture = 1, Glyphs = 2 };
