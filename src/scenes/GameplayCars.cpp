@@ -251,7 +251,7 @@ std::vector<GameObject*> build_views(GameObject& car, const PoliceCarShape& shap
     };
     const View views[2] = {
         {{0, 8.0f, -11.5f}, {26, 0, 0}, 60.0f, 0.3f},
-        {{0, kSillHeight + shape.size.y + 0.4f, shape.cabin_end + 0.15f}, {5, 0, 0}, 68.0f, 0.1f},
+        {{0, kSillHeight + shape.size.y + 0.4f, shape.cabin_end + 0.3f}, {5, 0, 0}, 68.0f, 0.1f},
     };
     std::vector<GameObject*> cams;
     for (int c = 0; c < 2; ++c) {
