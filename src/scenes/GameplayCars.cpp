@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
@@ -57,6 +60,17 @@ GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh
 }
 
 // The wings' pose at t (0 folded .. 1 spread): each wing grows out from the body side.
+// The cars' sounds are made in code and the same for all seven: made once a run, on the engine.
+struct CarSounds {
+    explicit CarSounds(tp::Engine&) {}
+    std::map<std::string, tp::AudioClipPtr> made;
+};
+tp::AudioClipPtr sound(const GameObject& car, const std::string& name, const std::function<tp::AudioClipPtr()>& make) {
+    tp::AudioClipPtr& clip = car.scene().engine().run_state<CarSounds>().made[name];
+    if (!clip) clip = make();
+    return clip;
+}
+
 void pose_wings(GameObject& car, float spread) {
     const float s = kFoldedWing + (1.0f - kFoldedWing) * spread;
     for (const char* name : {"WingLeft", "WingRight"}) {
@@ -110,7 +124,7 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
         sirens.Sirens.push_back(&flare);
     }
     auto& siren = bar.add_component<tp::AudioSource>();
-    siren.clip = tp::clips::siren("siren");
+    siren.clip = sound(car, "siren", [] { return tp::clips::siren("siren"); });
     siren.loop = true;
     siren.volume = 0.17f;  // some 5 dB under the engine at full gas
     siren.spatial_blend = 1.0f;
@@ -168,10 +182,10 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarS
     auto& car_audio = car.add_component<tp::CarAudio>();
     car_audio.camera = listener;
     // One note in four tones, so the blend never beats; the pitch runs from a 120 Hz idle up.
-    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f, 0.75f);
-    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 55.0f, 0.95f);
-    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 55.0f, 0.35f);
-    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 55.0f, 0.55f);
+    car_audio.low_accel_clip = sound(car, "engine_low_accel", [] { return tp::clips::engine("engine_low_accel", 55.0f, 0.75f); });
+    car_audio.high_accel_clip = sound(car, "engine_high_accel", [] { return tp::clips::engine("engine_high_accel", 55.0f, 0.95f); });
+    car_audio.low_decel_clip = sound(car, "engine_low_decel", [] { return tp::clips::engine("engine_low_decel", 55.0f, 0.35f); });
+    car_audio.high_decel_clip = sound(car, "engine_high_decel", [] { return tp::clips::engine("engine_high_decel", 55.0f, 0.55f); });
     car_audio.lowest_pitch = 0.3f;
     car_audio.highest_pitch = 4.9f;
     car_audio.volume = 0.36f;  // full gas about -20 dBFS, the level of the menu music
@@ -197,7 +211,7 @@ void build_jets(GameObject& car, const CarSettings& model, float body_y) {
         (side == 0 ? jets.l : jets.r) = &exhaust;
         if (side == 1) {
             auto& whine = nozzle.add_component<tp::AudioSource>();
-            whine.clip = tp::clips::wind("turbine");
+            whine.clip = sound(car, "turbine", [] { return tp::clips::wind("turbine"); });
             whine.loop = true;
             whine.play_on_awake = true;
             whine.pitch = 1.6f;
@@ -217,8 +231,8 @@ void build_aeroplane(GameObject& car, const CarSettings& model, float body_y) {
     plane.ceiling = 320.0f;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
-    plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
-    plane_audio.wind_sound = tp::clips::wind("wind");
+    plane_audio.engine_sound = sound(car, "prop_engine", [] { return tp::clips::engine("prop_engine", 90.0f); });
+    plane_audio.wind_sound = sound(car, "wind", [] { return tp::clips::wind("wind"); });
     auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
     build_wings(car, model, tp::ControlSurfaceType::Aileron, surfaces);
     GameObject& prop = part(car, "Propeller", {0, body_y, model.frame_size().z * 0.5f + 0.1f},
@@ -311,8 +325,8 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     auto& effects = car.add_component<VehicleEffects>();
     effects.water_level = CityPlan::kWaterLevel;
-    effects.squeal_clip = tp::clips::squeal("tyre_squeal");
-    effects.thump_clip = tp::clips::thump("crash_thump");
+    effects.squeal_clip = sound(car, "tyre_squeal", [] { return tp::clips::squeal("tyre_squeal"); });
+    effects.thump_clip = sound(car, "crash_thump", [] { return tp::clips::thump("crash_thump"); });
 
     car.set_active(false);
     return car;
