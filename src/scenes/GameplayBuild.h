@@ -20,7 +20,6 @@ class Widget;
 
 namespace game {
 
-inline constexpr uint32_t kCitySeed = 20261222u;
 inline constexpr int kGameplayTotalFuel = 180;  // seconds of driving on a full tank
 
 struct GameplayBuild {
