@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT.png [SEED] [METRES_PER_PIXEL]\n", argv[0]);
         return 2;
     }
-    const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : game::kCitySeed;
+    const uint32_t seed =
+        argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : game::kCitySeed;
     const float scale = argc > 3 ? std::clamp(std::strtof(argv[3], nullptr), 0.25f, 8.0f) : 1.0f;
     const game::CityPlan p = game::plan_city(seed);
     Picture pic(game::CityPlan::kLandHalf + 60.0f, scale);
