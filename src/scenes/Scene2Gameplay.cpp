@@ -109,11 +109,15 @@ tp::SceneDefinition gameplay_scene_definition() {
     def.stages.push_back([b](tp::Scene& s) { build_buildings(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_districts(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_points(s, *b); });
+    def.stages.push_back([b](tp::Scene& s) { build_police(s, *b); });
     for (int i = 0; i < carSelection::kCarCount; ++i)
         def.stages.push_back([b, i](tp::Scene& s) {
             b->controller->PlayerPrefabs[static_cast<size_t>(i)] = &build_player_car(s, *b, i);
         });
-    def.stages.push_back([b](tp::Scene& s) { build_hud(s, *b); });
+    def.stages.push_back([b](tp::Scene& s) {
+        build_hud(s, *b);
+        build_police_hud(s, *b);
+    });
     def.stages.push_back([b](tp::Scene& s) {
         build_screens(s, *b);
         bind_controller(*b);
