@@ -24,7 +24,6 @@ namespace game {
 
 class Jobs;
 
-inline constexpr uint32_t kCitySeed = 20261222u;
 inline constexpr int kGameplayTotalFuel = 180;  // seconds of driving on a full tank
 
 struct GameplayBuild {
