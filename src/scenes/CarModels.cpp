@@ -165,6 +165,8 @@ void add_cabin(tp::MeshBuilder& b, const PoliceCarShape& s) {
         b.box({side * hw * 0.86f, (y0 + y1) * 0.5f, mid_z}, {0.04f, y1 - y0, 0.08f});
 }
 
+void add_kind_details(tp::MeshBuilder& b, const PoliceCarShape& s);
+
 void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
     const float hw = s.size.x * 0.5f, h = s.size.y, hl = s.size.z * 0.5f;
     b.uv = side_mapping(s, false);
@@ -186,7 +188,12 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
     }
     b.color = kChrome;
     b.box({0, lamp_y, hl + 0.015f}, {s.size.x * 0.32f, 0.1f, 0.03f});  // the grille
+    add_kind_details(b, s);
+}
 
+// What sets one kind of car apart: a rear wing, a push bar, a pickup bed, a van's rack.
+void add_kind_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
+    const float hw = s.size.x * 0.5f, h = s.size.y, hl = s.size.z * 0.5f;
     switch (s.kind) {
         case Kind::Interceptor:
         case Kind::Muscle: {
