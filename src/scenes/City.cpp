@@ -390,6 +390,17 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
     zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
 }
 
+// How far a point is from a closed line.
+float off_loop(const std::vector<vec2>& loop, vec2 at) {
+    float best = 1e9f;
+    for (size_t k = 0; k < loop.size(); ++k) {
+        const vec2 a = loop[k], ab = loop[(k + 1) % loop.size()] - a;
+        const float t = std::clamp(glm::dot(at - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        best = std::min(best, glm::distance(a + ab * t, at));
+    }
+    return best;
+}
+
 // The streets, drawn from the road graph: the grid's straight stretches each to the middle of its
 // junctions (the east-west ones a little higher, over the north-south ones they cross), the
 // highway and its slip roads along their curves, each with its lines. Surfaces in one mesh and paint
@@ -412,17 +423,22 @@ void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         const float lift = e.lanes_each_way > 1 ? kRoadLift : kRoadLift * 1.25f;
         tp::MeshBuilder& lines = paint.at((a + z) * 0.5f);
         add_strip(surface.at((a + z) * 0.5f), e.points, lift, 0.0f, e.width);
+        // A slip road's lines stop where it meets the highway, whose own lines run on.
+        std::vector<vec2> painted = e.points;
+        if (e.lanes_each_way == 1)
+            while (painted.size() > 2 && off_loop(p.highway_loop, painted.back()) < CityPlan::kHighwayWidth / 2 + 1.0f)
+                painted.pop_back();
         lines.color = {0.9f, 0.9f, 0.86f, 1};
         for (float s : {-1.0f, 1.0f})
-            add_strip(lines, e.points, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
+            add_strip(lines, painted, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
         lines.color = {0.95f, 0.78f, 0.2f, 1};
         if (e.lanes_each_way > 1) {
-            for (float s : {-0.25f, 0.25f}) add_strip(lines, e.points, lift + 0.008f, s, 0.18f);
+            for (float s : {-0.25f, 0.25f}) add_strip(lines, painted, lift + 0.008f, s, 0.18f);
             lines.color = {0.9f, 0.9f, 0.86f, 1};
             for (float s : {-1.0f, 1.0f})
-                add_strip(lines, e.points, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
+                add_strip(lines, painted, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
         } else {
-            add_strip(lines, e.points, lift + 0.008f, 0.0f, 0.18f, 4.0f);
+            add_strip(lines, painted, lift + 0.008f, 0.0f, 0.18f, 4.0f);
         }
         lines.color = glm::vec4(1.0f);
     }
