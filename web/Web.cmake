@@ -62,6 +62,11 @@ set(TARPETH_WEB_LINK_FLAGS
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js" "--js-library=${PROJECT_SOURCE_DIR}/web/library.js")
 
+# Built for speed: -O3 (CMake's Release), whole-program optimisation of our code at the link, and
+# WebAssembly SIMD, which every browser with WebGL 2 that the page asks for runs.
+add_compile_options(-msimd128 -flto)
+add_link_options(-msimd128 -flto)
+
 # emscripten 3.1.6's libc++ has the coroutine library only under std::experimental (web/include).
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/web/include")
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -362,6 +362,15 @@ def phone_visit(args, failures, page, base, profile, log):
     failures.check(share is not None and share < 0.10, "a still screen leaves the CPU at rest")
     if share is not None:
         print(f"       the whole browser used {100 * share:.1f}% of a core over 5 s")
+
+    # Past the consent screen the menu reads its feed from a host that sends no CORS header.
+    at = len(b.lines)
+    cdp.call("Page.navigate", {"url": base.replace("web-test-settings.json", "web-test-nocors.json") +
+                               "&script=phone-cors.tarpeth"}, tab)
+    cors = b.wait_for(r"^tarpeth: log: WebClient: \S+/ad/1\.json: the host answers, but sends no "
+                      r"Access-Control-Allow-Origin header", args.timeout, after=at)
+    failures.check(cors is not None, "a feed host without CORS headers is named in the log with the cause")
+    b.wait_for(r"^tarpeth-page: done", args.timeout, after=at)
     b.kill()
     problems = console_problems(b)
     failures.check(not problems, "no console errors on the phone visit" + (": " + problems[0] if problems else ""))
@@ -462,6 +471,12 @@ def run_test(args):
         b.kill()
         problems = console_problems(b)
         failures.check(not problems, "no console errors on the second visit" + (": " + problems[0] if problems else ""))
+        # A feed host that sends no CORS header, for the phone visit's last script.
+        closed = start_server(0, roots=[args.promo])
+        closed_origin = f"http://127.0.0.1:{closed.server_address[1]}"
+        with open(os.path.join(work, "web-test-nocors.json"), "w") as f:
+            json.dump({"promo_feed_url": closed_origin + "/ad/1.json",
+                       "promo_backscreen_feed_url": closed_origin + "/ad/1.json"}, f)
         phone_visit(args, failures, page, base_of(page), os.path.join(work, "phone"), log)
     finally:
         for browser in Browser.running:
@@ -474,6 +489,13 @@ def run_test(args):
 
 
 STATS = re.compile(r"frames (\d+) in ([0-9.]+) s")
+STEP = re.compile(r" step ([0-9.]+) us")  # the game's own step per frame, no drawing
+
+
+def step_of(lines):
+    found = [STEP.search(t) for t in lines]
+    found = [float(m.group(1)) for m in found if m]
+    return found[-1] if found else None
 
 
 def bench_web(args, base, profile_root, log, n):
@@ -483,9 +505,10 @@ def bench_web(args, base, profile_root, log, n):
     b.kill()
     runs = [STATS.search(t) for _, t in b.lines if t.startswith("tarpeth-stderr: frames")]
     if not done or not runs:
-        return None, None
+        return None, None, None
     frames, secs = int(runs[-1].group(1)), float(runs[-1].group(2))
-    return frames / secs, int(first[2].group(1)) if first else None
+    steps = step_of([t for _, t in b.lines if t.startswith("tarpeth-stderr: frames")])
+    return frames / secs, int(first[2].group(1)) if first else None, steps
 
 
 def bench_desktop(args, settings_file, work, n):
@@ -497,8 +520,8 @@ def bench_desktop(args, settings_file, work, n):
                        timeout=args.timeout)
     runs = STATS.findall(p.stderr)
     if p.returncode != 0 or not runs:
-        return None
-    return int(runs[-1][0]) / float(runs[-1][1])
+        return None, None
+    return int(runs[-1][0]) / float(runs[-1][1]), step_of(p.stderr.splitlines())
 
 
 def run_bench(args):
@@ -514,16 +537,20 @@ def run_bench(args):
                    "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
     page = start_server(0, roots=[args.page, args.scripts, work])
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
-    web, desk, firsts = [], [], []
+    web, desk, firsts, web_steps, desk_steps = [], [], [], [], []
     with open(os.path.join(work, "console.log"), "w") as log:
         try:
             for n in range(args.rounds):
-                fps, first = bench_web(args, base, work, log, n)
+                fps, first, step = bench_web(args, base, work, log, n)
                 web.append(fps)
                 firsts.append(first)
-                desk.append(bench_desktop(args, settings_file, work, n))
-                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps (first frame {first or 0} ms after the "
-                      f"page started loading), desktop player {desk[-1] or 0:.1f} fps")
+                web_steps.append(step)
+                fps, step = bench_desktop(args, settings_file, work, n)
+                desk.append(fps)
+                desk_steps.append(step)
+                print(f"round {n + 1}: browser {web[-1] or 0:.1f} fps, game step {web_steps[-1] or 0:.1f} us "
+                      f"(first frame {first or 0} ms after the page started loading), desktop player "
+                      f"{desk[-1] or 0:.1f} fps, game step {desk_steps[-1] or 0:.1f} us")
         finally:
             for browser in Browser.running:
                 browser.kill()
@@ -535,6 +562,11 @@ def run_bench(args):
         return 1
     mw, md = sorted(web)[len(web) // 2], sorted(desk)[len(desk) // 2]
     print(f"web bench: median browser {mw:.1f} fps, desktop player {md:.1f} fps, ratio {mw / md:.2f}")
+    ws, ds = sorted(v for v in web_steps if v), sorted(v for v in desk_steps if v)
+    if ws and ds:
+        sw, sd = ws[len(ws) // 2], ds[len(ds) // 2]
+        print(f"web bench: median game step (no drawing) browser {sw:.1f} us, desktop {sd:.1f} us, "
+              f"browser/desktop {sw / sd:.2f}")
     return 0
 
 

@@ -134,9 +134,9 @@ void build_police(tp::Scene& scene, GameplayBuild& b) {
 }
 
 // The job's line in the hint area (where the tutorial's hints show, which it gives way to), its
-// result in the same place, and the round map with the arrow and distance: at the left above the
-// reset and siren buttons in landscape, at the right under the hint upright; all clear of the view
-// of the road ahead in both orientations.
+// result in the same place, and the round map with the arrow and distance: at the left between the
+// flight read-out and the reset and siren buttons in landscape, at the right under the hint upright; all
+// clear of the view of the road ahead in both orientations.
 void build_police_hud(tp::Scene&, GameplayBuild& b) {
     using namespace ui;
     tp::GameObject* hud = b.controller ? b.controller->Gameplay : nullptr;
@@ -163,7 +163,7 @@ void build_police_hud(tp::Scene&, GameplayBuild& b) {
     b.jobs->banner_text = &result;
 
     tp::GameObject& map_obj = hud->add_child("JobMap");
-    auto& raw = place<tp::RawImage>(map_obj, kTopLeft, {24, 230}, {112, 112});
+    auto& raw = place<tp::RawImage>(map_obj, kTopLeft, {24, 250}, {112, 112});
     upright(raw, kTopRight, {-24, 470}, {150, 150});
     auto& map = map_obj.add_component<JobMap>();
     map.traffic = b.traffic;
@@ -172,7 +172,7 @@ void build_police_hud(tp::Scene&, GameplayBuild& b) {
     map.map = &raw;
     // Landscape: beside the map, upright: under it.
     auto& dist =
-        text(*hud, "JobDistance", "", kTopLeft, {144, 270}, {110, 34}, 24, {1.0f, 0.85f, 0.2f, 1}, true);
+        text(*hud, "JobDistance", "", kTopLeft, {144, 290}, {110, 34}, 24, {1.0f, 0.85f, 0.2f, 1}, true);
     upright(dist, kTopRight, {-24, 624}, {150, 34});
     map.distance_text = &dist;
 }

@@ -10,10 +10,12 @@
 #include "game/Coins.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/CarController.h"
 #include "police/Jobs.h"
 #include "police/Traffic.h"
 #include "support/GameplayFixture.h"
 #include "support/Require.h"
+#include "vehicles/ControlsSwitcher.h"
 
 namespace game::test {
 namespace {
@@ -82,6 +84,32 @@ TEST_F(JobsTest, a_suspect_blocked_by_the_police_car_landing_in_front_is_caught_
     // The next call is 20-60 s away.
     EXPECT_GE(jobs().next_call_in(), 20.0 - Jobs::kBannerSeconds - 0.2);
     EXPECT_LE(jobs().next_call_in(), 60.0);
+}
+
+TEST_F(JobsTest, a_suspect_flees_within_120_m_at_its_levels_share_of_the_police_cars_top_speed) {
+    open_later_drive();
+    traffic().set_count(0);
+    const float top = cs().switcher()->_carController->top_speed;
+    struct Case {
+        int level;
+        float share;
+    };
+    for (const Case c : {Case{1, 0.85f}, Case{3, 0.90f}, Case{5, 0.95f}, Case{9, 0.95f}}) {
+        jobs().level = c.level;
+        ASSERT_TRUE(jobs().start_job(Jobs::Kind::Pursuit, 200.0f));
+        frames(2);
+        EXPECT_FALSE(suspect().flee) << c.level;  // 160-250 m away: it drives as traffic does
+        EXPECT_LT(suspect().cruise, 14.0f);
+        const glm::vec2 at = suspect().xz;
+        put_car(at - suspect().dir * 60.0f, suspect().dir, 0.0f);
+        frames(2);
+        EXPECT_TRUE(suspect().flee) << c.level;
+        EXPECT_NEAR(suspect().cruise, top * c.share, 0.01f) << c.level;
+        // It gets away from a police car that stays put.
+        run(6.0);
+        EXPECT_GT(jobs().distance(), 100.0f) << c.level;
+        jobs().end_job();
+    }
 }
 
 TEST_F(JobsTest, the_drivers_hits_fill_the_suspects_damage_meter_and_a_full_one_is_a_catch) {
