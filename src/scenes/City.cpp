@@ -460,8 +460,9 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         for (int k = 0; k < nz; ++k) {
             const vec3 a = point(i, k), c = point(i + 1, k), d = point(i + 1, k + 1), e = point(i, k + 1);
             const vec3 mid = (a + d) * 0.5f;
+            // Lighter up the hills, so they read from above.
             const float shade =
-                0.9f + 0.1f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.02f;
+                0.8f + 0.06f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.035f;
             b.color = path_distance({mid.x, mid.z}) < 2.6f
                           ? glm::vec4(0.8f, 0.72f, 0.55f, 1)
                           : glm::vec4(0.3f * shade, 0.56f * shade, 0.26f * shade, 1);
@@ -477,8 +478,8 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     for (const auto& v : ground->vertices) c.vertices.push_back(v.position);
     c.indices = ground->indices;
     trees.build(scene, park, "ParkTrees", Color::white());
-    float top = 0.0f;
-    for (const auto& h : p.hills) top = std::max(top, h.height * 1.5f);
+    float top = 0.0f;  // the highest hill top
+    for (const auto& v : ground->vertices) top = std::max(top, v.position.y);
     const vec2 mid = (lo + hi) * 0.5f;
     trigger_box(scene, &park, "ParkGround", "Ground", {mid.x, (top + kGroundTriggerHeight) / 2, mid.y},
                 {hi.x - lo.x, top + kGroundTriggerHeight, hi.y - lo.y});
