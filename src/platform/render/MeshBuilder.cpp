@@ -1,9 +1,10 @@
 #include "platform/render/MeshBuilder.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace tp {
@@ -31,7 +32,11 @@ void MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outs
     const glm::vec3 wa = glm::vec3(transform * glm::vec4(a, 1.0f)),
                     wb = glm::vec3(transform * glm::vec4(b, 1.0f)),
                     wc = glm::vec3(transform * glm::vec4(c, 1.0f));
-    const glm::vec3 wn = glm::normalize(glm::mat3(glm::transpose(glm::inverse(transform))) * n);
+    if (transform != normals_for_) {
+        normals_for_ = transform;
+        normal_matrix_ = glm::mat3(glm::transpose(glm::inverse(transform)));
+    }
+    const glm::vec3 wn = glm::normalize(normal_matrix_ * n);
     const auto base = static_cast<uint32_t>(mesh_.vertices.size());
     for (const glm::vec3* p : {&a, &b, &c}) {
         const glm::vec3 w = p == &a ? wa : p == &b ? wb : wc;
@@ -120,9 +125,18 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
 // normals differ from their neighbours'), but the two triangles of a face share two.
 std::shared_ptr<Mesh> MeshBuilder::build() {
     auto m = std::make_shared<Mesh>();
-    std::unordered_map<std::string, uint32_t> seen;
+    // Vertices equal in every byte (position, normal, uv, colour) are one; the key is kept in
+    // place, as a string key took a heap block per vertex.
+    using Key = std::array<char, sizeof(Vertex) + sizeof(glm::vec4)>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<std::string_view>{}({k.data(), k.size()}); }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash> seen;
     seen.reserve(mesh_.vertices.size());
-    std::string key(sizeof(Vertex) + sizeof(glm::vec4), '\0');
+    Key key{};
+    m->vertices.reserve(mesh_.vertices.size());
+    m->colors.reserve(mesh_.colors.size());
+    m->indices.reserve(mesh_.indices.size());
     for (uint32_t index : mesh_.indices) {
         std::memcpy(key.data(), &mesh_.vertices[index], sizeof(Vertex));
         std::memcpy(key.data() + sizeof(Vertex), &mesh_.colors[index], sizeof(glm::vec4));
