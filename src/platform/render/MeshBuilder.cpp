@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <numbers>
 #include <string_view>
 #include <unordered_map>
@@ -125,13 +126,14 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
 // normals differ from their neighbours'), but the two triangles of a face share two.
 std::shared_ptr<Mesh> MeshBuilder::build() {
     auto m = std::make_shared<Mesh>();
-    // Vertices equal in every byte (position, normal, uv, colour) are one; the key is kept in
-    // place, as a string key took a heap block per vertex.
+    // Vertices equal in every byte (position, normal, uv, colour) are one; the keys are kept in
+    // place and the nodes in one arena, as a heap block per vertex cost more than the hashing.
     using Key = std::array<char, sizeof(Vertex) + sizeof(glm::vec4)>;
     struct KeyHash {
         size_t operator()(const Key& k) const { return std::hash<std::string_view>{}({k.data(), k.size()}); }
     };
-    std::unordered_map<Key, uint32_t, KeyHash> seen;
+    std::pmr::monotonic_buffer_resource arena;  // the map's nodes, freed at once
+    std::pmr::unordered_map<Key, uint32_t, KeyHash> seen(&arena);
     seen.reserve(mesh_.vertices.size());
     Key key{};
     m->vertices.reserve(mesh_.vertices.size());
