@@ -390,6 +390,17 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
     zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
 }
 
+// How far a point is from a closed line.
+float off_loop(const std::vector<vec2>& loop, vec2 at) {
+    float best = 1e9f;
+    for (size_t k = 0; k < loop.size(); ++k) {
+        const vec2 a = loop[k], ab = loop[(k + 1) % loop.size()] - a;
+        const float t = std::clamp(glm::dot(at - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        best = std::min(best, glm::distance(a + ab * t, at));
+    }
+    return best;
+}
+
 // The streets, drawn from the road graph: the grid's straight stretches each to the middle of its
 // junctions (the east-west ones a little higher, over the north-south ones they cross), the
 // highway and its slip roads along their curves, each with its lines. Surfaces in one mesh and paint
@@ -412,17 +423,22 @@ void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         const float lift = e.lanes_each_way > 1 ? kRoadLift : kRoadLift * 1.25f;
         tp::MeshBuilder& lines = paint.at((a + z) * 0.5f);
         add_strip(surface.at((a + z) * 0.5f), e.points, lift, 0.0f, e.width);
+        // A slip road's lines stop where it meets the highway, whose own lines run on.
+        std::vector<vec2> painted = e.points;
+        if (e.lanes_each_way == 1)
+            while (painted.size() > 2 && off_loop(p.highway_loop, painted.back()) < CityPlan::kHighwayWidth / 2 + 1.0f)
+                painted.pop_back();
         lines.color = {0.9f, 0.9f, 0.86f, 1};
         for (float s : {-1.0f, 1.0f})
-            add_strip(lines, e.points, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
+            add_strip(lines, painted, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
         lines.color = {0.95f, 0.78f, 0.2f, 1};
         if (e.lanes_each_way > 1) {
-            for (float s : {-0.25f, 0.25f}) add_strip(lines, e.points, lift + 0.008f, s, 0.18f);
+            for (float s : {-0.25f, 0.25f}) add_strip(lines, painted, lift + 0.008f, s, 0.18f);
             lines.color = {0.9f, 0.9f, 0.86f, 1};
             for (float s : {-1.0f, 1.0f})
-                add_strip(lines, e.points, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
+                add_strip(lines, painted, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
         } else {
-            add_strip(lines, e.points, lift + 0.008f, 0.0f, 0.18f, 4.0f);
+            add_strip(lines, painted, lift + 0.008f, 0.0f, 0.18f, 4.0f);
         }
         lines.color = glm::vec4(1.0f);
     }
@@ -460,8 +476,9 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         for (int k = 0; k < nz; ++k) {
             const vec3 a = point(i, k), c = point(i + 1, k), d = point(i + 1, k + 1), e = point(i, k + 1);
             const vec3 mid = (a + d) * 0.5f;
+            // Lighter up the hills, so they read from above.
             const float shade =
-                0.9f + 0.1f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.02f;
+                0.8f + 0.06f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.035f;
             b.color = path_distance({mid.x, mid.z}) < 2.6f
                           ? glm::vec4(0.8f, 0.72f, 0.55f, 1)
                           : glm::vec4(0.3f * shade, 0.56f * shade, 0.26f * shade, 1);
@@ -477,8 +494,8 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     for (const auto& v : ground->vertices) c.vertices.push_back(v.position);
     c.indices = ground->indices;
     trees.build(scene, park, "ParkTrees", Color::white());
-    float top = 0.0f;
-    for (const auto& h : p.hills) top = std::max(top, h.height * 1.5f);
+    float top = 0.0f;  // the highest hill top
+    for (const auto& v : ground->vertices) top = std::max(top, v.position.y);
     const vec2 mid = (lo + hi) * 0.5f;
     trigger_box(scene, &park, "ParkGround", "Ground", {mid.x, (top + kGroundTriggerHeight) / 2, mid.y},
                 {hi.x - lo.x, top + kGroundTriggerHeight, hi.y - lo.y});

@@ -51,6 +51,13 @@ constexpr float kWingClipSeconds = 0.8f;
 constexpr float kCruisePower = 17.0f;      // the boost button alternates 17 and 20
 constexpr float kSuspension = 0.3f;        // metres of travel on the road
 constexpr float kSillHeight = 0.15f;       // the drawn body's sills above the car's origin
+constexpr float kHullFriction = 0.3f;      // the body slides along a wall rather than sticking
+constexpr float kDownforce = 0.15f;        // units/s² per unit/s, pressing the car onto the road
+constexpr float kLightBarWidth = 1.2f;     // metres
+constexpr float kAileronDegrees = 30.0f;   // the control surfaces' full throw
+constexpr float kRudderDegrees = 30.0f;
+constexpr float kElevatorDegrees = 25.0f;
+constexpr float kPlaneCeiling = 320.0f;    // metres: the aeroplane climbs no higher
 
 GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh, Color color, float emission = 0) {
     GameObject& o = parent.add_child(std::move(name));
@@ -92,15 +99,15 @@ void build_wings(GameObject& car, const CarSettings& model, tp::ControlSurfaceTy
         // The aileron hangs on the trailing edge, out towards the tip.
         GameObject& aileron = part(w, std::string(name) + "Aileron", {left ? -0.35f : 0.35f, 0.02f, -0.92f},
                                    tp::Mesh::box({kWingSpan * 0.5f, 0.04f, 0.28f}), model.shape.body);
-        surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? 30.0f : -30.0f});
+        surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? kAileronDegrees : -kAileronDegrees});
     }
     GameObject& tail = part(car, "TailFin", {0, model.frame_size().y * 0.5f + 0.6f, -model.frame_size().z * 0.5f + 0.4f},
                             fin_panel_mesh(0.9f, 0.8f, model.wings.color), Color::white());
     GameObject& rudder = part(tail, "Rudder", {0, -0.05f, -0.5f}, tp::Mesh::box({0.06f, 0.7f, 0.22f}), model.shape.body);
-    surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, 30.0f});
+    surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, kRudderDegrees});
     GameObject& elevator = part(car, "Elevator", {0, model.frame_size().y * 0.5f + 0.05f, -model.frame_size().z * 0.5f},
                                 tp::Mesh::box({1.8f, 0.05f, 0.3f}), model.shape.body);
-    surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, 25.0f});
+    surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, kElevatorDegrees});
     pose_wings(car, 0.0f);
 }
 
@@ -108,7 +115,7 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
     GameObject& bar = sirens.game_object();
     // On the roof, clear of it, so the flares show from the chase camera behind and above.
     bar.transform().local_position = {0, kSillHeight + shape.roof_y() + 0.04f, shape.bar_z()};
-    add_mesh(bar, light_bar_mesh(1.2f), Color::white());
+    add_mesh(bar, light_bar_mesh(kLightBarWidth), Color::white());
     // Ids 1..6 pick the blink pattern; more flares for the patterns with more groups.
     sirens.vehicleID = index % 6 + 1;
     const int flares = sirens.vehicleID <= 2 ? 4 : sirens.vehicleID <= 4 ? 6 : 8;
@@ -148,7 +155,7 @@ GameObject& build_body(GameObject& car, const CarSettings& model, const PoliceCa
     auto& hull = car.add_component<tp::BoxCollider>();
     hull.size = model.frame_size() + vec3{0, model.frame.cabin_height, 0};
     hull.center = {0, body_y + model.frame.cabin_height * 0.5f, 0};
-    hull.friction = 0.3f;
+    hull.friction = kHullFriction;
     return body;
 }
 
@@ -159,10 +166,10 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarS
     auto& controller = car.add_component<tp::CarController>();
     controller.top_speed = model.engine.top_speed;
     controller.full_torque = model.engine.full_torque;
-    controller.downforce = 0.15f;
+    controller.downforce = kDownforce;
     controller.body_parts = {&body};
     auto& switcher_wheels = controller.wheel_colliders;
-    const float wx = model.frame_size().x * 0.5f - 0.1f;
+    const float wx = shape.wheel_x();
     const float wz = shape.wheel_z();
     const vec3 corners[4] = {{-wx, 0.0f, wz}, {wx, 0.0f, wz}, {-wx, 0.0f, -wz}, {wx, 0.0f, -wz}};
     const auto wheel_mesh = police_wheel_mesh(model.shape.wheel_radius);
@@ -228,7 +235,7 @@ void build_aeroplane(GameObject& car, const CarSettings& model, float body_y) {
     plane.max_engine_power = kCruisePower;
     // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
     plane.edge_radius = CityPlan::kLandHalf * 1.42f + 250.0f;  // past the land's corners
-    plane.ceiling = 320.0f;
+    plane.ceiling = kPlaneCeiling;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
     plane_audio.engine_sound = sound(car, "prop_engine", [] { return tp::clips::engine("prop_engine", 90.0f); });

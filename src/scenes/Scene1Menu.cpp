@@ -76,7 +76,7 @@ void build_car(GameObject& car, int index) {
     body.transform().local_position = {0, sill, 0};
     add_mesh(body, police_car_mesh(index), Color::white()).material.texture = police_livery(index);
     const auto wheel = police_wheel_mesh(shape.wheel_radius);
-    const float wx = shape.size.x * 0.5f - 0.1f, wz = shape.wheel_z();
+    const float wx = shape.wheel_x(), wz = shape.wheel_z();
     for (const vec3& at : {vec3{-wx, 0, wz}, vec3{wx, 0, wz}, vec3{-wx, 0, -wz}, vec3{wx, 0, -wz}}) {
         GameObject& w = car.add_child("Wheel");
         w.transform().local_position = at + vec3{0, shape.wheel_radius, 0};

@@ -9,9 +9,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/net/WebState.h"
 
 namespace tp {
@@ -24,6 +26,36 @@ EM_JS(void, tarpeth_fetch_abort, (int id), {
     const xhr = Fetch.xhrs[id - 1];
     if (xhr) xhr.abort();
 });
+
+// A request the browser failed without a status (XMLHttpRequest tells a host that cannot be
+// reached from one that sends no CORS header alike): asks again without reading the answer (a
+// no-cors fetch), which a host that answers at all lets through. 1: it answers, 2: it does not, 0:
+// not known yet. Same-origin requests need no CORS header and are not asked about.
+// The JavaScript below keeps its own layout.
+// clang-format off
+EM_JS(void, tarpeth_cors_probe, (const char* url, int id), {
+    const target = UTF8ToString(url);
+    const probes = Module.tarpethCorsProbes = Module.tarpethCorsProbes || {};
+    probes[id] = 0;
+    let origin = "";
+    try {
+        origin = new URL(target, location.href).origin;
+    } catch (e) {}
+    if (origin === location.origin) {
+        probes[id] = 2;
+        return;
+    }
+    fetch(target, {mode: "no-cors", cache: "no-store", credentials: "omit"})
+        .then(function () { probes[id] = 1; }, function () { probes[id] = 2; });
+});
+
+EM_JS(int, tarpeth_cors_probe_result, (int id), {
+    const probes = Module.tarpethCorsProbes || {};
+    const r = probes[id] || 0;
+    if (r) delete probes[id];
+    return r;
+});
+// clang-format on
 
 enum class Ended { no, success, error };
 
@@ -44,6 +76,8 @@ struct WebCore {
     std::vector<std::shared_ptr<WebRequestState>> files;  // file:// reads, finished at the next poll
     bool online = true;
     WebClient::Stats stats;
+    std::map<int, std::string> cors_probes;  // id -> URL
+    int next_probe = 0;
     WebReplay replay;
 
     void close(emscripten_fetch_t* fetch) {
@@ -80,6 +114,8 @@ struct WebCore {
         } else {
             state->status = 0;
             state->error = "could not reach " + state->url;
+            cors_probes.emplace(++next_probe, state->url);
+            tarpeth_cors_probe(state->url.c_str(), next_probe);
         }
         state->done = true;
         active.erase(fetch);
@@ -240,6 +276,15 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
 }
 
 void WebClient::poll() {
+    for (auto it = core_->cors_probes.begin(); it != core_->cors_probes.end();) {
+        const int answer = detail::tarpeth_cors_probe_result(it->first);
+        if (answer == 1)
+            log("WebClient: " + it->second +
+                ": the host answers, but sends no Access-Control-Allow-Origin header that lets this page "
+                "read "
+                "it (a browser needs one from every host of a feed or an image)");
+        it = answer ? core_->cors_probes.erase(it) : std::next(it);
+    }
     core_->replay.deliver(on_finished);
     auto files = std::move(core_->files);
     core_->files.clear();
