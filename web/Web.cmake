@@ -55,10 +55,10 @@ function(tarpeth_web_sources var)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The page's link: WebGL 2 only, a growing heap, the persistent file system, fetch, our page glue.
+# The page's link: WebGL 2 only, a growing heap, the persistent file system, our page glue.
 set(TARPETH_WEB_LINK_FLAGS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js" "--js-library=${PROJECT_SOURCE_DIR}/web/library.js")
 

@@ -41,6 +41,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     cors = False
     rewrite_origin = None  # JSON bodies: the built-in promo origin becomes this one
     quiet = True
+    cache_for = None  # seconds: answers say the browser may keep them (as a feed's CDN may)
+    gets = None  # path -> GET requests seen, when counted
 
     def translate_path(self, path):
         rel = urllib.parse.unquote(urllib.parse.urlsplit(path).path).lstrip("/") or "index.html"
@@ -58,7 +60,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # The game's hashed files never change under their name; everything else is asked again.
         name = os.path.basename(urllib.parse.urlsplit(self.path).path)
-        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if HASHED.match(name) else "no-cache")
+        if self.cache_for:
+            self.send_header("Cache-Control", f"public, max-age={self.cache_for}")
+        else:
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable" if HASHED.match(name) else "no-cache")
         if self.cors:
             self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
@@ -81,6 +86,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
     def do_GET(self):
+        if self.gets is not None:
+            key = urllib.parse.urlsplit(self.path).path
+            self.gets[key] = self.gets.get(key, 0) + 1
         path = self.translate_path(self.path)
         if self.rewrite_origin and path.endswith(".json") and os.path.isfile(path):
             with open(path, "rb") as f:
@@ -333,7 +341,7 @@ def layout_size(browser, after):
     return (line[0], (int(line[2].group(1)), int(line[2].group(2)))) if line else (after, None)
 
 
-def phone_visit(args, failures, page, base, profile, log):
+def phone_visit(args, failures, page, promo, base, profile, log):
     """A phone's screen and touch, through DevTools: sound starts on the first tap (with the rule
     that only a gesture starts it), the game follows the phone turned on its side and back, an
     untouched screen leaves the CPU at rest, and a reload with no server plays from the cache."""
@@ -399,6 +407,19 @@ def phone_visit(args, failures, page, base, profile, log):
     failures.check(cors is not None, "a feed host without CORS headers is named in the log with the cause")
     b.wait_for(r"^tarpeth-page: done", args.timeout, after=at)
 
+    # The menu twice more: each time the game asks for its feed, and each request reaches the
+    # feed's host though its answers allow the browser to keep them.
+    gets = promo.RequestHandlerClass.gets
+    counts = []
+    for _ in range(2):
+        before = gets.get("/ad/1.json", 0)
+        at = len(b.lines)
+        cdp.call("Page.navigate", {"url": base + "&script=phone-menu.tarpeth"}, tab)
+        b.wait_for(r"^tarpeth-page: done", args.timeout, after=at)
+        counts.append(gets.get("/ad/1.json", 0) - before)
+    failures.check(counts[0] > 0 and counts[1] == counts[0],
+                   f"the game's requests bypass the browser's cache (feed requests each visit: {counts})")
+
     # A warm visit over a slow phone link (10 Mbit/s, 100 ms each way): the service worker's copy.
     stored = cdp.call("Runtime.evaluate", {"expression": "navigator.serviceWorker.ready.then(() => caches.keys())"
                                            ".then((k) => k.filter((n) => n.startsWith('tarpeth-')).length)",
@@ -432,7 +453,9 @@ def run_test(args):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     work = tempfile.mkdtemp(prefix="tarpeth-webtest-")
-    promo = start_server(0, roots=[args.promo], cors=True)
+    # The feed and its images may be kept by the browser, by these headers: the game's requests
+    # must reach the server all the same (it keeps its own cache).
+    promo = start_server(0, roots=[args.promo], cors=True, cache_for=3600, gets={})
     promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
     promo.RequestHandlerClass.rewrite_origin = promo_origin
     settings = {"promo_feed_url": promo_origin + "/ad/1.json",
@@ -528,7 +551,7 @@ def run_test(args):
         with open(os.path.join(work, "web-test-nocors.json"), "w") as f:
             json.dump({"promo_feed_url": closed_origin + "/ad/1.json",
                        "promo_backscreen_feed_url": closed_origin + "/ad/1.json"}, f)
-        phone_visit(args, failures, page, base_of(page), os.path.join(work, "phone"), log)
+        phone_visit(args, failures, page, promo, base_of(page), os.path.join(work, "phone"), log)
     finally:
         for browser in Browser.running:
             browser.kill()
