@@ -1,6 +1,6 @@
 // AdsModule: wires the simulated ad network into the engine (engine().services().ads) and answers
 // the runner's `ads` commands: fill on|off, latency SECONDS, reward_seconds SECONDS, state, reward,
-// close. Headless runs
+// close. Scripted runs (headless or in a player)
 // give the app-open manager a UTC clock that follows the virtual real clock, so its 4-hour rule
 // runs the same on every run.
 #include <chrono>
@@ -18,7 +18,7 @@
 namespace app {
 namespace {
 
-// 2026-01-01 00:00 UTC: the wall-clock moment a headless run starts at.
+// 2026-01-01 00:00 UTC: the wall-clock moment a scripted run starts at.
 constexpr std::chrono::seconds kHeadlessEpoch{1767225600};
 
 class AdsModule : public AppModule {
@@ -28,7 +28,7 @@ public:
         engine_ = &engine;
         network_ = &app.keep(std::make_unique<tp::SimulatedAdNetwork>(engine, app.settings().ad_network));
         engine.services().ads = network_;
-        if (app.options().headless) {
+        if (app.options().headless || app.options().scripted) {
             game::AppOpenAdManager::of(engine).set_clock([&engine] {
                 return game::AppOpenAdManager::Clock::time_point(kHeadlessEpoch) +
                        std::chrono::duration_cast<game::AppOpenAdManager::Clock::duration>(

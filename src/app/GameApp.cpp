@@ -21,15 +21,13 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
     }
     prefs_ = options_.in_memory_prefs ? tp::PrefsStore::in_memory() : tp::PrefsStore::open(options_.data_dir);
 
-    if (options_.headless) {
-        auto headless = std::make_unique<tp::HeadlessDevice>();
-        headless->on_open = [this](const std::string& url) {
-            if (on_open_url) on_open_url(url);
-        };
-        device_ = std::move(headless);
-    } else {
+    if (options_.headless)
+        device_ = std::make_unique<tp::HeadlessDevice>();
+    else
         device_ = std::make_unique<tp::DesktopDevice>();
-    }
+    device_->on_open = [this](const std::string& url) {
+        if (on_open_url) on_open_url(url);
+    };
     device_->data_dir = options_.data_dir;
     device_->steady_frames = options_.headless;
     device_->system_memory_mb = tp::read_system_memory_mb();

@@ -29,6 +29,9 @@ struct AppOptions {
     double dt = 0.0166667;             // headless frame time
     uint32_t seed = 20261222u;
     bool headless = true;
+    // Run by a script (headless or not): the game's clocks, not the system's, decide what depends
+    // on the date, so a run repeats.
+    bool scripted = false;
     bool in_memory_prefs = false;      // tests that need no disk
     glm::ivec2 screen{1280, 720};      // pixels the runner lays the UI out for (the player: its window)
 };
@@ -89,7 +92,7 @@ public:
     // The screen the UI is laid out for: the option in the runner, the window's drawable in the player.
     glm::ivec2 screen() const { return options_.screen; }
     void set_screen(glm::ivec2 pixels) { options_.screen = pixels; }
-    std::function<void(const std::string& url)> on_open_url;  // headless: the runner prints it
+    std::function<void(const std::string& url)> on_open_url;  // a scripted run prints it
 
     // Owns an object for the app's lifetime (modules keep their SDK objects here).
     template <class T>

@@ -16,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
+#include "police/Jobs.h"
 
 namespace app {
 
@@ -155,13 +156,10 @@ void settle(ScriptRunner& r, const CommandArgs&) {
 void press(ScriptRunner& r, const CommandArgs& args) {
     if (!want(r, args, 2, "press NAME")) return;
     tp::Engine& engine = r.app().engine();
-    tp::GameObject* o = engine.scenes().find(args[1], /*active_only=*/true);
-    bool clickable = false;
-    if (o)
-        for (auto& c : o->components())
-            if (auto* k = dynamic_cast<tp::Clickable*>(c.get()); k && k->interactable()) clickable = true;
-    if (!clickable) return r.error("no active button named " + args[1]);
-    engine.input().queue_press(args[1]);
+    // The script names the button; the engine is handed the button itself.
+    const tp::Handle<tp::Component> button = engine.find_clickable(args[1]);
+    if (!button) return r.error("no active button named " + args[1]);
+    engine.input().queue_press(button);
 }
 
 void key(ScriptRunner& r, const CommandArgs& args) {
@@ -310,6 +308,27 @@ void tree(ScriptRunner& r, const CommandArgs&) {
     });
 }
 
+// Police jobs in the gameplay scene: `job start pursuit|call [METRES]` starts one now (METRES: about
+// that far ahead of the driven car), `job end` ends it without reward.
+void job(ScriptRunner& r, const CommandArgs& args) {
+    const bool start = (args.size() == 3 || args.size() == 4) && args[1] == "start" &&
+                       (args[2] == "pursuit" || args[2] == "call");
+    const bool end = args.size() == 2 && args[1] == "end";
+    const auto near = args.size() == 4 ? parse_number(args[3], 20, 2000) : std::optional<double>(0.0);
+    if ((!start && !end) || !near)
+        return r.error("usage: job start pursuit|call [METRES 20-2000], or job end");
+    game::Jobs* jobs = game::Jobs::of(r.app().engine());
+    if (!jobs) return r.error("no jobs here: they come in the gameplay scene");
+    if (end) {
+        jobs->end_job();
+        return r.print("job ended");
+    }
+    const auto kind = args[2] == "pursuit" ? game::Jobs::Kind::Pursuit : game::Jobs::Kind::Call;
+    if (!jobs->start_job(kind, static_cast<float>(*near)))
+        return r.error("no job can start now (the car must be driving in the city)");
+    r.print("job " + args[2] + " started");
+}
+
 }  // namespace
 
 void add_runner_commands(CommandTable& t) {
@@ -331,6 +350,7 @@ void add_runner_commands(CommandTable& t) {
         r.print("volume " + tp::format_number(r.app().engine().listener_volume));
     });
     t.add("tree", tree);
+    t.add("job", job);
     t.add("layout", [](ScriptRunner& r, const CommandArgs& args) {
         if (!want(r, args, 1, "layout")) return;
         for (const auto& l : tp::report_layout(tp::layout_ui(r.app().engine(), glm::vec2(r.app().screen()))))

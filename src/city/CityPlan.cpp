@@ -291,7 +291,7 @@ void plan_districts(CityPlan& p, std::mt19937& rng) {
     const vec2 span = p.park_hi - p.park_lo;
     for (int i = 0; i < 7; ++i)
         p.hills.push_back({p.park_lo + span * vec2{uniform(rng, 0.15f, 0.85f), uniform(rng, 0.15f, 0.85f)},
-                           uniform(rng, 45.0f, 85.0f), uniform(rng, 3.0f, 6.0f)});
+                           uniform(rng, 50.0f, 90.0f), uniform(rng, 7.0f, 14.0f)});
     const vec2 in0 = p.park_lo + 24.0f, in1 = p.park_hi - 24.0f;
     p.paths.push_back({in0, {in1.x, in0.y}, in1, {in0.x, in1.y}, in0});
     p.paths.push_back(

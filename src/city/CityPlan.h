@@ -117,6 +117,8 @@ struct CityPlan {
     const Block& block(int i, int j) const { return blocks[static_cast<size_t>(i * (kStreetsZ - 1) + j)]; }
 };
 
+inline constexpr uint32_t kCitySeed = 20261222u;  // the gameplay scene's city
+
 CityPlan plan_city(uint32_t seed);
 
 }  // namespace game

@@ -98,6 +98,8 @@ RoadNetwork::RoadNetwork(const RoadGraph& graph) : graph_(graph) {
     build_street_lanes();
     build_connectors();
     build_grid();
+    for (size_t i = 0; i < lanes_.size(); ++i)
+        if (!lanes_[i].connector()) street_lanes_.push_back(static_cast<int>(i));
 }
 
 void RoadNetwork::add_lane_points(Lane& lane) {
@@ -214,11 +216,13 @@ void RoadNetwork::build_grid() {
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
-    for (const auto& e : graph_.edges)
+    for (const auto& e : graph_.edges) {
+        max_half_width_ = std::max(max_half_width_, e.width * 0.5f);
         for (vec2 p : e.points) {
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
+    }
     grid_min_ = lo - vec2(1.0f);
     grid_w_ = static_cast<int>((hi.x - grid_min_.x) / cell_) + 2;
     grid_h_ = static_cast<int>((hi.y - grid_min_.y) / cell_) + 2;
@@ -299,7 +303,8 @@ bool RoadNetwork::on_road(vec2 xz, float margin) const {
     for (size_t n = 0; n < graph_.nodes.size() && !on; ++n)
         on = node_radius_[n] > 0 && glm::distance(graph_.nodes[n].xz, xz) <= node_radius_[n] + margin;
     if (on || grid_.empty()) return on;
-    visit_cells(xz, 1.0f, [&](const Cell& c) {
+    // The centre line may lie in a neighbouring cell: look as far as the widest street reaches.
+    visit_cells(xz, max_half_width_ + margin, [&](const Cell& c) {
         for (auto [ei, i] : c.edges) {
             const auto& e = graph_.edges[static_cast<size_t>(ei)];
             const vec2 p = closest_on_segment(e.points[static_cast<size_t>(i)],
@@ -329,10 +334,10 @@ int RoadNetwork::connector_between(int from_lane, int to_lane) const {
     return -1;
 }
 
-std::vector<int> RoadNetwork::route(vec2 from, vec2 to, float* length_out) const {
+std::vector<int> RoadNetwork::route(vec2 from, vec2 to, float* length_out, vec2 heading) const {
     std::vector<int> out;
     if (length_out) *length_out = 0.0f;
-    const LanePoint a = nearest(from, true), b = nearest(to, true);
+    const LanePoint a = nearest(from, true, heading), b = nearest(to, true);
     if (a.lane < 0 || b.lane < 0) return out;
     if (a.lane == b.lane && b.s >= a.s) {
         if (length_out) *length_out = b.s - a.s;

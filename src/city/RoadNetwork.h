@@ -54,6 +54,7 @@ public:
     const RoadGraph& graph() const { return graph_; }
     const std::vector<Lane>& lanes() const { return lanes_; }
     const Lane& lane(int index) const { return lanes_[static_cast<size_t>(index)]; }
+    const std::vector<int>& street_lanes() const { return street_lanes_; }  // every lane but connectors
     bool empty() const { return lanes_.empty(); }
 
     // The point and driving direction `s` metres along a lane (clamped to its ends).
@@ -70,8 +71,10 @@ public:
 
     // The street lanes from the one nearest `from` to the one nearest `to` (both included), the
     // shortest by length through the junctions; empty when there is no way. length_out gets the
-    // route's length in metres from the start point to the end point.
-    std::vector<int> route(glm::vec2 from, glm::vec2 to, float* length_out = nullptr) const;
+    // route's length in metres from the start point to the end point. `heading` picks the start
+    // lane as nearest() does.
+    std::vector<int> route(glm::vec2 from, glm::vec2 to, float* length_out = nullptr,
+                           glm::vec2 heading = glm::vec2(0.0f)) const;
     // The connector from one street lane into another at their junction, or -1.
     int connector_between(int from_lane, int to_lane) const;
 
@@ -92,11 +95,13 @@ private:
 
     RoadGraph graph_;
     std::vector<Lane> lanes_;
+    std::vector<int> street_lanes_;
     std::vector<float> node_radius_;
     std::vector<std::vector<int>> street_next_;  // street lane -> street lanes one junction on
     glm::vec2 grid_min_{0.0f};
     int grid_w_ = 0, grid_h_ = 0;
     float cell_ = 24.0f;
+    float max_half_width_ = 0.0f;
     std::vector<Cell> grid_;
 
     // route() scratch, stamped so nothing is cleared between calls.

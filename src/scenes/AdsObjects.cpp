@@ -49,6 +49,9 @@ tp::Button& button(tp::GameObject& parent, std::string name, std::string label, 
     return b;
 }
 
+void build_consent_options(tp::GameObject& ad_panel, AdsPersonlize& screen);
+void build_consent_buttons(tp::GameObject& ad_panel, AdsPersonlize& screen);
+
 // Landscape: title, text, the options side by side, Manage and Continue in a row. Upright: all
 // stacked, the buttons across the width for a thumb.
 void build_consent_screen(tp::Scene& scene) {
@@ -78,7 +81,12 @@ void build_consent_screen(tp::Scene& scene) {
          {{0, -185}, {1100, 70}}, Spot{{0, -330}, {660, 150}}, 24)
         .color = {0.85f, 0.87f, 0.9f, 1.0f};
 
-    // The options, opened and closed by Manage.
+    build_consent_options(ad_panel, screen);
+    build_consent_buttons(ad_panel, screen);
+}
+
+// The options, opened and closed by Manage.
+void build_consent_options(tp::GameObject& ad_panel, AdsPersonlize& screen) {
     auto& bar = ad_panel.add_child("settingBar");
     auto& bar_panel = bar.add_component<tp::Panel>();
     place(bar_panel, {{0, -30}, {960, 230}}, Spot{{0, -20}, {680, 440}});
@@ -109,7 +117,10 @@ void build_consent_screen(tp::Scene& scene) {
     screen.Personlisedbar->set_active(false);
     screen.AcceptText->set_active(false);
     bar.set_active(false);
+}
 
+// Manage, Continue (its face's colour shows the choice) and the privacy policy.
+void build_consent_buttons(tp::GameObject& ad_panel, AdsPersonlize& screen) {
     button(ad_panel, "Manage", "Manage options", {{-220, 140}, {360, 96}}, Spot{{0, 290}, {600, 96}}, [&screen] {
         screen.Manage();
     }).color = {0.25f, 0.28f, 0.34f, 1.0f};

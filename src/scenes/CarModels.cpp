@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/render/MeshBuilder.h"
 
 namespace game {
@@ -163,6 +165,8 @@ void add_cabin(tp::MeshBuilder& b, const PoliceCarShape& s) {
         b.box({side * hw * 0.86f, (y0 + y1) * 0.5f, mid_z}, {0.04f, y1 - y0, 0.08f});
 }
 
+void add_kind_details(tp::MeshBuilder& b, const PoliceCarShape& s);
+
 void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
     const float hw = s.size.x * 0.5f, h = s.size.y, hl = s.size.z * 0.5f;
     b.uv = side_mapping(s, false);
@@ -184,7 +188,12 @@ void add_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
     }
     b.color = kChrome;
     b.box({0, lamp_y, hl + 0.015f}, {s.size.x * 0.32f, 0.1f, 0.03f});  // the grille
+    add_kind_details(b, s);
+}
 
+// What sets one kind of car apart: a rear wing, a push bar, a pickup bed, a van's rack.
+void add_kind_details(tp::MeshBuilder& b, const PoliceCarShape& s) {
+    const float hw = s.size.x * 0.5f, h = s.size.y, hl = s.size.z * 0.5f;
     switch (s.kind) {
         case Kind::Interceptor:
         case Kind::Muscle: {
@@ -337,6 +346,60 @@ tp::MeshPtr fin_panel_mesh(float height, float chord, Color color) {
     b.quad(r1 - dx, r1 + dx, t1 + dx, t1 - dx, r1 - vec3(0, 0, 1));
     b.quad(t0 - dx, t0 + dx, t1 + dx, t1 - dx, t0 + vec3(0, 1, 0));
     return b.build();
+}
+
+}  // namespace game
+
+namespace game {
+
+CivilianCar civilian_car(CivilianKind kind, Color body) {
+    PoliceCarShape s;
+    const Color dark{0.12f, 0.12f, 0.13f, 1};
+    switch (kind) {
+        case CivilianKind::Saloon:
+            s = {Kind::Sedan, body, body, {1.8f, 0.6f, 4.3f}, -1.25f, 0.8f, 0.55f, 0.34f};
+            break;
+        case CivilianKind::Hatchback:
+            s = {Kind::Sedan, body, body, {1.7f, 0.62f, 3.7f}, -1.6f, 0.55f, 0.6f, 0.32f};
+            break;
+        case CivilianKind::Taxi:
+            s = {Kind::Sedan, body, dark, {1.8f, 0.6f, 4.4f}, -1.25f, 0.8f, 0.55f, 0.34f};
+            break;
+        case CivilianKind::Van:
+            s = {Kind::Van, body, body, {2.0f, 1.0f, 4.9f}, -2.35f, 1.4f, 0.95f, 0.38f};
+            break;
+        case CivilianKind::Bus:
+            s = {Kind::Van, body, body, {2.5f, 1.0f, 10.5f}, -5.0f, 4.6f, 1.35f, 0.5f};
+            break;
+        case CivilianKind::Sports:
+            s = {Kind::Muscle, body, dark, {1.95f, 0.5f, 4.5f}, -1.2f, 0.35f, 0.42f, 0.36f};
+            break;
+    }
+    const float lift = s.wheel_radius * 0.75f;
+    tp::MeshBuilder b;
+    b.transform = glm::translate(glm::mat4(1.0f), vec3(0, lift, 0));
+    add_lower_body(b, s);
+    add_cabin(b, s);
+    add_details(b, s);
+    if (kind == CivilianKind::Taxi) {
+        b.color = {1.6f, 1.3f, 0.3f, 1};  // the roof sign glows a little
+        b.box({0, s.roof_y() + 0.14f, s.bar_z()}, {0.6f, 0.18f, 0.25f});
+    }
+    if (kind == CivilianKind::Bus) {
+        b.color = {0.95f, 0.95f, 0.9f, 1};
+        b.box({0, s.size.y * 0.45f, 0}, {s.size.x + 0.02f, 0.12f, s.size.z * 0.96f});  // a white band
+    }
+    b.transform = glm::mat4(1.0f);
+    b.uv = [](vec3, vec3) { return kWhiteUv; };
+    for (float z : {s.wheel_z(), -s.wheel_z()})
+        for (float side : {-1.0f, 1.0f}) {
+            b.color = {0.06f, 0.06f, 0.07f, 1};
+            b.cylinder({side * (s.size.x * 0.5f - 0.12f), s.wheel_radius, z}, s.wheel_radius, 0.26f, 0, 10);
+            b.color = kChrome;
+            b.cylinder({side * (s.size.x * 0.5f - 0.1f), s.wheel_radius, z}, s.wheel_radius * 0.5f, 0.27f, 0,
+                       8);
+        }
+    return {b.build(), {s.size.x, lift + s.roof_y(), s.size.z}};
 }
 
 }  // namespace game

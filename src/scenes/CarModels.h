@@ -33,4 +33,14 @@ tp::MeshPtr wing_panel_mesh(float span, float root_chord, bool left, tp::Color c
 // An upright fin, swept back, its root on the origin's plane.
 tp::MeshPtr fin_panel_mesh(float height, float chord, tp::Color color);
 
+// The city's civilian cars from the same parts, in plain paint with no markings, their wheels in
+// the mesh, the origin on the road under the middle of the car. `size` is the whole car's width,
+// height and length (for its collider).
+enum class CivilianKind { Saloon, Hatchback, Van, Taxi, Bus, Sports };
+struct CivilianCar {
+    tp::MeshPtr mesh;
+    glm::vec3 size{1.8f, 1.4f, 4.2f};
+};
+CivilianCar civilian_car(CivilianKind kind, tp::Color body);
+
 }  // namespace game

@@ -23,7 +23,9 @@ struct PoliceCarShape {
     float cabin_height = 0.55f;  // waist to roof
     float wheel_radius = 0.36f;  // drawn and driven
     float roof_y() const { return size.y + cabin_height; }
-    // Front axle at +wheel_z, rear at -wheel_z; where the gameplay car's wheel colliders sit.
+    // Wheels at +-wheel_x across, just inside the body's sides; front axle at +wheel_z, rear at
+    // -wheel_z. The garage draws them there and the gameplay car's wheel colliders sit there.
+    float wheel_x() const { return size.x * 0.5f - 0.1f; }
     float wheel_z() const { return size.z * 0.5f - wheel_radius - 0.2f; }
     float bar_z() const { return (cabin_start + cabin_end) * 0.5f; }
 };

@@ -253,6 +253,27 @@ bool urban(District d) {
     return d == District::Centre || d == District::Downtown || d == District::Midtown;
 }
 
+// A block's pavement with its kerbs; homes have lawns inside, hedges between the gardens.
+void add_pavement(tp::MeshBuilder& b, District d) {
+    const float half = CityPlan::kBlock / 2;
+    b.open_bottom = true;  // the pavement and all on it stand on the land
+    b.color = d == District::Harbour ? glm::vec4(0.55f, 0.55f, 0.53f, 1) : glm::vec4(0.6f, 0.6f, 0.58f, 1);
+    b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
+    b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
+    for (float s : {-1.0f, 1.0f}) {
+        b.box({s * (half - 0.15f), 0.085f, 0}, {0.3f, 0.17f, CityPlan::kBlock});
+        b.box({0, 0.085f, s * (half - 0.15f)}, {CityPlan::kBlock, 0.17f, 0.3f});
+    }
+    if (d == District::Homes) {
+        b.color = {0.34f, 0.56f, 0.28f, 1};
+        b.box({0, 0.17f, 0}, {CityPlan::kBlock - 5.0f, 0.02f, CityPlan::kBlock - 5.0f});
+        b.color = {0.2f, 0.4f, 0.18f, 1};
+        b.box({0, 0.7f, 0}, {0.6f, 1.1f, CityPlan::kBlock - 6.0f});
+        b.box({0, 0.7f, 0}, {CityPlan::kBlock - 6.0f, 1.1f, 0.6f});
+    }
+    b.open_bottom = false;
+}
+
 // The street furniture every block of a district out of the centre shares, made once: homes a
 // tree in each garden's inner corner, clear of the houses at the outer ones; town a street light
 // in the middle of each side; the harbour two lights.
@@ -285,7 +306,8 @@ tp::MeshPtr shared_props(District d, std::map<District, tp::MeshPtr>& made) {
 void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     const float half = CityPlan::kBlock / 2;
     const BlockIndex index(p);
-    std::map<District, tp::MeshPtr> shared;
+    std::map<District, tp::MeshPtr> shared, pavements;
+    Tiles lawns;
     int n = 0;
     for (size_t k = 0; k < p.blocks.size(); ++k) {
         const CityPlan::Block& block = p.blocks[k];
@@ -293,34 +315,20 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
         if (d == District::River || d == District::Park || d == District::Stadium) continue;
         const vec3 c{block.centre.x, 0.0f, block.centre.y};
         auto taken = [&](vec3 at, float margin) { return index.taken(k, {c.x + at.x, c.z + at.z}, margin); };
-        tp::MeshBuilder b, props;
-        b.open_bottom = true;  // the pavement and all on it stand on the land
-        b.color =
-            d == District::Harbour ? glm::vec4(0.55f, 0.55f, 0.53f, 1) : glm::vec4(0.6f, 0.6f, 0.58f, 1);
-        b.box({0, 0.08f, 0}, {CityPlan::kBlock, 0.16f, CityPlan::kBlock});
-        b.color = {0.78f, 0.78f, 0.76f, 1};  // the kerb stones
-        for (float s : {-1.0f, 1.0f}) {
-            b.box({s * (half - 0.15f), 0.085f, 0}, {0.3f, 0.17f, CityPlan::kBlock});
-            b.box({0, 0.085f, s * (half - 0.15f)}, {CityPlan::kBlock, 0.17f, 0.3f});
-        }
         const bool centre = d == District::Centre;
-        if (d == District::Homes) {
-            // Four gardens: lawn inside a pavement, hedges between them.
-            b.color = {0.34f, 0.56f, 0.28f, 1};
-            b.box({0, 0.17f, 0}, {CityPlan::kBlock - 5.0f, 0.02f, CityPlan::kBlock - 5.0f});
-            b.color = {0.2f, 0.4f, 0.18f, 1};
-            b.box({0, 0.7f, 0}, {0.6f, 1.1f, CityPlan::kBlock - 6.0f});
-            b.box({0, 0.7f, 0}, {CityPlan::kBlock - 6.0f, 1.1f, 0.6f});
-        } else if (!centre) {
+        tp::MeshBuilder b, props;
+        if (centre) add_pavement(b, d);
+        if (d != District::Homes && !centre) {
             // Town out of the centre: lawns in the open lots.
             const float lot = CityPlan::kBlock / 4;
             for (float lx : {-lot, lot})
                 for (float lz : {-lot, lot}) {
                     if (d == District::Harbour || taken({lx, 0, lz}, 0.0f)) continue;
-                    b.color = {0.32f, 0.52f, 0.27f, 1};
-                    b.box({lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
+                    tp::MeshBuilder& l = lawns.at(c);
+                    l.color = {0.32f, 0.52f, 0.27f, 1};
+                    l.box(c + vec3{lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
                 }
-        } else {
+        } else if (centre) {
             // The old centre, fully furnished: street lights and trees along the kerbs, and in
             // its open lots a lawn with trees and benches.
             for (int side = 0; side < 4; ++side) {
@@ -348,7 +356,13 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
                     add_bench(props, {lx - 6.5f, 0.16f, lz}, false);
                 }
         }
-        dressing(scene, &root, "Block" + std::to_string(n), c, b.build());
+        // Out of the centre a district's blocks share one pavement (merged all the same).
+        if (!centre && !pavements[d]) {
+            tp::MeshBuilder shared_pavement;
+            add_pavement(shared_pavement, d);
+            pavements[d] = shared_pavement.build();
+        }
+        dressing(scene, &root, "Block" + std::to_string(n), c, centre ? b.build() : pavements[d]);
         // Street furniture is small: it is left out beyond a couple of blocks. Out of the centre
         // every block of a district has the same, one mesh drawn at each (not merged: the
         // renderer keeps one copy of it, and draws only the few blocks near).
@@ -358,6 +372,7 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
         r.is_static = centre;
         r.max_distance = kPropsDistance;
     }
+    lawns.build(scene, root, "Lawns", Color::white());
     // Crossings where town streets meet: at each end of a grid stretch in town.
     Tiles zebras;
     const float reach = CityPlan::kStreet / 2 + 2.2f;
@@ -373,6 +388,17 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
                       CityPlan::kStreet);
     }
     zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
+}
+
+// How far a point is from a closed line.
+float off_loop(const std::vector<vec2>& loop, vec2 at) {
+    float best = 1e9f;
+    for (size_t k = 0; k < loop.size(); ++k) {
+        const vec2 a = loop[k], ab = loop[(k + 1) % loop.size()] - a;
+        const float t = std::clamp(glm::dot(at - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        best = std::min(best, glm::distance(a + ab * t, at));
+    }
+    return best;
 }
 
 // The streets, drawn from the road graph: the grid's straight stretches each to the middle of its
@@ -397,17 +423,22 @@ void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         const float lift = e.lanes_each_way > 1 ? kRoadLift : kRoadLift * 1.25f;
         tp::MeshBuilder& lines = paint.at((a + z) * 0.5f);
         add_strip(surface.at((a + z) * 0.5f), e.points, lift, 0.0f, e.width);
+        // A slip road's lines stop where it meets the highway, whose own lines run on.
+        std::vector<vec2> painted = e.points;
+        if (e.lanes_each_way == 1)
+            while (painted.size() > 2 && off_loop(p.highway_loop, painted.back()) < CityPlan::kHighwayWidth / 2 + 1.0f)
+                painted.pop_back();
         lines.color = {0.9f, 0.9f, 0.86f, 1};
         for (float s : {-1.0f, 1.0f})
-            add_strip(lines, e.points, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
+            add_strip(lines, painted, lift + 0.008f, s * (e.width / 2 - 0.7f), 0.22f);
         lines.color = {0.95f, 0.78f, 0.2f, 1};
         if (e.lanes_each_way > 1) {
-            for (float s : {-0.25f, 0.25f}) add_strip(lines, e.points, lift + 0.008f, s, 0.18f);
+            for (float s : {-0.25f, 0.25f}) add_strip(lines, painted, lift + 0.008f, s, 0.18f);
             lines.color = {0.9f, 0.9f, 0.86f, 1};
             for (float s : {-1.0f, 1.0f})
-                add_strip(lines, e.points, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
+                add_strip(lines, painted, lift + 0.008f, s * e.width / 4, 0.18f, 4.0f);
         } else {
-            add_strip(lines, e.points, lift + 0.008f, 0.0f, 0.18f, 4.0f);
+            add_strip(lines, painted, lift + 0.008f, 0.0f, 0.18f, 4.0f);
         }
         lines.color = glm::vec4(1.0f);
     }
@@ -419,7 +450,7 @@ void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
 // The park: one ground mesh over its hills, grass with the footpaths in its colours, as the
 // collider too; trees on it off the paths, and a ground trigger over it to touch down on.
 void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
-    constexpr float kCell = 6.0f;
+    constexpr float kCell = 8.0f;
     const vec2 lo = p.park_lo, hi = p.park_hi;
     const int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kCell)),
               nz = static_cast<int>(std::ceil((hi.y - lo.y) / kCell));
@@ -445,13 +476,14 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         for (int k = 0; k < nz; ++k) {
             const vec3 a = point(i, k), c = point(i + 1, k), d = point(i + 1, k + 1), e = point(i, k + 1);
             const vec3 mid = (a + d) * 0.5f;
+            // Lighter up the hills, so they read from above.
             const float shade =
-                0.9f + 0.1f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.02f;
+                0.8f + 0.06f * static_cast<float>((i * 7 + k * 13) % 5) / 4.0f + (mid.y - 0.05f) * 0.035f;
             b.color = path_distance({mid.x, mid.z}) < 2.6f
                           ? glm::vec4(0.8f, 0.72f, 0.55f, 1)
                           : glm::vec4(0.3f * shade, 0.56f * shade, 0.26f * shade, 1);
             b.quad(a, c, d, e, mid + vec3{0, 10, 0});
-            if (rng() % 9 == 0 && path_distance({mid.x, mid.z}) > 6.0f)
+            if (rng() % 5 == 0 && path_distance({mid.x, mid.z}) > 6.0f)
                 add_simple_tree(trees.at(mid), mid - vec3{0, 0.1f, 0}, 5.0f + static_cast<float>(rng() % 5));
         }
     tp::MeshPtr ground = b.build();
@@ -462,8 +494,8 @@ void build_park(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     for (const auto& v : ground->vertices) c.vertices.push_back(v.position);
     c.indices = ground->indices;
     trees.build(scene, park, "ParkTrees", Color::white());
-    float top = 0.0f;
-    for (const auto& h : p.hills) top = std::max(top, h.height * 1.5f);
+    float top = 0.0f;  // the highest hill top
+    for (const auto& v : ground->vertices) top = std::max(top, v.position.y);
     const vec2 mid = (lo + hi) * 0.5f;
     trigger_box(scene, &park, "ParkGround", "Ground", {mid.x, (top + kGroundTriggerHeight) / 2, mid.y},
                 {hi.x - lo.x, top + kGroundTriggerHeight, hi.y - lo.y});

@@ -478,7 +478,7 @@ void add_house(tp::MeshBuilder& b, vec3 foot, vec3 size, float roof, bool ridge_
     b.color = {wall.r, wall.g, wall.b, 1};
     b.box(foot + vec3{0, h.y, 0}, size);
     b.open_bottom = false;
-    // Windows on every side and a door on the front (+Z or +X), a hand's width proud of the wall.
+    // Windows front and back and a door on the front (+Z), a hand's width proud of the wall.
     const vec4 glass{0.2f, 0.27f, 0.35f, 1};
     for (int side = 0; side < 4; ++side) {
         const bool x_face = side < 2;
@@ -487,13 +487,14 @@ void add_house(tp::MeshBuilder& b, vec3 foot, vec3 size, float roof, bool ridge_
         const vec3 out = x_face ? vec3{s, 0, 0} : vec3{0, 0, s};
         const vec3 along = x_face ? vec3{0, 0, 1} : vec3{1, 0, 0};
         const vec3 face = foot + out * ((x_face ? h.x : h.z) + 0.03f);
+        if (side < 2) continue;  // the gable ends are blank
         b.color = glass;
         for (float t : {-0.5f, 0.5f}) {
             const vec3 c = face + along * (t * reach) + vec3{0, std::min(size.y * 0.6f, 2.0f), 0};
             const vec3 u = along * 0.6f, v{0, 0.55f, 0};
             b.quad(c - u - v, c + u - v, c + u + v, c - u + v, c + out);
         }
-        if (side == 1 || side == 3) {
+        if (side == 3) {
             b.color = {0.4f, 0.26f, 0.16f, 1};
             const vec3 c = face + vec3{0, 1.0f, 0};
             const vec3 u = along * 0.5f, v{0, 1.0f, 0};

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "flow/carSelection.h"
+#include "police/Traffic.h"
 #include "scenes/City.h"
 
 namespace tp {
@@ -20,7 +22,8 @@ class Widget;
 
 namespace game {
 
-inline constexpr uint32_t kCitySeed = 20261222u;
+class Jobs;
+
 inline constexpr int kGameplayTotalFuel = 180;  // seconds of driving on a full tank
 
 struct GameplayBuild {
@@ -30,11 +33,19 @@ struct GameplayBuild {
     tp::GameObject* camera_rig = nullptr;     // MainCamera: the follow camera
     tp::GameObject* follow_camera = nullptr;  // its camera, the listener the car audio measures to
     tp::GameObject* canvas = nullptr;
+    std::shared_ptr<const RoadNetwork> network;  // the city's lanes, made with the traffic
+    Traffic* traffic = nullptr;
+    Jobs* jobs = nullptr;
 };
 
 // One car of the seven, hidden, at the start point: car and aeroplane parts, wings with their
 // clips, boost, cameras, lights and siren, all wired to its ControlsSwitcher.
 tp::GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index);
+
+// The road network and the civilian traffic on it (GameplayPolice.cpp); the suspect's looks.
+void build_police(tp::Scene& scene, GameplayBuild& build);
+void build_police_hud(tp::Scene& scene, GameplayBuild& build);
+Traffic::Look suspect_look(int level);
 
 // The HUD canvas and every screen over it, bound to the controller's fields.
 void build_hud(tp::Scene& scene, GameplayBuild& build);

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
@@ -48,6 +51,13 @@ constexpr float kWingClipSeconds = 0.8f;
 constexpr float kCruisePower = 17.0f;      // the boost button alternates 17 and 20
 constexpr float kSuspension = 0.3f;        // metres of travel on the road
 constexpr float kSillHeight = 0.15f;       // the drawn body's sills above the car's origin
+constexpr float kHullFriction = 0.3f;      // the body slides along a wall rather than sticking
+constexpr float kDownforce = 0.15f;        // units/s² per unit/s, pressing the car onto the road
+constexpr float kLightBarWidth = 1.2f;     // metres
+constexpr float kAileronDegrees = 30.0f;   // the control surfaces' full throw
+constexpr float kRudderDegrees = 30.0f;
+constexpr float kElevatorDegrees = 25.0f;
+constexpr float kPlaneCeiling = 320.0f;    // metres: the aeroplane climbs no higher
 
 GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh, Color color, float emission = 0) {
     GameObject& o = parent.add_child(std::move(name));
@@ -57,6 +67,17 @@ GameObject& part(GameObject& parent, std::string name, vec3 at, tp::MeshPtr mesh
 }
 
 // The wings' pose at t (0 folded .. 1 spread): each wing grows out from the body side.
+// The cars' sounds are made in code and the same for all seven: made once a run, on the engine.
+struct CarSounds {
+    explicit CarSounds(tp::Engine&) {}
+    std::map<std::string, tp::AudioClipPtr> made;
+};
+tp::AudioClipPtr sound(const GameObject& car, const std::string& name, const std::function<tp::AudioClipPtr()>& make) {
+    tp::AudioClipPtr& clip = car.scene().engine().run_state<CarSounds>().made[name];
+    if (!clip) clip = make();
+    return clip;
+}
+
 void pose_wings(GameObject& car, float spread) {
     const float s = kFoldedWing + (1.0f - kFoldedWing) * spread;
     for (const char* name : {"WingLeft", "WingRight"}) {
@@ -78,15 +99,15 @@ void build_wings(GameObject& car, const CarSettings& model, tp::ControlSurfaceTy
         // The aileron hangs on the trailing edge, out towards the tip.
         GameObject& aileron = part(w, std::string(name) + "Aileron", {left ? -0.35f : 0.35f, 0.02f, -0.92f},
                                    tp::Mesh::box({kWingSpan * 0.5f, 0.04f, 0.28f}), model.shape.body);
-        surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? 30.0f : -30.0f});
+        surfaces.surfaces.push_back({&aileron, tp::ControlSurfaceType::Aileron, left ? kAileronDegrees : -kAileronDegrees});
     }
     GameObject& tail = part(car, "TailFin", {0, model.frame_size().y * 0.5f + 0.6f, -model.frame_size().z * 0.5f + 0.4f},
                             fin_panel_mesh(0.9f, 0.8f, model.wings.color), Color::white());
     GameObject& rudder = part(tail, "Rudder", {0, -0.05f, -0.5f}, tp::Mesh::box({0.06f, 0.7f, 0.22f}), model.shape.body);
-    surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, 30.0f});
+    surfaces.surfaces.push_back({&rudder, tp::ControlSurfaceType::Rudder, kRudderDegrees});
     GameObject& elevator = part(car, "Elevator", {0, model.frame_size().y * 0.5f + 0.05f, -model.frame_size().z * 0.5f},
                                 tp::Mesh::box({1.8f, 0.05f, 0.3f}), model.shape.body);
-    surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, 25.0f});
+    surfaces.surfaces.push_back({&elevator, tp::ControlSurfaceType::Elevator, kElevatorDegrees});
     pose_wings(car, 0.0f);
 }
 
@@ -94,7 +115,7 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
     GameObject& bar = sirens.game_object();
     // On the roof, clear of it, so the flares show from the chase camera behind and above.
     bar.transform().local_position = {0, kSillHeight + shape.roof_y() + 0.04f, shape.bar_z()};
-    add_mesh(bar, light_bar_mesh(1.2f), Color::white());
+    add_mesh(bar, light_bar_mesh(kLightBarWidth), Color::white());
     // Ids 1..6 pick the blink pattern; more flares for the patterns with more groups.
     sirens.vehicleID = index % 6 + 1;
     const int flares = sirens.vehicleID <= 2 ? 4 : sirens.vehicleID <= 4 ? 6 : 8;
@@ -110,7 +131,7 @@ void build_light_bar(GameObject& car, const PoliceCarShape& shape, int index, po
         sirens.Sirens.push_back(&flare);
     }
     auto& siren = bar.add_component<tp::AudioSource>();
-    siren.clip = tp::clips::siren("siren");
+    siren.clip = sound(car, "siren", [] { return tp::clips::siren("siren"); });
     siren.loop = true;
     siren.volume = 0.17f;  // some 5 dB under the engine at full gas
     siren.spatial_blend = 1.0f;
@@ -134,7 +155,7 @@ GameObject& build_body(GameObject& car, const CarSettings& model, const PoliceCa
     auto& hull = car.add_component<tp::BoxCollider>();
     hull.size = model.frame_size() + vec3{0, model.frame.cabin_height, 0};
     hull.center = {0, body_y + model.frame.cabin_height * 0.5f, 0};
-    hull.friction = 0.3f;
+    hull.friction = kHullFriction;
     return body;
 }
 
@@ -145,10 +166,10 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarS
     auto& controller = car.add_component<tp::CarController>();
     controller.top_speed = model.engine.top_speed;
     controller.full_torque = model.engine.full_torque;
-    controller.downforce = 0.15f;
+    controller.downforce = kDownforce;
     controller.body_parts = {&body};
     auto& switcher_wheels = controller.wheel_colliders;
-    const float wx = model.frame_size().x * 0.5f - 0.1f;
+    const float wx = shape.wheel_x();
     const float wz = shape.wheel_z();
     const vec3 corners[4] = {{-wx, 0.0f, wz}, {wx, 0.0f, wz}, {-wx, 0.0f, -wz}, {wx, 0.0f, -wz}};
     const auto wheel_mesh = police_wheel_mesh(model.shape.wheel_radius);
@@ -168,10 +189,10 @@ tp::CarController& build_car_drive(GameObject& car, GameObject& body, const CarS
     auto& car_audio = car.add_component<tp::CarAudio>();
     car_audio.camera = listener;
     // One note in four tones, so the blend never beats; the pitch runs from a 120 Hz idle up.
-    car_audio.low_accel_clip = tp::clips::engine("engine_low_accel", 55.0f, 0.75f);
-    car_audio.high_accel_clip = tp::clips::engine("engine_high_accel", 55.0f, 0.95f);
-    car_audio.low_decel_clip = tp::clips::engine("engine_low_decel", 55.0f, 0.35f);
-    car_audio.high_decel_clip = tp::clips::engine("engine_high_decel", 55.0f, 0.55f);
+    car_audio.low_accel_clip = sound(car, "engine_low_accel", [] { return tp::clips::engine("engine_low_accel", 55.0f, 0.75f); });
+    car_audio.high_accel_clip = sound(car, "engine_high_accel", [] { return tp::clips::engine("engine_high_accel", 55.0f, 0.95f); });
+    car_audio.low_decel_clip = sound(car, "engine_low_decel", [] { return tp::clips::engine("engine_low_decel", 55.0f, 0.35f); });
+    car_audio.high_decel_clip = sound(car, "engine_high_decel", [] { return tp::clips::engine("engine_high_decel", 55.0f, 0.55f); });
     car_audio.lowest_pitch = 0.3f;
     car_audio.highest_pitch = 4.9f;
     car_audio.volume = 0.36f;  // full gas about -20 dBFS, the level of the menu music
@@ -197,7 +218,7 @@ void build_jets(GameObject& car, const CarSettings& model, float body_y) {
         (side == 0 ? jets.l : jets.r) = &exhaust;
         if (side == 1) {
             auto& whine = nozzle.add_component<tp::AudioSource>();
-            whine.clip = tp::clips::wind("turbine");
+            whine.clip = sound(car, "turbine", [] { return tp::clips::wind("turbine"); });
             whine.loop = true;
             whine.play_on_awake = true;
             whine.pitch = 1.6f;
@@ -214,11 +235,11 @@ void build_aeroplane(GameObject& car, const CarSettings& model, float body_y) {
     plane.max_engine_power = kCruisePower;
     // The sea beyond the land is the edge of the world: past it the aeroplane turns back.
     plane.edge_radius = CityPlan::kLandHalf * 1.42f + 250.0f;  // past the land's corners
-    plane.ceiling = 320.0f;
+    plane.ceiling = kPlaneCeiling;
     auto& plane_input = car.add_component<tp::AeroplaneUserControl2Axis>();
     auto& plane_audio = car.add_component<tp::AeroplaneAudio>();
-    plane_audio.engine_sound = tp::clips::engine("prop_engine", 90.0f);
-    plane_audio.wind_sound = tp::clips::wind("wind");
+    plane_audio.engine_sound = sound(car, "prop_engine", [] { return tp::clips::engine("prop_engine", 90.0f); });
+    plane_audio.wind_sound = sound(car, "wind", [] { return tp::clips::wind("wind"); });
     auto& surfaces = car.add_component<tp::AeroplaneControlSurfaceAnimator>();
     build_wings(car, model, tp::ControlSurfaceType::Aileron, surfaces);
     GameObject& prop = part(car, "Propeller", {0, body_y, model.frame_size().z * 0.5f + 0.1f},
@@ -251,7 +272,7 @@ std::vector<GameObject*> build_views(GameObject& car, const PoliceCarShape& shap
     };
     const View views[2] = {
         {{0, 8.0f, -11.5f}, {26, 0, 0}, 60.0f, 0.3f},
-        {{0, kSillHeight + shape.size.y + 0.4f, shape.cabin_end + 0.15f}, {5, 0, 0}, 68.0f, 0.1f},
+        {{0, kSillHeight + shape.size.y + 0.4f, shape.cabin_end + 0.3f}, {5, 0, 0}, 68.0f, 0.1f},
     };
     std::vector<GameObject*> cams;
     for (int c = 0; c < 2; ++c) {
@@ -311,8 +332,8 @@ GameObject& build_player_car(tp::Scene& scene, GameplayBuild& build, int index) 
 
     auto& effects = car.add_component<VehicleEffects>();
     effects.water_level = CityPlan::kWaterLevel;
-    effects.squeal_clip = tp::clips::squeal("tyre_squeal");
-    effects.thump_clip = tp::clips::thump("crash_thump");
+    effects.squeal_clip = sound(car, "tyre_squeal", [] { return tp::clips::squeal("tyre_squeal"); });
+    effects.thump_clip = sound(car, "crash_thump", [] { return tp::clips::thump("crash_thump"); });
 
     car.set_active(false);
     return car;

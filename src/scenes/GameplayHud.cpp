@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "flow/Respawn.h"
 #include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -223,15 +224,16 @@ void build_speedometer(GameObject& hud) {
         .vehicle = driven_vehicle(hud);
 }
 
-// In flight only: the altitude and heading in a small panel under the top-left read-outs
-// (upright under the right-hand ones), clear of the view ahead.
-const HudSpot kFlightSpot = spot(kTopLeft, {kEdge, 196}, {300, 44}, kTopRight, {-kEdge, 372}, {300, 44});
+// In flight only: the altitude and heading in a small panel beside 2X FUEL, short of the
+// promotion (upright under the right-hand read-outs), clear of the view ahead and the map.
+const HudSpot kFlightSpot =
+    spot(kTopLeft, {kEdge + 130 + kGap, 88}, {264, 44}, kTopRight, {-kEdge, 372}, {264, 44});
 
 void build_flight_readout(GameObject& hud) {
     GameObject& panel = group(hud, "FlightReadout", kTopLeft, {0, 0}, {0, 0});
     at(*panel.get_component<tp::Widget>(), kFlightSpot);
     panel.add_component<tp::Panel>().color = kDark;
-    tp::Text& words = text(panel, "FlightReadoutText", "", kTopLeft, {8, 4}, {284, 36}, 20, Color::white(), true);
+    tp::Text& words = text(panel, "FlightReadoutText", "", kTopLeft, {7, 4}, {250, 36}, 18, Color::white(), true);
     panel.set_active(false);
     auto& readout = hud.add_component<FlightReadout>();
     readout.shown = &panel;
@@ -510,7 +512,7 @@ void build_cover_screens(GameObject& canvas, carSelection& cs) {
     GameObject& advert = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.85f}, false);
     text(advert, "AdvertText", "Loading advert...", kCentre, {0, 0}, {600, 60}, 34);
     cs.loading_advert_panel = &advert;
-    cs.BlackScreen = &layer(canvas, "BlackScreen", Color::black(), false);
+    cs.respawn().BlackScreen = &layer(canvas, "BlackScreen", Color::black(), false);
     GameObject& loading = layer(canvas, "DummyLoading", {0.05f, 0.06f, 0.09f, 1}, false);
     text(loading, "LoadingTitle", "TARPETH", kCentre, {0, -60}, {660, 90}, 56, Color::white(), true);
     text(loading, "LoadingText", "Loading...", kCentre, {0, 40}, {500, 50}, 30, {0.8f, 0.8f, 0.8f, 1});

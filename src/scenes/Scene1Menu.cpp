@@ -76,7 +76,7 @@ void build_car(GameObject& car, int index) {
     body.transform().local_position = {0, sill, 0};
     add_mesh(body, police_car_mesh(index), Color::white()).material.texture = police_livery(index);
     const auto wheel = police_wheel_mesh(shape.wheel_radius);
-    const float wx = shape.size.x * 0.5f - 0.1f, wz = shape.wheel_z();
+    const float wx = shape.wheel_x(), wz = shape.wheel_z();
     for (const vec3& at : {vec3{-wx, 0, wz}, vec3{wx, 0, wz}, vec3{-wx, 0, -wz}, vec3{wx, 0, -wz}}) {
         GameObject& w = car.add_child("Wheel");
         w.transform().local_position = at + vec3{0, shape.wheel_radius, 0};
@@ -129,8 +129,8 @@ tp::TexturePtr floor_tiles() {
     return t;
 }
 
-void build_showroom(tp::Scene& s) {
-    GameObject& root = s.create_object("Garage3D");
+// The room: its music, floor, walls, light panels and ceiling, all of it still.
+void build_showroom_room(GameObject& root) {
     // The menu's own music: a generated loop, quiet under the buttons' clicks.
     auto& music = root.add_child("MenuMusic").add_component<tp::AudioSource>();
     music.clip = tp::clips::music("menu_music");
@@ -163,6 +163,10 @@ void build_showroom(tp::Scene& s) {
     }
     for (auto& c : root.children())
         if (auto* r = c->get_component<tp::MeshRenderer>()) r->is_static = true;
+}
+
+// The stand in the middle and the seven cars on its turntable, the first one shown.
+void build_turntable(GameObject& root) {
     GameObject& stand = root.add_child("GarageStand");
     stand.transform().local_position = {0, 0.02f, 0};
     add_mesh(stand, tp::Mesh::cylinder(3.4f, 0.05f, 40), {0.16f, 0.16f, 0.18f, 1});
@@ -178,7 +182,9 @@ void build_showroom(tp::Scene& s) {
         build_car(car, i);
         car.set_active(i == 0);
     }
+}
 
+void build_showroom_view(GameObject& root) {
     GameObject& cam = root.add_child("GarageCamera");
     cam.transform().local_position = {0.0f, 2.2f, -9.5f};
     // Looks along +Z, slightly down: the car sits between the top bars and the message lines.
@@ -196,6 +202,13 @@ void build_showroom(tp::Scene& s) {
     light.direction = {-0.3f, -1.0f, 0.4f};
     light.intensity = 1.1f;
     light.ambient = 0.55f;
+}
+
+void build_showroom(tp::Scene& s) {
+    GameObject& root = s.create_object("Garage3D");
+    build_showroom_room(root);
+    build_turntable(root);
+    build_showroom_view(root);
 }
 
 // --- UI ---

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -79,11 +80,11 @@ void build_points(tp::Scene& scene, GameplayBuild& b) {
     start.transform().set_local_euler_angles({0.0f, b.city.start.yaw, 0.0f});
     cs.PosForCity = &start;
     GameObject& points = scene.create_object("RespawnPoints");
-    for (size_t i = 0; i < b.city.respawn_points.size() && i < carSelection::kMaxRespawnPoints; ++i) {
+    for (size_t i = 0; i < b.city.respawn_points.size() && i < Respawn::kMaxPoints; ++i) {
         GameObject& p = points.add_child("Respawn_Objects[" + std::to_string(i) + "]");
         p.transform().local_position = b.city.respawn_points[i].position;
         p.transform().set_local_euler_angles({0.0f, b.city.respawn_points[i].yaw, 0.0f});
-        cs.Respawn_Objects.push_back(&p);
+        cs.respawn().Respawn_Objects.push_back(&p);
     }
 }
 
@@ -109,11 +110,15 @@ tp::SceneDefinition gameplay_scene_definition() {
     def.stages.push_back([b](tp::Scene& s) { build_buildings(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_districts(s, b->city); });
     def.stages.push_back([b](tp::Scene& s) { build_points(s, *b); });
+    def.stages.push_back([b](tp::Scene& s) { build_police(s, *b); });
     for (int i = 0; i < carSelection::kCarCount; ++i)
         def.stages.push_back([b, i](tp::Scene& s) {
             b->controller->PlayerPrefabs[static_cast<size_t>(i)] = &build_player_car(s, *b, i);
         });
-    def.stages.push_back([b](tp::Scene& s) { build_hud(s, *b); });
+    def.stages.push_back([b](tp::Scene& s) {
+        build_hud(s, *b);
+        build_police_hud(s, *b);
+    });
     def.stages.push_back([b](tp::Scene& s) {
         build_screens(s, *b);
         bind_controller(*b);

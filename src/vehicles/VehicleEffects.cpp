@@ -45,6 +45,13 @@ ParticleSystem& VehicleEffects::particles(GameObject& parent, const char* name, 
 void VehicleEffects::start() {
     car_ = game_object().get_component<tp::CarController>();
     switcher_ = game_object().get_component<ControlsSwitcher>();
+    make_smoke_and_sparks();
+    make_splash_and_sparkle();
+    make_speed_lines_and_marks();
+    make_sounds();
+}
+
+void VehicleEffects::make_smoke_and_sparks() {
     GameObject& self = game_object();
     for (size_t side = 0; side < 2; ++side) {
         const tp::WheelCollider* w = car_ ? car_->wheel_colliders[2 + side] : nullptr;
@@ -63,8 +70,11 @@ void VehicleEffects::start() {
     sparks_->lifetime = 0.4f;
     sparks_->start_size = 0.45f;
     sparks_->emission_rate = 320.0f;
+}
 
-    // The splash, the sparkle and the marks stay where they happened: they hang off the scene.
+// The splash, the sparkle and the marks stay where they happened: they hang off the scene.
+void VehicleEffects::make_splash_and_sparkle() {
+    GameObject& self = game_object();
     GameObject& splash = scene().create_object(self.name + "Splash");
     splash.transform().set_euler_angles({90, 0, 0});  // its -Z (where particles fly) points up
     splash_ = &particles(splash, "Splash", {0, 0, 0}, {0.85f, 0.92f, 1.0f, 0.85f});
@@ -80,7 +90,10 @@ void VehicleEffects::start() {
     sparkle_->lifetime = 0.8f;
     sparkle_->start_size = 0.55f;
     sparkle_->emission_rate = 300.0f;
+}
 
+void VehicleEffects::make_speed_lines_and_marks() {
+    GameObject& self = game_object();
     // Speed lines: fine streaks from ahead of the car flying back past it.
     lines_ = &particles(self, "SpeedLines", {0, 1.6f, 9.0f}, {1.0f, 1.0f, 1.0f, 0.7f});
     lines_->speed = 60.0f;
@@ -99,7 +112,10 @@ void VehicleEffects::start() {
         m.set_active(false);
         marks_.push_back(&m);
     }
+}
 
+void VehicleEffects::make_sounds() {
+    GameObject& self = game_object();
     auto sound = [&](const tp::AudioClipPtr& clip, bool loop) {
         auto& s = self.add_component<tp::AudioSource>();
         s.clip = clip;
@@ -170,6 +186,19 @@ void VehicleEffects::update() {
     const float speed = body ? body->speed() : 0.0f;
     if (lines_) (boost && !driving && speed > 15.0f) ? lines_->play() : lines_->stop();
 
+    update_tyres(driving, dt);
+    update_hits(driving, speed);
+    update_splash(body);
+    for (auto [ps, timer] : {std::pair{sparks_, &spark_timer_}, std::pair{splash_, &splash_timer_},
+                             std::pair{sparkle_, &sparkle_timer_}}) {
+        if (!ps || *timer <= 0.0f) continue;
+        *timer -= dt;
+        if (*timer <= 0.0f) ps->stop();
+    }
+}
+
+// Smoke off the slipping rear tyres, their marks on the road and the squeal.
+void VehicleEffects::update_tyres(bool driving, float dt) {
     const float slip = driving ? car_->slip() : 0.0f;
     const float rear_slip = driving ? std::max(car_->wheel_slip(2), car_->wheel_slip(3)) : 0.0f;
     for (size_t side = 0; side < 2; ++side) {
@@ -186,7 +215,10 @@ void VehicleEffects::update() {
         squeal_->volume = 0.5f * loud;
         squeal_->pitch = 0.9f + 0.02f * std::min(slip, 10.0f);
     }
+}
 
+// A knock against a wall thumps and throws sparks; scraping along it keeps them coming.
+void VehicleEffects::update_hits(bool driving, float speed) {
     const bool new_hit = car_ && car_->hits() != hits_seen_;
     if (car_) hits_seen_ = car_->hits();
     if (driving && new_hit && car_->last_hit_speed() > hit_for_thump) {
@@ -200,7 +232,9 @@ void VehicleEffects::update() {
         aim_sparks();
         burst(sparks_, spark_timer_, 0.1f);
     }
+}
 
+void VehicleEffects::update_splash(const tp::Rigidbody* body) {
     // Falling into the water: the splash rises where the car will meet the surface, a moment
     // before it does (the respawn's black screen comes as it goes under).
     const glm::vec3 p = transform().position();
@@ -215,13 +249,6 @@ void VehicleEffects::update() {
         burst(splash_, splash_timer_, 0.35f);
     }
     if (above > 2.0f && vy >= 0.0f) above_water_ = true;
-
-    for (auto [ps, timer] : {std::pair{sparks_, &spark_timer_}, std::pair{splash_, &splash_timer_},
-                             std::pair{sparkle_, &sparkle_timer_}}) {
-        if (!ps || *timer <= 0.0f) continue;
-        *timer -= dt;
-        if (*timer <= 0.0f) ps->stop();
-    }
 }
 
 void VehicleEffects::on_trigger_enter(GameObject& other) {

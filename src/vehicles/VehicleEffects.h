@@ -57,6 +57,13 @@ public:
 
 private:
     tp::ParticleSystem& particles(tp::GameObject& parent, const char* name, glm::vec3 at, tp::Color color);
+    void make_smoke_and_sparks();
+    void make_splash_and_sparkle();
+    void make_speed_lines_and_marks();
+    void make_sounds();
+    void update_tyres(bool driving, float dt);
+    void update_hits(bool driving, float speed);
+    void update_splash(const tp::Rigidbody* body);
     void burst(tp::ParticleSystem* ps, float& timer, float seconds);
     void aim_sparks();
     void lay_marks(float dt);

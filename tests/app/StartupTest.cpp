@@ -2,14 +2,18 @@
 // environment, and the folders and command lines it refuses with code 2 and a clear line.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "app/GameApp.h"
+#include "app/ScriptRunner.h"
 #include "platform/device/DataDirLock.h"
 #include "platform/device/Device.h"
 #include "support/RunBinary.h"
@@ -104,6 +108,26 @@ TEST(Startup, a_folder_or_command_line_the_game_cannot_run_on_is_refused_with_co
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
     EXPECT_EQ(tp::test::read_bytes(recording), "echo from the recording\n") << "the recording's file is kept";
+}
+
+// The frames retry a write another process's lock held up: it lands while the game runs, not
+// only at close.
+TEST(BusyStore, a_write_held_up_by_another_process_lands_a_second_of_frames_later) {
+    ScratchDir dir;
+    app::GameApp game(app::AppOptions{.data_dir = dir.path()});
+    std::ostringstream out;
+    app::ScriptRunner runner(game, out);
+    game.start();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs" / "prefs.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    runner.execute("prefs Cash 500");
+    ASSERT_EQ(game.prefs().pending_writes(), 1u) << out.str();
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    runner.execute("wait 1.1");
+    EXPECT_EQ(game.prefs().pending_writes(), 0u) << out.str();
+    EXPECT_EQ(tp::PrefsStore::open(dir.path())->get_int("Cash", 0), 500);
+    sqlite3_close(holder);
 }
 
 // The environment, as the XDG rules read it: relative values are ignored, the home comes from the

@@ -100,6 +100,10 @@ TEST(RoadNetwork, every_lane_ends_where_the_lanes_after_it_begin) {
             ASSERT_FALSE(l.next.empty());  // no lane leads nowhere: no car is ever stranded
             for (int n : l.next) EXPECT_LT(glm::distance(l.points.back(), net.lane(n).points.front()), 0.01f);
             EXPECT_NEAR(l.length, l.at.back(), 1e-4f);
+            for (float t : {0.0f, 0.5f, 1.0f}) {
+                const vec2 p = net.point_at(static_cast<int>(&l - net.lanes().data()), t * l.length);
+                EXPECT_TRUE(net.on_road(p)) << p.x << "," << p.y;
+            }
         }
     }
 }

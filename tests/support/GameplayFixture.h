@@ -9,9 +9,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GameApp.h"
+#include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -26,13 +28,16 @@ namespace game::test {
 class GameplayFixture : public AppFixture {
 public:
     static constexpr double kFrame = 0.0166667;
+    // Settings for the app a test opens (a test that measures the car on an empty road sets
+    // {"traffic": 0}).
+    std::optional<std::string> settings_json;
 
     // Builds the app, lets `arrange` write keys, builds scene 2, lets `configure` set fields, runs
     // the scene's first frame.
     void open_gameplay(const std::function<void(tp::PrefsStore&)>& arrange = {},
                        const std::function<void(carSelection&)>& configure = {}) {
-        app_ =
-            std::make_unique<app::GameApp>(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true});
+        app_ = std::make_unique<app::GameApp>(app::AppOptions{
+            .data_dir = dir_.path(), .settings_json = settings_json, .in_memory_prefs = true});
         if (arrange) arrange(app_->prefs());
         engine().scenes().load_now(2);
         ASSERT_NE(carSelection::of(engine()), nullptr);

@@ -2,6 +2,8 @@
 // own, whose speed a probe sets just before the switcher reads it each frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <optional>
 
@@ -133,6 +135,7 @@ struct SpeedCase {
     float speed;
     bool takes_off;
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.speed << " units/s"; }
 class TakeOffSpeed : public SwitcherRig, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(TakeOffSpeed, wings_out_take_off_only_faster_than_25) {

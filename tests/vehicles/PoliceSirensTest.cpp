@@ -2,6 +2,8 @@
 // siren button.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,7 @@ struct TimingCase {
     int vehicle_id;
     std::vector<float> delays;  // per flare, seconds after each re-arming; the last one sets the cycle
 };
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << "vehicle " << c.vehicle_id; }
 class SirenTimingTable : public SirenRig, public ::testing::WithParamInterface<TimingCase> {};
 
 // A flare with delay d toggles in the first frame at which d seconds of frame time have run out

@@ -19,16 +19,8 @@ std::string caption(std::string_view key) {
 
 void label_keys(tp::Scene& scene) {
     for (const KeyBinding& b : key_bindings()) {
-        tp::GameObject* button = scene.find(b.button);
-        if (!button || !button->get_component<tp::Button>() || button->find_child("KeyLabel")) continue;
-        auto& label = button->add_child("KeyLabel").add_component<tp::Text>();
-        label.text = caption(b.key);
-        label.font_size = 18.0f;
-        label.bold = true;
-        label.color = {1.0f, 1.0f, 1.0f, 0.75f};
-        label.align = tp::TextAlign::Left;
-        label.anchor({0.0f, 0.0f});
-        label.at({6.0f, 4.0f}, {64.0f, 22.0f});
+        tp::GameObject* o = scene.find(b.button);
+        if (auto* button = o ? o->get_component<tp::Button>() : nullptr) button->key_hint = caption(b.key);
     }
 }
 

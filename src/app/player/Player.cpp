@@ -161,6 +161,7 @@ private:
     static AppOptions options_of(const CommandLine& cl) {
         AppOptions options = cl.options;
         options.headless = false;
+        options.scripted = !cl.script.empty();
         return options;
     }
     bool start_script(const std::string& path);
@@ -207,6 +208,7 @@ private:
     long run_frames_ = 0;
     Uint64 run_started_ = 0;
     double run_cpu_started_ = 0;
+    double run_step_seconds_ = 0;  // in the game's own step, no drawing: the build's code speed
     bool report_run_ = false;
     bool quit_ = false;
     long pending_frames_ = 0;
@@ -250,6 +252,7 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
             run_frames_ = *n;
             run_started_ = SDL_GetPerformanceCounter();
             run_cpu_started_ = process_cpu_seconds();
+            run_step_seconds_ = 0;
         }
     };
     table.add("wait", wait);
@@ -409,7 +412,9 @@ bool PlayerLoop::advance(double real_dt) {
         return true;
     }
     if (pending_frames_ > 0) {
+        const Uint64 before = SDL_GetPerformanceCounter();
         app_.step();
+        run_step_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - before) / frequency_;
         --pending_frames_;
         // Counted once this last frame is drawn and shown, in present().
         if (pending_frames_ == 0 && frame_stats_) report_run_ = true;
@@ -459,10 +464,11 @@ void PlayerLoop::present() {
         const tp::SceneStats& stats = scene_renderer_.stats();
         std::fprintf(stderr,
                      "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f occluded %d "
-                     "triangles %d\n",
+                     "triangles %d step %.1f us\n",
                      run_frames_, secs, process_cpu_seconds() - run_cpu_started_, stats.draw_calls,
                      drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f, stats.meshes_occluded,
-                     stats.triangles_occluded);
+                     stats.triangles_occluded,
+                     run_step_seconds_ * 1e6 / static_cast<double>(std::max(1L, run_frames_)));
     }
 }
 
@@ -536,10 +542,6 @@ int PlayerLoop::run(const CommandLine& cl) {
     app_.set_screen(drawable_);
     if (!cl.record.empty()) {
         if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
-        pointer_.on_unnamed_click = [this](const std::string& name) {
-            recorder_->note("a tap clicked " + name +
-                            ", which an earlier object of that name hides from `press`");
-        };
     }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = frame_started_ = SDL_GetPerformanceCounter();

@@ -24,9 +24,10 @@ DataDirLock::Result DataDirLock::acquire(const std::filesystem::path& data_dir) 
     const int fd = folder < 0 ? -1
                               : ::openat(folder, file.filename().c_str(),
                                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int open_error = errno;
     if (folder >= 0) ::close(folder);
     if (fd < 0) {
-        r.message = "cannot take the lock " + file.string() + " (" + std::strerror(errno) + ")";
+        r.message = "cannot take the lock " + file.string() + " (" + std::strerror(open_error) + ")";
         return r;
     }
     struct stat st {};

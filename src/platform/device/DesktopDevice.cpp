@@ -20,6 +20,7 @@ namespace tp {
 
 bool DesktopDevice::open_url(std::string_view url) {
     if (!url_allowed(url)) return false;
+    if (on_open) on_open(std::string(url));
     // No shell: the URL is one argument of xdg-open, so nothing in it can run as a command.
     std::string arg(url);
     char prog[] = "xdg-open";

@@ -32,6 +32,8 @@ public:
     std::filesystem::path data_dir;
 
     std::function<void()> on_quit;  // the host ends its loop
+    // Each URL handed on (a scripted run prints it as "open: URL", whatever the host).
+    std::function<void(const std::string&)> on_open;
 
 protected:
     static bool url_allowed(std::string_view url);
@@ -46,7 +48,6 @@ public:
     bool open_url(std::string_view url) override;
     void quit() override;
     std::vector<std::string> opened;
-    std::function<void(const std::string&)> on_open;
 };
 
 class DesktopDevice : public Device {

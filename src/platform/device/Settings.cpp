@@ -47,6 +47,17 @@ void read_ids(const json& j, const std::string& key, std::array<std::string, 3>&
         if (!v.is_string()) return warn_type(key, "a list of three strings");
     for (size_t i = 0; i < 3; ++i) out[i] = j[i].get<std::string>();
 }
+void read_traffic(const json& j, int& out) {
+    int v = -2;
+    if (j.is_number_integer()) read_int(j, "traffic", v);
+    if (v < -1 || v > 60) return warn_type("traffic", "a number of cars from 0 to 60 (-1: by the quality level)");
+    out = v;
+}
+void read_on_off(const json& j, const std::string& key, bool& out) {
+    if (j.is_boolean()) out = j.get<bool>();
+    else if (j == "on" || j == "off") out = j == "on";
+    else warn_type(key, "\"on\" or \"off\"");
+}
 void unknown(const std::string& key) { log("Settings: unknown key \"" + key + "\" ignored"); }
 
 void read_ads(const json& j, AdSettings& a) {
@@ -92,6 +103,8 @@ bool Settings::load_text(const std::string& text) {
         else if (k == "promo_backscreen_feed_url") read_string(v, k, promo_backscreen_feed_url);
         else if (k == "installed_packages_file") read_string(v, k, installed_packages_file);
         else if (k == "show_fps") read_bool(v, k, show_fps);
+        else if (k == "traffic") read_traffic(v, traffic);
+        else if (k == "jobs") read_on_off(v, k, jobs);
         else if (k == "ads") read_ads(v, ads);
         else if (k == "ad_network") read_network(v, ad_network);
         else unknown(k);

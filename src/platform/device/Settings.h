@@ -37,6 +37,8 @@ struct Settings {
     std::string promo_backscreen_feed_url = "http://127.0.0.1:8765/ad/1.json";
     std::string installed_packages_file;
     bool show_fps = false;  // the developer's frames-per-second read-out (F8 toggles it)
+    int traffic = -1;       // civilian cars in the city; -1: as many as the quality level allows
+    bool jobs = true;       // police jobs (pursuits, calls) come to the driver
     AdSettings ads;
     AdNetworkSettings ad_network;
 

@@ -124,24 +124,37 @@ void MeshBuilder::cylinder(glm::vec3 centre, float radius, float length, int axi
 
 // Corners that match in every attribute are shared: flat faces still keep their own corners (their
 // normals differ from their neighbours'), but the two triangles of a face share two.
+namespace {
+
+// A vertex with its colour, compared and hashed byte for byte: equal parts share one vertex.
+struct VertexKey {
+    std::array<char, sizeof(Vertex) + sizeof(glm::vec4)> bytes;
+    bool operator==(const VertexKey& o) const {
+        return std::memcmp(bytes.data(), o.bytes.data(), bytes.size()) == 0;
+    }
+};
+struct VertexKeyHash {
+    size_t operator()(const VertexKey& k) const {
+        return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), k.bytes.size()));
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<Mesh> MeshBuilder::build() {
     auto m = std::make_shared<Mesh>();
-    // Vertices equal in every byte (position, normal, uv, colour) are one; the keys are kept in
-    // place and the nodes in one arena, as a heap block per vertex cost more than the hashing.
-    using Key = std::array<char, sizeof(Vertex) + sizeof(glm::vec4)>;
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<std::string_view>{}({k.data(), k.size()}); }
-    };
-    std::pmr::monotonic_buffer_resource arena;  // the map's nodes, freed at once
-    std::pmr::unordered_map<Key, uint32_t, KeyHash> seen(&arena);
+    // Keys held in place and the map's nodes in one arena, freed at once: a heap block per vertex
+    // cost more than the hashing, and a city's worth of parts is built at a scene's load.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_map<VertexKey, uint32_t, VertexKeyHash> seen(&arena);
     seen.reserve(mesh_.vertices.size());
-    Key key{};
     m->vertices.reserve(mesh_.vertices.size());
-    m->colors.reserve(mesh_.colors.size());
+    m->colors.reserve(mesh_.vertices.size());
     m->indices.reserve(mesh_.indices.size());
+    VertexKey key;
     for (uint32_t index : mesh_.indices) {
-        std::memcpy(key.data(), &mesh_.vertices[index], sizeof(Vertex));
-        std::memcpy(key.data() + sizeof(Vertex), &mesh_.colors[index], sizeof(glm::vec4));
+        std::memcpy(key.bytes.data(), &mesh_.vertices[index], sizeof(Vertex));
+        std::memcpy(key.bytes.data() + sizeof(Vertex), &mesh_.colors[index], sizeof(glm::vec4));
         auto [it, added] = seen.try_emplace(key, static_cast<uint32_t>(m->vertices.size()));
         if (added) {
             m->vertices.push_back(mesh_.vertices[index]);

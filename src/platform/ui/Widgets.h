@@ -70,7 +70,8 @@ public:
     std::function<void()> on_click;
     bool is_interactable = true;
     Color color{0.16f, 0.42f, 0.85f, 1.0f};
-    std::string label;  // drawn centred when the button has no Text child
+    std::string label;     // drawn centred when the button has no Text child
+    std::string key_hint;  // the key that presses it, drawn small in its top-left corner (desktops)
 
     bool interactable() const override { return is_interactable; }
     void click() override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ struct BadMesh {
     std::vector<uint32_t> indices;
     const char* line;
 };
+void PrintTo(const BadMesh& m, std::ostream* os) {
+    *os << m.what;
+}
 
 class BadMeshCollider : public ::testing::TestWithParam<BadMesh> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -26,6 +28,9 @@ struct DragCase {
     float drag;
     float angular_drag;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << "drag " << c.drag << ", angular " << c.angular_drag;
+}
 
 class RigidbodyDrag : public ::testing::TestWithParam<DragCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "platform/physics/PhysicsFixture.h"
@@ -33,6 +35,10 @@ struct FlightBody {
     JointSpring wheels;
     float wheel_travel;
 };
+void PrintTo(const FlightBody& b, std::ostream* os) {
+    *os << (b.ramp ? "ramp" : "flat road") << ", " << b.mass << " kg, drag " << b.drag << ", wheel travel "
+        << b.wheel_travel;
+}
 
 class TakeOff : public ::testing::TestWithParam<FlightBody> {};
 

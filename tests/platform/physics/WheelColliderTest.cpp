@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "platform/physics/PhysicsFixture.h"
@@ -12,6 +14,9 @@ struct RestCase {
     JointSpring spring;
     float compression;  // expected at rest: (1 - target) of the 0.3 travel
 };
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.mass << " kg, spring " << c.spring.spring << ", rests at " << c.spring.target_position;
+}
 
 class WheelRest : public ::testing::TestWithParam<RestCase> {};
 

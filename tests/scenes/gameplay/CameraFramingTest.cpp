@@ -48,6 +48,7 @@ protected:
 };
 
 TEST_F(CameraFramingTest, the_car_stays_at_least_90_px_wide_at_any_road_speed_and_60_px_in_flight) {
+    settings_json = R"({"traffic": 0})";  // top speed on an empty road
     open_and_drive();
     engine().input().set_axis("Vertical", 1.0f);
     float road_landscape = 1e9f, road_upright = 1e9f, flight = 1e9f, top_road_speed = 0.0f;

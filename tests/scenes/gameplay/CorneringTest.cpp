@@ -72,6 +72,7 @@ TEST_F(CorneringTest,
             junction = z;
             break;
         }
+    settings_json = R"({"traffic": 0, "jobs": "off"})";  // the corner on an empty road
     for (float kmh : {60.0f, 70.0f}) {
         SCOPED_TRACE(kmh);
         open_and_drive([](tp::PrefsStore& p) { p.set_int("Tutorial", 1); });

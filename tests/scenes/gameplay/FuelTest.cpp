@@ -174,6 +174,9 @@ struct BackKeyCase {
     std::function<void(GameplayFixture&, carSelection&)> enter;
     bool quit_panel_after;
 };
+void PrintTo(const BackKeyCase& c, std::ostream* os) {
+    *os << c.state;
+}
 
 class BackKey : public GameplayFixture, public ::testing::WithParamInterface<BackKeyCase> {};
 

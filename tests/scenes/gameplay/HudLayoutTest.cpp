@@ -20,6 +20,7 @@ struct LayoutCase {
     std::function<void(GameplayFixture&)> arrange;
     const char* only_under;  // check only the buttons under this object ("" for all)
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class HudLayout : public GameplayFixture, public ::testing::WithParamInterface<LayoutCase> {};
 

@@ -17,6 +17,10 @@ struct LockCase {
     std::optional<int> unlock_before;
     int level;
 };
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << (c.cash ? std::to_string(*c.cash) : std::string("no")) << " coins, " << c.videos << " videos";
+    if (c.unlock_before) *os << ", level " << *c.unlock_before << " before";
+}
 
 class Rewards : public GameplayFixture {};
 

@@ -15,6 +15,9 @@ struct LockCase {
     int videos;
     std::vector<int> unlocked;
 };
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.cash << " coins, " << c.videos << " videos";
+}
 
 class GarageLocks : public MenuFixture, public ::testing::WithParamInterface<LockCase> {};
 

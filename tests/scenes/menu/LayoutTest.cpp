@@ -18,6 +18,7 @@ struct LayoutCase {
     std::vector<const char*> presses;
     const char* only_under;  // check only the buttons under this object ("" for all)
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuLayout : public MenuFixture, public ::testing::WithParamInterface<LayoutCase> {};
 

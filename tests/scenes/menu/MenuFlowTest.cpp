@@ -23,6 +23,9 @@ struct BackKeyCase {
     bool main_menu, garage, quit_panel, loading;
     float time_scale;
 };
+void PrintTo(const BackKeyCase& c, std::ostream* os) {
+    *os << c.where;
+}
 
 class BackKey : public MenuFixture, public ::testing::WithParamInterface<BackKeyCase> {};
 
@@ -57,6 +60,9 @@ struct SoundCase {
     const char* clip;
     std::vector<const char*> before;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class ButtonSound : public MenuFixture, public ::testing::WithParamInterface<SoundCase> {};
 

@@ -30,6 +30,7 @@ EM_JS(int, tarpeth_device_memory_mb, (), {
 bool DesktopDevice::open_url(std::string_view url) {
     if (!url_allowed(url)) return false;
     const std::string arg(url);
+    if (on_open) on_open(arg);
     if (!tarpeth_window_open(arg.c_str())) {
         log("Device: the browser did not open " + arg);
         return false;

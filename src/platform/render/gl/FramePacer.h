@@ -29,7 +29,7 @@ public:
 
 private:
     std::array<GLsync, kFramesAhead> pending_{};  // a ring; next_ is the oldest
-    std::size_t next_ = 0;
+    [[maybe_unused]] std::size_t next_ = 0;       // the browser build keeps no fences
 };
 
 }  // namespace tp

@@ -507,6 +507,12 @@ void UiRenderer::draw_button(const Button& b, const UiNode& node, bool has_graph
         const float px = button_label_pixels(r, node.scale);
         draw_text(b.label, r, label_on(c), px, true, TextAlign::Center, node.scale, false);
     }
+    if (!b.key_hint.empty()) {
+        const Color on = label_on(c);
+        const Rect corner{r.x + 7.0f * node.scale, r.y + 4.0f * node.scale, r.w * 0.6f, 24.0f * node.scale};
+        draw_text(b.key_hint, corner, {on.r, on.g, on.b, 0.7f * on.a}, 17.0f * node.scale, true,
+                  TextAlign::Left, node.scale, false);
+    }
 }
 
 void UiRenderer::draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size,

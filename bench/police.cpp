@@ -1,0 +1,183 @@
+// The police work's costs: the traffic's AI for 30 cars (one fixed step, no physics), a route
+// across the city, and a whole gameplay frame while driving with no traffic, the quality level's
+// 24 cars and 30 cars with a pursuit on, each beside Bullet alone stepping the same world (the
+// counter ratio_vs_bullet, measured inside the run as bench/gameplay_frame.cpp does).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include "app/GameApp.h"
+#include "city/CityPlan.h"
+#include "city/RoadNetwork.h"
+#include "flow/carSelection.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "police/Jobs.h"
+#include "police/Traffic.h"
+#include "scenes/GameplayBuild.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kStep = 0.02;
+constexpr long kFramesPerRun = 60 * 8;
+constexpr int kEndlessTank = 1 << 30;
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarpeth-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The gameplay scene past its loading screen with `cars` of traffic (and a pursuit when asked),
+// the gas held down the start avenue, put back at the start every 8 s outside the timing.
+struct PoliceScene {
+    TempDir dir;
+    app::GameApp app;
+    glm::vec3 start{0.0f};
+    bool pursuit;
+
+    PoliceScene(int cars, bool with_pursuit)
+        : app(app::AppOptions{
+              .data_dir = dir.path,
+              .settings_json = "{\"traffic\": " + std::to_string(cars) + ", \"jobs\": \"off\"}",
+              .in_memory_prefs = true}),
+          pursuit(with_pursuit) {
+        app.prefs().set_int("Tutorial", 1);
+        app.engine().scenes().load_now(2);
+        game::carSelection::of(app.engine())->TotalFuel = kEndlessTank;
+        app.run_seconds(3.2);
+        start = game::carSelection::of(app.engine())->Player->transform().position();
+        app.engine().input().set_axis("Vertical", 1.0f);
+        back_to_start();
+    }
+    tp::Rigidbody& body() {
+        return *game::carSelection::of(app.engine())->Player->get_component<tp::Rigidbody>();
+    }
+    void back_to_start() {
+        body().transform().set_position(start);
+        body().transform().set_euler_angles({0, 0, 0});
+        body().set_velocity({0, 0, 0});
+        body().set_angular_velocity({0, 0, 0});
+        game::Jobs* jobs = game::Jobs::of(app.engine());
+        if (pursuit && jobs && jobs->state() != game::Jobs::State::Active)
+            jobs->start_job(game::Jobs::Kind::Pursuit);
+        app.run_seconds(1.0);
+    }
+    void count_frame(benchmark::State& state, long& frames) {
+        if (++frames % kFramesPerRun != 0) return;
+        state.PauseTiming();
+        back_to_start();
+        state.ResumeTiming();
+    }
+    tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
+};
+
+void bullet_frame(tp::PhysicsWorld& world, double& owed) {
+    owed += kFrame;
+    while (owed >= kStep - 1e-9) {
+        owed -= kStep;
+        world.raw_step(static_cast<float>(kStep));
+    }
+}
+
+double ratio_vs_bullet_alone(PoliceScene& scene) {
+    constexpr int kRounds = 41;
+    constexpr int kFramesPerBlock = 40;
+    std::vector<double> ratios;
+    double owed = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        scene.back_to_start();
+        double t0 = thread_cpu_us();
+        for (int i = 0; i < kFramesPerBlock; ++i) scene.app.step(kFrame);
+        const double game = thread_cpu_us() - t0;
+        t0 = thread_cpu_us();
+        for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(scene.world(), owed);
+        const double bullet = thread_cpu_us() - t0;
+        if (bullet > 0.0) ratios.push_back(game / bullet);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+// One fixed step of the traffic's AI for 30 cars round a moving police car: lanes, gaps,
+// junctions, the siren, spawning and taking away. Per frame it runs 50/60 of this.
+void BM_traffic_30_cars(benchmark::State& state) {
+    PoliceScene scene(30, false);
+    game::Traffic& traffic = *game::Traffic::of(scene.app.engine());
+    long frames = 0;
+    for (auto _ : state) {
+        traffic.fixed_update();
+        if (++frames % 50 == 0) {  // the world moves on a second now and then, outside the timing
+            state.PauseTiming();
+            scene.app.run_seconds(0.2);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["cars"] = static_cast<double>(traffic.cars().size());
+    state.SetLabel("budget 1 ms/frame");
+}
+BENCHMARK(BM_traffic_30_cars)->Unit(benchmark::kMicrosecond);
+
+// A route between two random street points of the city (A* over its street lanes).
+void BM_route_across_the_city(benchmark::State& state) {
+    const game::RoadNetwork net(game::plan_city(game::kCitySeed).roads);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-180.0f, 180.0f);
+    std::vector<std::pair<glm::vec2, glm::vec2>> pairs;
+    for (int i = 0; i < 256; ++i) pairs.push_back({{u(rng), u(rng)}, {u(rng), u(rng)}});
+    size_t i = 0;
+    float total = 0.0f;
+    for (auto _ : state) {
+        float len = 0.0f;
+        benchmark::DoNotOptimize(net.route(pairs[i].first, pairs[i].second, &len));
+        total += len;
+        i = (i + 1) % pairs.size();
+    }
+    state.counters["lanes"] = static_cast<double>(net.lanes().size());
+    state.counters["mean_m"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_route_across_the_city)->Unit(benchmark::kMicrosecond);
+
+// A whole gameplay frame while driving: arg 0 no traffic, 24 the top quality level's, 30 with a
+// pursuit on; ratio_vs_bullet beside Bullet alone on the same bodies.
+void BM_gameplay_frame_with_traffic(benchmark::State& state) {
+    const int cars = static_cast<int>(state.range(0));
+    PoliceScene scene(cars, cars >= 30);
+    const double ratio = ratio_vs_bullet_alone(scene);
+    scene.back_to_start();
+    long frames = 0;
+    for (auto _ : state) {
+        scene.app.step(kFrame);
+        scene.count_frame(state, frames);
+    }
+    state.counters["us_per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ratio_vs_bullet"] = ratio;
+    state.counters["bodies"] = static_cast<double>(scene.world().body_count());
+}
+BENCHMARK(BM_gameplay_frame_with_traffic)->Arg(0)->Arg(24)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "police/JobMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Widgets.h"
+#include "police/Jobs.h"
+#include "police/Traffic.h"
+
+namespace game {
+
+namespace {
+
+using glm::vec2;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+const Rgba kGround{22, 30, 40, 200}, kRoad{120, 128, 140, 235}, kCar{190, 190, 195, 255},
+    kTarget{255, 210, 40, 255}, kPlayer{255, 255, 255, 255}, kRim{235, 235, 240, 255};
+
+}  // namespace
+
+void JobMap::start() {
+    texture_ = std::make_shared<tp::Texture>();
+    texture_->width = texture_->height = kSize;
+    texture_->rgba.assign(static_cast<size_t>(kSize * kSize * 4), 0);
+    if (map) map->texture = texture_;
+}
+
+void JobMap::draw(vec2 at, vec2 forward) {
+    if (!texture_) start();
+    auto& px = texture_->rgba;
+    const float c = kSize * 0.5f, rim = c - 1.5f, scale = rim / kRadius;
+    const vec2 f = glm::length(forward) > 1e-4f ? glm::normalize(forward) : vec2(0, 1);
+    const vec2 r{f.y, -f.x};
+    auto to_px = [&](vec2 p) {
+        const vec2 d = p - at;
+        return vec2(c + glm::dot(d, r) * scale, c - glm::dot(d, f) * scale);
+    };
+    auto inside = [&](vec2 q) { return glm::distance(q, vec2(c)) <= rim - 1.0f; };
+    auto put = [&](int x, int y, Rgba k) {
+        if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
+        uint8_t* p = &px[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+        p[0] = k.r;
+        p[1] = k.g;
+        p[2] = k.b;
+        p[3] = k.a;
+    };
+    auto dot = [&](vec2 q, int half, Rgba k) {
+        for (int y = -half; y <= half; ++y)
+            for (int x = -half; x <= half; ++x) {
+                const vec2 s = q + vec2(x, y);
+                if (inside(s)) put(static_cast<int>(s.x), static_cast<int>(s.y), k);
+            }
+    };
+    // The round ground and its rim.
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float d = glm::distance(vec2(x + 0.5f, y + 0.5f), vec2(c));
+            put(x, y, d > rim + 0.5f ? Rgba{0, 0, 0, 0} : d > rim - 1.0f ? kRim : kGround);
+        }
+    // Streets: their centre lines, a street's width wide.
+    if (traffic && traffic->network) {
+        const float width = std::max(1.0f, 14.0f * scale * 0.5f);
+        for (const auto& e : traffic->network->graph().edges)
+            for (size_t i = 0; i + 1 < e.points.size(); ++i) {
+                const vec2 a = to_px(e.points[i]), b = to_px(e.points[i + 1]);
+                const int steps = static_cast<int>(glm::distance(a, b)) + 1;
+                if (glm::distance(a, vec2(c)) > kSize * 2.0f && glm::distance(b, vec2(c)) > kSize * 2.0f &&
+                    steps < kSize * 2)
+                    continue;
+                for (int s = 0; s <= steps; ++s)
+                    dot(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)),
+                        static_cast<int>(width * 0.5f), kRoad);
+            }
+        for (const auto& car : traffic->cars())
+            if (!car.suspect) dot(to_px(car.xz), 1, kCar);
+    }
+    // The target, on the map or held on its rim, and the arrow pointing at it.
+    if (jobs && jobs->has_target()) {
+        const glm::vec3 t3 = jobs->target();
+        vec2 t = to_px({t3.x, t3.z});
+        const vec2 dir = glm::length(t - vec2(c)) > 1e-3f ? glm::normalize(t - vec2(c)) : vec2(0, -1);
+        if (!inside(t)) t = vec2(c) + dir * (rim - 6.0f);
+        dot(t, 3, kTarget);
+        // The arrow: a wedge just inside the rim.
+        const vec2 side{-dir.y, dir.x};
+        for (float k = 0; k <= 10; k += 0.5f) {
+            const float w = (10 - k) * 0.45f;
+            const vec2 base = vec2(c) + dir * (rim - 16.0f + k);
+            for (float u = -w; u <= w; u += 0.5f) {
+                const vec2 q = base + side * u;
+                put(static_cast<int>(q.x), static_cast<int>(q.y), kTarget);
+            }
+        }
+    }
+    // The driven car: a small white wedge pointing up.
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -(y + 4) / 2; x <= (y + 4) / 2; ++x)
+            put(static_cast<int>(c) + x, static_cast<int>(c) + y, kPlayer);
+    ++texture_->version;
+}
+
+void JobMap::update() {
+    since_ += time().delta_time;
+    tp::GameObject* p = player ? player() : nullptr;
+    if (distance_text) {
+        const bool show = jobs && jobs->has_target() && p;
+        distance_text->text =
+            show ? std::to_string(static_cast<int>(std::lround(jobs->distance()))) + " m" : "";
+    }
+    if (since_ < 0.2f || !p) return;
+    since_ = 0.0f;
+    const glm::vec3 pos = p->transform().position(), fwd = p->transform().forward();
+    draw({pos.x, pos.z}, {fwd.x, fwd.z});
+}
+
+}  // namespace game
