@@ -55,10 +55,10 @@ function(tarpeth_web_sources var)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The page's link: WebGL 2 only, a growing heap, the persistent file system, fetch, our page glue.
+# The page's link: WebGL 2 only, a growing heap, the persistent file system, our page glue.
 set(TARPETH_WEB_LINK_FLAGS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js" "--js-library=${PROJECT_SOURCE_DIR}/web/library.js")
 
@@ -70,3 +70,20 @@ add_link_options(-msimd128 -flto)
 # emscripten 3.1.6's libc++ has the coroutine library only under std::experimental (web/include).
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/web/include")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# The two fonts cut down to the characters the game can show: Latin (with Latin-1 and Extended-A,
+# for feed texts in most European languages), punctuation, currency, arrows and the symbol blocks
+# its icons come from. A quarter of their size; a character outside these shows as a box.
+find_program(TARPETH_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(TARPETH_FONT_CHARACTERS
+  "U+0020-007E,U+00A0-017F,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF,U+2300-23FF,U+25A0-25FF,U+2600-26FF,U+2700-27BF,U+FFFD")
+set(TARPETH_WEB_FONTS)
+foreach(font DejaVuSans DejaVuSans-Bold)
+  set(out "${PROJECT_BINARY_DIR}/fonts/${font}.ttf")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND "${TARPETH_FONT_PYTHON}" -m fontTools.subset "${PROJECT_SOURCE_DIR}/assets/fonts/${font}.ttf"
+      "--unicodes=${TARPETH_FONT_CHARACTERS}" "--layout-features=*" "--drop-tables+=FFTM" "--output-file=${out}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/${font}.ttf" VERBATIM)
+  list(APPEND TARPETH_WEB_FONTS "${out}")
+endforeach()
+add_custom_target(tarpeth_web_fonts DEPENDS ${TARPETH_WEB_FONTS})

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Serves the browser build, and runs the browser smoke test in headless Chromium.
 
-  webserve.py serve --page build-web --promo demo/promo [--port 8080]
-      the page on 127.0.0.1:PORT and the demo promotion feed on 127.0.0.1:8765 (the built-in feed
-      URL), the feed with CORS headers so the page may read it.
+  webserve.py serve --page build-web --promo demo/promo [--port PORT] [--promo-port PORT]
+      the page and the demo promotion feed (with CORS headers, so the page may read it) on
+      127.0.0.1, each on a free port unless given; the page's address it prints names a settings
+      file that points the game at that feed.
   webserve.py test --page build-web --promo demo/promo --scripts web/tests
       the smoke test: every server on a free port of 127.0.0.1, a fresh browser profile; see run_test.
 """
@@ -11,6 +12,7 @@ import argparse
 import fcntl
 import functools
 import http.server
+import io
 import json
 import math
 import os
@@ -25,8 +27,9 @@ import time
 import urllib.parse
 
 PROMO_ORIGIN = "http://127.0.0.1:8765"
+HASHED = re.compile(r"^tarpeth\.[0-9a-f]{12}\.(js|wasm|data)$")
 MAX_UPLOAD = 16 << 20
-TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".ttf": "font/ttf", ".data": "application/octet-stream",
          ".webmanifest": "application/manifest+json", ".json": "application/json", ".html": "text/html",
          ".png": "image/png", ".tarpeth": "text/plain"}
 
@@ -38,6 +41,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     cors = False
     rewrite_origin = None  # JSON bodies: the built-in promo origin becomes this one
     quiet = True
+    cache_for = None  # seconds: answers say the browser may keep them (as a feed's CDN may)
+    gets = None  # path -> GET requests seen, when counted
 
     def translate_path(self, path):
         rel = urllib.parse.unquote(urllib.parse.urlsplit(path).path).lstrip("/") or "index.html"
@@ -53,12 +58,37 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
+        # The game's hashed files never change under their name; everything else is asked again.
+        name = os.path.basename(urllib.parse.urlsplit(self.path).path)
+        if self.cache_for:
+            self.send_header("Cache-Control", f"public, max-age={self.cache_for}")
+        else:
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable" if HASHED.match(name) else "no-cache")
         if self.cors:
             self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
 
+    def send_head(self):
+        """A file's Brotli or gzip copy beside it when the browser takes that encoding."""
+        path = self.translate_path(self.path)
+        accepted = [e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")]
+        for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+            if encoding in accepted and os.path.isfile(path + suffix):
+                with open(path + suffix, "rb") as f:
+                    body = f.read()
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", encoding)
+                self.send_header("Vary", "Accept-Encoding")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                return io.BytesIO(body)
+        return super().send_head()
+
     def do_GET(self):
+        if self.gets is not None:
+            key = urllib.parse.urlsplit(self.path).path
+            self.gets[key] = self.gets.get(key, 0) + 1
         path = self.translate_path(self.path)
         if self.rewrite_origin and path.endswith(".json") and os.path.isfile(path):
             with open(path, "rb") as f:
@@ -96,12 +126,17 @@ def start_server(port, **attrs):
 
 
 def serve(args):
-    page = start_server(args.port, roots=[args.page], quiet=False)
-    try:
-        start_server(8765, roots=[args.promo], cors=True, quiet=False)
-    except OSError:
-        print("web: 127.0.0.1:8765 is taken; the page reads the promotion feed from whatever serves it")
-    print(f"web: play at http://127.0.0.1:{page.server_address[1]}/  (Ctrl-C ends it)")
+    # Free ports unless given; the page reads the demo feed through a settings file naming its port.
+    promo = start_server(args.promo_port, roots=[args.promo], cors=True, quiet=False)
+    promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
+    promo.RequestHandlerClass.rewrite_origin = promo_origin
+    work = tempfile.mkdtemp(prefix="tarpeth-serve-")
+    with open(os.path.join(work, "serve-settings.json"), "w") as f:
+        json.dump({"promo_feed_url": promo_origin + "/ad/1.json",
+                   "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
+    page = start_server(args.port, roots=[args.page, work], quiet=False)
+    print(f"web: play at http://127.0.0.1:{page.server_address[1]}/index.html?settings=serve-settings.json "
+          f"(the demo feed on {promo_origin}; Ctrl-C ends it)")
     try:
         threading.Event().wait()
     except KeyboardInterrupt:
@@ -306,7 +341,7 @@ def layout_size(browser, after):
     return (line[0], (int(line[2].group(1)), int(line[2].group(2)))) if line else (after, None)
 
 
-def phone_visit(args, failures, page, base, profile, log):
+def phone_visit(args, failures, page, promo, base, profile, log):
     """A phone's screen and touch, through DevTools: sound starts on the first tap (with the rule
     that only a gesture starts it), the game follows the phone turned on its side and back, an
     untouched screen leaves the CPU at rest, and a reload with no server plays from the cache."""
@@ -371,6 +406,43 @@ def phone_visit(args, failures, page, base, profile, log):
                       r"Access-Control-Allow-Origin header", args.timeout, after=at)
     failures.check(cors is not None, "a feed host without CORS headers is named in the log with the cause")
     b.wait_for(r"^tarpeth-page: done", args.timeout, after=at)
+
+    # The menu twice more: each time the game asks for its feed, and each request reaches the
+    # feed's host though its answers allow the browser to keep them.
+    gets = promo.RequestHandlerClass.gets
+    counts = []
+    for _ in range(2):
+        before = gets.get("/ad/1.json", 0)
+        at = len(b.lines)
+        cdp.call("Page.navigate", {"url": base + "&script=phone-menu.tarpeth"}, tab)
+        b.wait_for(r"^tarpeth-page: done", args.timeout, after=at)
+        counts.append(gets.get("/ad/1.json", 0) - before)
+    failures.check(counts[0] > 0 and counts[1] == counts[0],
+                   f"the game's requests bypass the browser's cache (feed requests each visit: {counts})")
+
+    # A warm visit over a slow phone link (10 Mbit/s, 100 ms each way): the service worker's copy.
+    stored = cdp.call("Runtime.evaluate", {"expression": "navigator.serviceWorker.ready.then(() => caches.keys())"
+                                           ".then((k) => k.filter((n) => n.startsWith('tarpeth-')).length)",
+                                           "awaitPromise": True, "returnByValue": True}, tab)["result"].get("value")
+    failures.check(stored == 1, "the service worker keeps one copy of this build")
+    cdp.call("Network.enable", {}, tab)
+    cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 100, "downloadThroughput": 1250000,
+                                                  "uploadThroughput": 1250000}, tab)
+    at = len(b.lines)
+    cdp.call("Page.navigate", {"url": base}, tab)
+    warm = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", 60, after=at)
+    if warm:
+        print(f"       a warm visit at 10 Mbit/s and 100 ms: first frame {warm[2].group(1)} ms after the page "
+              "started loading")
+    cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                  "uploadThroughput": -1}, tab)
+    # With the server gone, a reload starts the game from the copy.
+    page.shutdown()
+    page.server_close()
+    at = len(b.lines)
+    cdp.call("Page.navigate", {"url": base.split("?")[0] + "?test=1"}, tab)
+    offline = b.wait_for(r"^tarpeth-page: first frame", 60, after=at)
+    failures.check(offline is not None, "offline, the page starts the game from the service worker's copy")
     b.kill()
     problems = console_problems(b)
     failures.check(not problems, "no console errors on the phone visit" + (": " + problems[0] if problems else ""))
@@ -381,7 +453,9 @@ def run_test(args):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     work = tempfile.mkdtemp(prefix="tarpeth-webtest-")
-    promo = start_server(0, roots=[args.promo], cors=True)
+    # The feed and its images may be kept by the browser, by these headers: the game's requests
+    # must reach the server all the same (it keeps its own cache).
+    promo = start_server(0, roots=[args.promo], cors=True, cache_for=3600, gets={})
     promo_origin = f"http://127.0.0.1:{promo.server_address[1]}"
     promo.RequestHandlerClass.rewrite_origin = promo_origin
     settings = {"promo_feed_url": promo_origin + "/ad/1.json",
@@ -477,7 +551,7 @@ def run_test(args):
         with open(os.path.join(work, "web-test-nocors.json"), "w") as f:
             json.dump({"promo_feed_url": closed_origin + "/ad/1.json",
                        "promo_backscreen_feed_url": closed_origin + "/ad/1.json"}, f)
-        phone_visit(args, failures, page, base_of(page), os.path.join(work, "phone"), log)
+        phone_visit(args, failures, page, promo, base_of(page), os.path.join(work, "phone"), log)
     finally:
         for browser in Browser.running:
             browser.kill()
@@ -578,7 +652,8 @@ def main():
     ap.add_argument("--page", required=True)
     ap.add_argument("--promo", required=True)
     ap.add_argument("--scripts")
-    ap.add_argument("--port", type=int, default=8080)
+    ap.add_argument("--port", type=int, default=0)  # 0: a free one
+    ap.add_argument("--promo-port", type=int, default=0)
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--desktop", default="build/src/app/tarpeth")
     ap.add_argument("--rounds", type=int, default=3)

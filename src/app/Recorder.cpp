@@ -10,6 +10,7 @@
 #include "app/ParseNumber.h"
 #include "app/RunnerCommands.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
@@ -310,7 +311,17 @@ void Recorder::watch_between_frames() {
     }
 
     const tp::Input& in = engine.input();
-    for (const auto& p : in.queued_presses()) line("press " + p);
+    // A press is written as its button's name, the name a script presses it by; a button that its
+    // name would not find again (an earlier active object has the name) is written down as a note.
+    for (const tp::Handle<tp::Component>& p : in.queued_presses()) {
+        const tp::Component* c = p.get();
+        if (!c) continue;
+        const std::string& name = c->game_object().name;
+        if (engine.find_clickable(name) == p)
+            line("press " + name);
+        else
+            note("a tap clicked " + name + ", which an earlier object of that name hides from `press`");
+    }
     std::set<std::string, std::less<>> tapped;
     for (const auto& k : in.queued_keys_down()) {
         if (in.held_keys().count(k) && !held_keys_.count(k)) continue;  // written as held below

@@ -156,13 +156,10 @@ void settle(ScriptRunner& r, const CommandArgs&) {
 void press(ScriptRunner& r, const CommandArgs& args) {
     if (!want(r, args, 2, "press NAME")) return;
     tp::Engine& engine = r.app().engine();
-    tp::GameObject* o = engine.scenes().find(args[1], /*active_only=*/true);
-    bool clickable = false;
-    if (o)
-        for (auto& c : o->components())
-            if (auto* k = dynamic_cast<tp::Clickable*>(c.get()); k && k->interactable()) clickable = true;
-    if (!clickable) return r.error("no active button named " + args[1]);
-    engine.input().queue_press(args[1]);
+    // The script names the button; the engine is handed the button itself.
+    const tp::Handle<tp::Component> button = engine.find_clickable(args[1]);
+    if (!button) return r.error("no active button named " + args[1]);
+    engine.input().queue_press(button);
 }
 
 void key(ScriptRunner& r, const CommandArgs& args) {

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "ads/AdmobManager.h"
+#include "flow/Respawn.h"
 #include "game/Coins.h"
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
@@ -36,8 +37,6 @@ constexpr double kFuelEndDelay = 1.0;
 constexpr double kCoinEffectSeconds = 0.3;  // between the coin images of a coin reward
 constexpr double kCoinRewardTick = 0.01;
 constexpr double kCoinEffectsOffAfter = 2.0;
-constexpr double kBlackBeforeRespawn = 1.2;
-constexpr double kBlackAfterRespawn = 1.5;
 constexpr float kResetTurnDegrees = 10.0f;
 constexpr float kResetLift = 1.0f;
 constexpr float kBoostPower = 20.0f;
@@ -433,48 +432,13 @@ void carSelection::off() {
     show(coinGet3, false);
 }
 
-void carSelection::DroppedIntoWater() {
-    if (respawingOnce) return;
-    respawingOnce = true;
-    start_routine(respawn_routine());
-}
+void carSelection::DroppedIntoWater() { respawn().DroppedIntoWater(); }
 
-tp::Routine carSelection::respawn_routine() {
-    show(BlackScreen, true);
-    set_player_frozen(true);
-    co_await tp::wait_seconds(kBlackBeforeRespawn);
-    ReSpawn();
-    co_await tp::wait_seconds(kBlackAfterRespawn);
-    show(BlackScreen, false);
-    respawingOnce = false;
-}
+void carSelection::ReSpawn() { respawn().ReSpawn(); }
 
-void carSelection::ReSpawn() {
-    if (!Player) return;
-    const glm::vec3 here = Player->transform().position();
-    const size_t n = std::min(Respawn_Objects.size(), static_cast<size_t>(kMaxRespawnPoints));
-    if (Respawn_Objects.size() > n)
-        tp::log("carSelection: only the first " + std::to_string(kMaxRespawnPoints) + " respawn points are used");
-    int best = -1;
-    for (size_t i = 0; i < n; ++i) {
-        if (!Respawn_Objects[i]) continue;
-        Dist[i] = glm::distance(here, Respawn_Objects[i]->transform().position());
-        if (best < 0 || Dist[i] < Dist[static_cast<size_t>(best)]) best = static_cast<int>(i);
-    }
-    if (best >= 0) {
-        tp::GameObject* point = Respawn_Objects[static_cast<size_t>(best)];
-        Player->transform().set_position(point->transform().position());
-        // Face along the bank, as the point is laid out, rather than back into the water.
-        Player->transform().set_rotation(point->transform().rotation());
-    } else {
-        tp::log("carSelection: no respawn point; the car stays where it fell");
-    }
-    if (auto* body = Player->get_component<tp::Rigidbody>()) {
-        body->set_kinematic(false);
-        body->set_constraints(tp::RigidbodyConstraints::None);
-        body->set_velocity(glm::vec3(0.0f));
-        body->set_angular_velocity(glm::vec3(0.0f));
-    }
+Respawn& carSelection::respawn() {
+    if (Respawn* r = game_object().get_component<Respawn>()) return *r;
+    return game_object().add_component<Respawn>();
 }
 
 void carSelection::ResetPlayer() {
@@ -531,11 +495,7 @@ void carSelection::WarningOff() { show(WaringGameplay, false); }
 
 ControlsSwitcher* carSelection::switcher() const { return Player ? Player->get_component<ControlsSwitcher>() : nullptr; }
 
-void carSelection::set_player_frozen(bool frozen) {
-    if (!Player) return;
-    if (auto* body = Player->get_component<tp::Rigidbody>())
-        body->set_constraints(frozen ? tp::RigidbodyConstraints::FreezeAll : tp::RigidbodyConstraints::None);
-}
+void carSelection::set_player_frozen(bool frozen) { set_car_frozen(Player, frozen); }
 
 void carSelection::reset_main_banners() {
     if (IAS_Manager* promo = IAS_Manager::of(*this)) promo->ResetMainBanners();
@@ -546,7 +506,8 @@ void carSelection::inspect(std::vector<tp::StateField>& out) const {
     out.push_back({"no", std::to_string(no)});
     out.push_back({"extra", ExtraFueling ? "1" : "0"});
     out.push_back({"refilling", Fill_fuel_start ? "1" : "0"});
-    out.push_back({"respawning", respawingOnce ? "1" : "0"});
+    const Respawn* r = game_object().get_component<Respawn>();
+    out.push_back({"respawning", r && r->respawingOnce ? "1" : "0"});
     out.push_back({"unlocked", std::to_string(PlayerUnlocked)});
     if (ControlsSwitcher* cs = switcher()) out.push_back({"speed", tp::format_number(cs->speed())});
 }

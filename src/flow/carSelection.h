@@ -35,12 +35,12 @@ class Text;
 namespace game {
 
 class ControlsSwitcher;
+class Respawn;
 class policeSirens;
 
 class carSelection : public tp::Component, public tp::Inspectable, public RewardReceiver, public DriveEvents {
 public:
     static constexpr int kCarCount = 7;
-    static constexpr int kMaxRespawnPoints = 6;
     static constexpr int kCoinRewardCoins = 200;   // a completed coin video
     static constexpr double kLoadingSeconds = 3.0;
     static constexpr double kRefillSeconds = 5.0;  // an empty bar fills in this much game time
@@ -70,7 +70,6 @@ public:
     tp::GameObject* VideoADPanel = nullptr;
     tp::GameObject* loading_advert_panel = nullptr;  // shown by the advert manager
     tp::GameObject* WaringGameplay = nullptr;
-    tp::GameObject* BlackScreen = nullptr;
     tp::GameObject* SirenOffPng = nullptr;
 
     // Fuel.
@@ -115,10 +114,9 @@ public:
     tp::AudioClipPtr click;
     tp::AudioClipPtr pickUp;
 
-    // Respawn.
-    bool respawingOnce = false;
-    std::vector<tp::GameObject*> Respawn_Objects;  // at most kMaxRespawnPoints
-    std::array<float, kMaxRespawnPoints> Dist{};
+    // Respawn: the session's component on this object (its black screen, points and state), made
+    // on first use.
+    Respawn& respawn();
 
     // Lifecycle.
     void awake() override;
@@ -193,7 +191,6 @@ private:
     tp::InputId escape_;  // the key's id, found on first use
 
     tp::Routine coin_reward_routine();
-    tp::Routine respawn_routine();
     void set_player_frozen(bool frozen);
     void show_video_for(int car, int fuel, int coins);  // writes the reward markers, then the video
     void show_video_progress(int videos);

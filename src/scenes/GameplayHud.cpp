@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "flow/Respawn.h"
 #include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -511,7 +512,7 @@ void build_cover_screens(GameObject& canvas, carSelection& cs) {
     GameObject& advert = layer(canvas, "loading_advert_panel", {0, 0, 0, 0.85f}, false);
     text(advert, "AdvertText", "Loading advert...", kCentre, {0, 0}, {600, 60}, 34);
     cs.loading_advert_panel = &advert;
-    cs.BlackScreen = &layer(canvas, "BlackScreen", Color::black(), false);
+    cs.respawn().BlackScreen = &layer(canvas, "BlackScreen", Color::black(), false);
     GameObject& loading = layer(canvas, "DummyLoading", {0.05f, 0.06f, 0.09f, 1}, false);
     text(loading, "LoadingTitle", "TARPETH", kCentre, {0, -60}, {660, 90}, 56, Color::white(), true);
     text(loading, "LoadingText", "Loading...", kCentre, {0, 40}, {500, 50}, 30, {0.8f, 0.8f, 0.8f, 1});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -79,11 +80,11 @@ void build_points(tp::Scene& scene, GameplayBuild& b) {
     start.transform().set_local_euler_angles({0.0f, b.city.start.yaw, 0.0f});
     cs.PosForCity = &start;
     GameObject& points = scene.create_object("RespawnPoints");
-    for (size_t i = 0; i < b.city.respawn_points.size() && i < carSelection::kMaxRespawnPoints; ++i) {
+    for (size_t i = 0; i < b.city.respawn_points.size() && i < Respawn::kMaxPoints; ++i) {
         GameObject& p = points.add_child("Respawn_Objects[" + std::to_string(i) + "]");
         p.transform().local_position = b.city.respawn_points[i].position;
         p.transform().set_local_euler_angles({0.0f, b.city.respawn_points[i].yaw, 0.0f});
-        cs.Respawn_Objects.push_back(&p);
+        cs.respawn().Respawn_Objects.push_back(&p);
     }
 }
 

@@ -32,7 +32,7 @@ game::AdsPersonlize& screen(app::GameApp& app) {
 }
 
 void press(app::GameApp& app, const char* name) {
-    app.engine().input().queue_press(name);
+    app.engine().input().queue_press(app.engine().find_clickable(name));
     app.run_seconds(0.05);
 }
 

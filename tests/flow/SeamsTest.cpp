@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "flow/MainMenu.h"
+#include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "game/DriveEvents.h"
 #include "game/PersistentKeys.h"
@@ -81,7 +82,7 @@ TEST_F(Controllers, the_gameplay_controller_answers_the_drive_on_its_hud) {
     cs.coinGet2 = &widget("coinGet2", false);
     cs.coinGet3 = &widget("coinGet3", false);
     cs.SirenOffPng = &widget("SirenOffPng", true);
-    cs.BlackScreen = &widget("BlackScreen", false);
+    cs.respawn().BlackScreen = &widget("BlackScreen", false);
     cs.Player = &widget("Car", true);
     DriveEvents& drive = *DriveEvents::of(engine);
     EXPECT_EQ(drive.driven_vehicle(), cs.Player);
@@ -101,8 +102,8 @@ TEST_F(Controllers, the_gameplay_controller_answers_the_drive_on_its_hud) {
     EXPECT_TRUE(cs.SirenOffPng->active_self());
 
     drive.on_fell_into_water();
-    EXPECT_TRUE(cs.respawingOnce);
-    EXPECT_TRUE(cs.BlackScreen->active_self()) << "the respawn starts behind the black screen";
+    EXPECT_TRUE(cs.respawn().respawingOnce);
+    EXPECT_TRUE(cs.respawn().BlackScreen->active_self()) << "the respawn starts behind the black screen";
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(BannerWidget, a_tap_on_a_ready_banner_logs_and_opens_its_link) {
 
     ASSERT_TRUE(ww.w.run_until([&] { return ww.m->Main_IASReady(); }));
     log.clear();
-    ww.w.engine.input().queue_press("FncBtnPress");  // the first banner's button: MainBanner's
+    ww.w.engine.input().queue_press(
+        ww.w.engine.find_clickable("FncBtnPress"));  // the first banner's button: MainBanner's
     ww.w.frames(1);
     EXPECT_TRUE(log.contains("MainBanner: I am clicked."));
     EXPECT_TRUE(log.contains("BannerIndex>>>>>>>>>>>2"));

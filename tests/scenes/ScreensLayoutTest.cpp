@@ -270,8 +270,12 @@ TEST_P(ScreensLayout, every_screen_fits_with_thumb_sized_controls_readable_text_
     }
 }
 
+// The common phone shapes held both ways, as the browser build's canvas has them (a 412-point-wide
+// phone at two pixels a point): 9:16, 9:19.5, 9:20 and a tablet's 3:4; and a desktop's 1920x1080.
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensLayout,
-                         ::testing::Values(glm::ivec2{720, 1280}, glm::ivec2{1280, 720}, glm::ivec2{1920, 1080}),
+                         ::testing::Values(glm::ivec2{720, 1280}, glm::ivec2{1280, 720}, glm::ivec2{824, 1784},
+                                           glm::ivec2{1784, 824}, glm::ivec2{824, 1830}, glm::ivec2{1830, 824},
+                                           glm::ivec2{768, 1024}, glm::ivec2{1024, 768}, glm::ivec2{1920, 1080}),
                          [](const auto& info) {
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });

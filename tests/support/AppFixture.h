@@ -27,7 +27,7 @@ public:
 
     void press(const std::string& name) {
         ASSERT_NE(engine().scenes().find(name, /*active_only=*/true), nullptr) << "no active " << name;
-        engine().input().queue_press(name);
+        engine().input().queue_press(engine().find_clickable(name));
         app_->step();
     }
     void key(const std::string& name) {

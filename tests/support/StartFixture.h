@@ -50,7 +50,7 @@ protected:
     double press(const std::string& name) {
         tp::GameObject* o = app_->engine().scenes().find(name, /*active_only=*/true);
         EXPECT_NE(o, nullptr) << "no active button " << name;
-        app_->engine().input().queue_press(name);
+        app_->engine().input().queue_press(app_->engine().find_clickable(name));
         app_->step();
         return now();
     }

@@ -47,7 +47,8 @@ TEST_F(Effects, a_hand_brake_turn_at_speed_marks_the_road_smokes_and_squeals) {
 }
 
 TEST_F(Effects, falling_into_the_water_splashes_before_the_black_screen) {
-    body().transform().set_position(cs().Respawn_Objects[1]->transform().position() + glm::vec3{0, 0, 20});
+    body().transform().set_position(cs().respawn().Respawn_Objects[1]->transform().position() +
+                                    glm::vec3{0, 0, 20});
     bool splashed_first = false;
     for (int i = 0; i < 90 && !shown("BlackScreen"); ++i) {
         app_->step();

@@ -542,10 +542,6 @@ int PlayerLoop::run(const CommandLine& cl) {
     app_.set_screen(drawable_);
     if (!cl.record.empty()) {
         if (!(recorder_ = Recorder::open(cl.record, app_))) return 2;
-        pointer_.on_unnamed_click = [this](const std::string& name) {
-            recorder_->note("a tap clicked " + name +
-                            ", which an earlier object of that name hides from `press`");
-        };
     }
     frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = frame_started_ = SDL_GetPerformanceCounter();

@@ -128,8 +128,8 @@ void PointerInput::key(const SDL_KeyboardEvent& e, bool down) {
     if (name == "AC Back") name = "Escape";  // the phone's back key
     // A HUD button's key clicks it while it is shown, as a tap would (F does what FLY does).
     if (const KeyBinding* b = binding_for_key(name); b && b->kind == KeyBinding::Kind::Click) {
-        if (engine_.scenes().find(b->button, /*active_only=*/true)) {
-            if (down && !e.repeat) engine_.input().queue_press(b->button);
+        if (const tp::Handle<tp::Component> button = engine_.find_clickable(b->button)) {
+            if (down && !e.repeat) engine_.input().queue_press(button);
             engine_.input().set_key_held(name, false);
             return;
         }
@@ -183,7 +183,9 @@ void PointerInput::controller_button(const SDL_ControllerButtonEvent& e, bool do
         engine_.input().set_key_held(name, down);
     };
     auto as_button = [&](const char* name) {
-        if (down && engine_.scenes().find(name, /*active_only=*/true)) engine_.input().queue_press(name);
+        if (down)
+            if (const tp::Handle<tp::Component> button = engine_.find_clickable(name))
+                engine_.input().queue_press(button);
     };
     if (e.button == SDL_CONTROLLER_BUTTON_BACK) return as_key("Escape");
     const char* pad = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.button));
@@ -240,15 +242,9 @@ void PointerInput::run_clicks() {
     for (const tp::Handle<tp::Button>& clicked : clicks) {
         tp::Button* b = clicked.get();
         if (!b || !b->is_active_and_enabled() || !b->interactable()) continue;
-        // Pressed by name as the runner presses, at the start of the next frame, so a recorded
-        // `press` replays at the same moment. A name that finds another object is clicked here.
-        const std::string& name = b->game_object().name;
-        if (engine_.scenes().find(name, /*active_only=*/true) == &b->game_object()) {
-            engine_.input().queue_press(name);
-        } else {
-            b->click();
-            if (on_unnamed_click) on_unnamed_click(name);
-        }
+        // Pressed as the runner presses, at the start of the next frame, so a recorded `press`
+        // replays at the same moment.
+        engine_.input().queue_press(tp::Handle<tp::Component>(b));
     }
 }
 

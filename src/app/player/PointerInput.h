@@ -42,11 +42,9 @@ public:
     void handle(const SDL_Event& event, const tp::UiFrame& ui, glm::vec2 drawable, glm::vec2 pixel_scale);
     // A tap at that point (down and up), as the script's `tap X Y` gives it.
     void tap(glm::vec2 point, const tp::UiFrame& ui);
-    // Presses the buttons tapped since the last frame (each still active and interactable), by
-    // name in the next frame where the name finds the button, else at once.
+    // Presses the buttons tapped since the last frame (each still active and interactable) at the
+    // start of the next frame.
     void run_clicks();
-    // A tap clicked a button that its name does not find (an earlier active object has the name).
-    std::function<void(const std::string& name)> on_unnamed_click;
     tp::UiPointerState state() const { return {hovered_.get(), pressed_.get()}; }
     // The last layout is about to go stale (an engine step follows).
     void forget_layout() { hovered_.reset(); }

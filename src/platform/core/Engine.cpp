@@ -18,6 +18,17 @@ GameObject* find_active(GameObject& root, std::string_view name) {
         if (GameObject* o = find_active(*child, name)) return o;
     return nullptr;
 }
+
+bool is_within(const GameObject& o, const GameObject& root) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == &root) return true;
+    return false;
+}
+
+Clickable* interactable(Component* c) {
+    auto* k = dynamic_cast<Clickable*>(c);
+    return k && k->interactable() ? k : nullptr;
+}
 }  // namespace
 
 void Engine::hold_game(GameObject* input_root) {
@@ -25,17 +36,20 @@ void Engine::hold_game(GameObject* input_root) {
     input_.set_blocked(input_root != nullptr);
 }
 
-void Engine::deliver_presses(const std::vector<std::string>& names) {
-    for (const auto& name : names) {
-        GameObject* o = hold_root_ ? find_active(*hold_root_, name) : scenes_.find(name, /*active_only=*/true);
-        if (!o) continue;
-        for (size_t i = 0; i < o->components().size(); ++i) {
-            auto* c = dynamic_cast<Clickable*>(o->components()[i].get());
-            if (c && c->interactable()) {
-                c->click();
-                break;
-            }
-        }
+Handle<Component> Engine::find_clickable(std::string_view name) {
+    GameObject* o = hold_root_ ? find_active(*hold_root_, name) : scenes_.find(name, /*active_only=*/true);
+    if (!o) return {};
+    for (size_t i = 0; i < o->components().size(); ++i)
+        if (interactable(o->components()[i].get())) return Handle<Component>(o->components()[i].get());
+    return {};
+}
+
+void Engine::deliver_presses(const std::vector<Handle<Component>>& presses) {
+    for (const Handle<Component>& press : presses) {
+        Component* c = press.get();
+        if (!c || !c->game_object().active_in_hierarchy()) continue;
+        if (hold_root_ && !is_within(c->game_object(), *hold_root_)) continue;  // input reaches the advert only
+        if (Clickable* k = interactable(c)) k->click();
     }
 }
 

@@ -79,6 +79,12 @@ public:
     void hold_game(GameObject* input_root);
     bool game_held() const { return hold_root_ != nullptr; }
 
+    // The button (the first interactable clickable component) of the active object of that name,
+    // where input reaches (under a hold, only the advert's own objects); empty when there is none.
+    // Where people name buttons (the runner's `press`, the player's keys, tests) this turns the
+    // name into the handle that Input::queue_press takes.
+    Handle<Component> find_clickable(std::string_view name);
+
     // The app goes to the background (true) or comes back (false).
     void set_application_paused(bool paused);
     bool application_paused() const { return paused_; }
@@ -104,7 +110,7 @@ public:
     }
 
 private:
-    void deliver_presses(const std::vector<std::string>& names);
+    void deliver_presses(const std::vector<Handle<Component>>& presses);
 
     std::map<std::type_index, std::shared_ptr<void>> run_state_;  // first: destroyed last
 

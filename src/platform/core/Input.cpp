@@ -26,7 +26,7 @@ void Input::set_button_held(std::string_view button, bool held) {
     s.button_held = held;
 }
 
-std::vector<std::string> Input::begin_frame() {
+std::vector<Handle<Component>> Input::begin_frame() {
     for (InputId k : down_) at(k).key_down = false;
     down_.clear();
     for (InputId k : queued_down_) {
@@ -45,7 +45,7 @@ std::vector<std::string> Input::begin_frame() {
     queued_drag_ = glm::vec2(0.0f);
     scroll_ = queued_scroll_;
     queued_scroll_ = 0.0f;
-    std::vector<std::string> presses;
+    std::vector<Handle<Component>> presses;
     presses.swap(queued_presses_);
     return presses;
 }

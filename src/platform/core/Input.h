@@ -18,7 +18,11 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Handle.h"
+
 namespace tp {
+
+class Component;
 
 struct InputId {
     uint32_t index = 0;  // 0: no name (reads as nothing held, axis 0)
@@ -33,7 +37,9 @@ public:
     // Host side, between frames.
     void queue_key_down(std::string_view key) { queued_down_.push_back(id(key)); }
     void set_key_held(std::string_view key, bool held) { at(id(key)).key_held = held; }
-    void queue_press(std::string_view button_name) { queued_presses_.emplace_back(button_name); }
+    // A press of that clickable component (a button), delivered at the start of the next frame.
+    // Code hands over the component; names are resolved where people use them (Engine::find_clickable).
+    void queue_press(Handle<Component> clickable) { queued_presses_.push_back(clickable); }
     void set_axis(std::string_view axis, float value) { set_axis(id(axis), value); }
     void set_axis(InputId axis, float value) {
         at(axis).axis = value;
@@ -44,7 +50,7 @@ public:
     void queue_scroll(float s) { queued_scroll_ += s; }
 
     // Frame loop: moves what was queued into this frame's state; returns the presses to deliver.
-    std::vector<std::string> begin_frame();
+    std::vector<Handle<Component>> begin_frame();
 
     // While blocked (a full-screen advert covers the game) every read answers nothing held; what
     // the host holds shows again once it lifts.
@@ -68,7 +74,7 @@ public:
     // What the host has fed since the last frame and what it holds, by name, for a recorder of the
     // session (made on each call: not for the frame's path).
     std::vector<std::string> queued_keys_down() const;
-    const std::vector<std::string>& queued_presses() const { return queued_presses_; }
+    const std::vector<Handle<Component>>& queued_presses() const { return queued_presses_; }
     std::set<std::string, std::less<>> held_keys() const;
     std::map<std::string, float, std::less<>> axes() const;  // every axis ever set
     std::set<std::string, std::less<>> held_buttons() const;
@@ -100,7 +106,7 @@ private:
     std::vector<InputId> down_;  // keys down this frame
     std::vector<InputId> buttons_down_queued_;
     std::vector<InputId> buttons_down_;
-    std::vector<std::string> queued_presses_;
+    std::vector<Handle<Component>> queued_presses_;
     glm::vec2 queued_drag_{0.0f};
     glm::vec2 drag_{0.0f};
     float queued_scroll_ = 0.0f;

@@ -1,4 +1,4 @@
-// WebState: what both web client backends (libcurl on the desktop, emscripten_fetch in the browser)
+// WebState: what both web client backends (libcurl on the desktop, the page's fetch in the browser)
 // share: the state of one request, the checks every URL passes before it is started, and the hook
 // through which a dropped request cancels its transfer in the backend. Private to platform/net.
 #pragma once

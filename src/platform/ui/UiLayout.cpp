@@ -65,7 +65,10 @@ bool stops_taps(const GameObject& o) {
 float canvas_scale(glm::vec2 reference, glm::vec2 window) {
     if (reference.x <= 0 || reference.y <= 0 || window.x <= 0 || window.y <= 0) return 1.0f;
     if (is_upright(window) != is_upright(reference)) reference = {reference.y, reference.x};
-    return std::sqrt((window.x / reference.x) * (window.y / reference.y));
+    // The geometric mean, but never more than fits the reference across the narrower way: on a
+    // long phone (9:20) the mean would make a screen's widest row wider than the screen.
+    const float wide = window.x / reference.x, tall = window.y / reference.y;
+    return std::min(std::sqrt(wide * tall), std::min(wide, tall));
 }
 
 UiFrame layout_ui(Engine& engine, glm::vec2 window) {

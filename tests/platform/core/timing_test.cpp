@@ -114,6 +114,43 @@ struct Tap : tp::Component, tp::Clickable {
     void click() override { ++*taps; }
 };
 
+// A press carries its button, not its name: it reaches that button even where an earlier object
+// has the same name, nothing once the button is gone, and under a hold only the holder's buttons.
+TEST(Presses, reach_the_button_they_were_given_whatever_its_name_finds) {
+    Host h;
+    int first = 0, second = 0, advert = 0;
+    tp::Scene& s = h.engine.scenes().persistent();
+    s.create_object("Go").add_component<Tap>().taps = &first;
+    tp::GameObject& later = s.create_object("Go");
+    auto& tap = later.add_component<Tap>();
+    tap.taps = &second;
+    tp::GameObject& holder = s.create_object("Advert");
+    holder.add_child("Go").add_component<Tap>().taps = &advert;
+
+    EXPECT_EQ(h.engine.find_clickable("Go").get()->game_object().name, "Go");
+    EXPECT_FALSE(h.engine.find_clickable("Nothing"));
+    h.engine.input().queue_press(tp::Handle<tp::Component>(&tap));
+    h.engine.step(0.01);
+    EXPECT_EQ(first, 0) << "the name finds the first Go; the press is the later one's";
+    EXPECT_EQ(second, 1);
+
+    h.engine.hold_game(&holder);
+    EXPECT_EQ(h.engine.find_clickable("Go").get()->game_object().parent(), &holder)
+        << "names resolve inside the hold";
+    h.engine.input().queue_press(tp::Handle<tp::Component>(&tap));
+    h.engine.input().queue_press(h.engine.find_clickable("Go"));
+    h.engine.step(0.01);
+    EXPECT_EQ(second, 1) << "the game's buttons are covered";
+    EXPECT_EQ(advert, 1);
+    h.engine.hold_game(nullptr);
+
+    h.engine.input().queue_press(tp::Handle<tp::Component>(&tap));
+    later.destroy();
+    h.engine.step(0.01);
+    h.engine.step(0.01);
+    EXPECT_EQ(second, 1) << "a press of a button gone by the next frame does nothing";
+}
+
 TEST(HeldGame, stands_still_on_top_of_its_time_scale_while_real_time_and_the_holders_buttons_go_on) {
     Host h;
     std::vector<double> game, real;
@@ -133,8 +170,8 @@ TEST(HeldGame, stands_still_on_top_of_its_time_scale_while_real_time_and_the_hol
     h.comp->start_routine(on_real_time(real, h.engine));
     h.engine.input().queue_key_down("F");
     h.engine.input().set_axis("Vertical", 1.0f);
-    h.engine.input().queue_press("Fly");
-    h.engine.input().queue_press("Close");
+    h.engine.input().queue_press(h.engine.find_clickable("Fly"));
+    h.engine.input().queue_press(h.engine.find_clickable("Close"));
     h.run(3);
     EXPECT_EQ(h.engine.time().time, game_before);
     EXPECT_EQ(h.engine.time().delta_time, 0.0f);

@@ -127,7 +127,7 @@ TEST_F(SimulatedAdNetworkTest,
     EXPECT_EQ(events, (std::vector<std::string>{"opening", "reward"}));
     EXPECT_TRUE(close->interactable());
 
-    engine.input().queue_press("AdClose");
+    engine.input().queue_press(engine.find_clickable("AdClose"));
     frames(3);
     EXPECT_EQ(events, (std::vector<std::string>{"opening", "reward", "closed"}));
     EXPECT_EQ(net().shown(), nullptr);

@@ -13,13 +13,13 @@ namespace {
 
 class DrivingButtons : public GameplayFixture {
 public:
-    glm::vec3 point(size_t i) { return cs().Respawn_Objects[i]->transform().position(); }
+    glm::vec3 point(size_t i) { return cs().respawn().Respawn_Objects[i]->transform().position(); }
     glm::vec3 car() { return cs().Player->transform().position(); }
 };
 
 TEST_F(DrivingButtons, falling_into_water_respawns_at_the_nearest_point_once_behind_the_black_screen) {
     open_and_drive();
-    ASSERT_EQ(cs().Respawn_Objects.size(), 6u);
+    ASSERT_EQ(cs().respawn().Respawn_Objects.size(), 6u);
     // Over the river, nearest to point 4 (north bank) but not on it.
     body().transform().set_position(point(4) + glm::vec3{6, -4, -20});
     cs().DroppedIntoWater();
@@ -36,14 +36,14 @@ TEST_F(DrivingButtons, falling_into_water_respawns_at_the_nearest_point_once_beh
     EXPECT_TRUE(shown("BlackScreen"));
     run(0.2);                 // 2.8 s: the fade is over, no second respawn follows
     EXPECT_FALSE(shown("BlackScreen"));
-    EXPECT_FALSE(cs().respawingOnce);
+    EXPECT_FALSE(cs().respawn().respawingOnce);
 
     // A second fall elsewhere still picks among all points.
     body().transform().set_position(point(0) + glm::vec3{-3, -4, 15});
     cs().DroppedIntoWater();
     run(1.3);
     EXPECT_LT(glm::distance(car(), point(0)), 0.25f);
-    EXPECT_NEAR(cs().Dist[0], glm::length(glm::vec3{-3, -4, 15}), 1e-3f);
+    EXPECT_NEAR(cs().respawn().Dist[0], glm::length(glm::vec3{-3, -4, 15}), 1e-3f);
 }
 
 TEST_F(DrivingButtons, driving_into_the_river_triggers_the_respawn) {

@@ -1,11 +1,11 @@
-// The web client in the browser, on emscripten_fetch (XMLHttpRequest underneath). The browser's
-// callbacks only note that a transfer ended; poll() hands the results over once a frame, so a
-// download finishes at the same point of the frame as on the desktop. The same limits hold: http
-// and https only (file:// for the cache reader, read from the page's file system), the size cap
+// The web client in the browser, on the page's fetch() with the browser's HTTP cache bypassed
+// (cache: "no-store"): the game keeps its own cache, and a request must reach the host as it does
+// on the desktop. The page's side only gathers what arrives; poll() reads it and hands the results
+// over once a frame, so a download finishes at the same point of the frame as on the desktop. The same limits
+// hold: http and https only (file:// for the cache reader, read from the page's file system), the size cap
 // (checked as bytes arrive and at the end), a total timeout, and connect and stall timeouts
 // counted in poll(). Redirects are the browser's own (http and https only).
 #include <emscripten/emscripten.h>
-#include <emscripten/fetch.h>
 
 #include <cstring>
 #include <fstream>
@@ -20,18 +20,69 @@ namespace tp {
 namespace detail {
 namespace {
 
-// Aborts the transfer under a fetch. emscripten_fetch_close alone leaves the request running and
-// its handlers writing into the freed fetch.
-EM_JS(void, tarpeth_fetch_abort, (int id), {
-    const xhr = Fetch.xhrs[id - 1];
-    if (xhr) xhr.abort();
+// One transfer on the page: state 0 before the headers, 1 while the body arrives, 2 done with a
+// 2xx status, 3 done with another status, 4 failed without one (no host, refused, CORS, aborted).
+// clang-format off
+EM_JS(void, tarpeth_http_start, (int id, const char* url), {
+    const t = {state: 0, status: 0, received: 0, total: 0, chunks: [], controller: new AbortController()};
+    (Module.tarpethHttp = Module.tarpethHttp || {})[id] = t;
+    fetch(UTF8ToString(url), {cache: "no-store", signal: t.controller.signal})
+        .then(function (r) {
+            t.status = r.status;
+            t.total = Number(r.headers.get("content-length")) || 0;
+            t.state = 1;
+            const reader = r.body.getReader();
+            function pump() {
+                return reader.read().then(function (part) {
+                    if (part.done) {
+                        t.state = r.ok ? 2 : 3;
+                        return;
+                    }
+                    t.chunks.push(part.value);
+                    t.received += part.value.length;
+                    return pump();
+                });
+            }
+            return pump();
+        })
+        .catch(function () { if (t.state < 2) t.state = 4; });
 });
+
+// The transfer's state; out gets its status, the bytes so far and the announced length.
+EM_JS(int, tarpeth_http_state, (int id, double* out), {
+    const t = (Module.tarpethHttp || {})[id];
+    if (!t) return 4;
+    HEAPF64[out >> 3] = t.status;
+    HEAPF64[(out >> 3) + 1] = t.received;
+    HEAPF64[(out >> 3) + 2] = t.total;
+    return t.state;
+});
+
+// Copies the body (at most n bytes) to dest and forgets the transfer.
+EM_JS(void, tarpeth_http_take, (int id, char* dest, int n), {
+    const t = (Module.tarpethHttp || {})[id];
+    if (!t) return;
+    let at = 0;
+    t.chunks.forEach(function (c) {
+        const part = c.subarray(0, Math.max(0, Math.min(c.length, n - at)));
+        HEAPU8.set(part, dest + at);
+        at += part.length;
+    });
+    delete Module.tarpethHttp[id];
+});
+
+EM_JS(void, tarpeth_http_abort, (int id), {
+    const t = (Module.tarpethHttp || {})[id];
+    if (!t) return;
+    t.controller.abort();
+    delete Module.tarpethHttp[id];
+});
+// clang-format on
 
 // A request the browser failed without a status (XMLHttpRequest tells a host that cannot be
 // reached from one that sends no CORS header alike): asks again without reading the answer (a
 // no-cors fetch), which a host that answers at all lets through. 1: it answers, 2: it does not, 0:
 // not known yet. Same-origin requests need no CORS header and are not asked about.
-// The JavaScript below keeps its own layout.
 // clang-format off
 EM_JS(void, tarpeth_cors_probe, (const char* url, int id), {
     const target = UTF8ToString(url);
@@ -61,6 +112,7 @@ enum class Ended { no, success, error };
 
 struct Transfer {
     std::shared_ptr<WebRequestState> state;
+    long status = 0;
     double started_ms = 0;
     double last_progress_ms = 0;  // when bytes last arrived
     uint64_t bytes_seen = 0;
@@ -72,7 +124,8 @@ struct Transfer {
 
 struct WebCore {
     WebClientOptions options;
-    std::map<emscripten_fetch_t*, Transfer> active;
+    std::map<int, Transfer> active;  // by the page's transfer id
+    int next_id = 0;
     std::vector<std::shared_ptr<WebRequestState>> files;  // file:// reads, finished at the next poll
     bool online = true;
     WebClient::Stats stats;
@@ -80,37 +133,32 @@ struct WebCore {
     int next_probe = 0;
     WebReplay replay;
 
-    void close(emscripten_fetch_t* fetch) {
-        if (fetch->readyState != 4) {
-            tarpeth_fetch_abort(static_cast<int>(fetch->id));
-            fetch->readyState = 4;  // done: close calls no handler
-        }
-        emscripten_fetch_close(fetch);
-    }
-
-    void fail(emscripten_fetch_t* fetch, std::string error) {
-        auto it = active.find(fetch);
+    void fail(int id, std::string error) {
+        auto it = active.find(id);
         if (it == active.end()) return;
         auto state = it->second.state;
         active.erase(it);
         state->body.clear();
         state->error = std::move(error);
         state->done = true;
-        close(fetch);
+        tarpeth_http_abort(id);
     }
 
-    void finish(emscripten_fetch_t* fetch, Transfer& t) {
+    void finish(int id, Transfer& t) {
         auto state = t.state;
-        state->status = fetch->status;
+        state->status = t.status;
         if (t.ended == Ended::success) {
-            if (fetch->numBytes > state->max_bytes) {
+            if (t.bytes_seen > state->max_bytes) {
                 state->too_large = true;
                 state->error = size_error(state->max_bytes);
             } else {
-                state->body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+                state->body.resize(static_cast<size_t>(t.bytes_seen));
+                tarpeth_http_take(id, state->body.data(), static_cast<int>(state->body.size()));
             }
-        } else if (fetch->status >= 400) {
-            state->error = "HTTP " + std::to_string(fetch->status);
+        } else if (t.status >= 400) {
+            state->error = "HTTP " + std::to_string(t.status);
+        } else if (t.status > 0) {
+            state->error = "HTTP " + std::to_string(t.status) + " from " + state->url;
         } else {
             state->status = 0;
             state->error = "could not reach " + state->url;
@@ -118,14 +166,14 @@ struct WebCore {
             tarpeth_cors_probe(state->url.c_str(), next_probe);
         }
         state->done = true;
-        active.erase(fetch);
-        emscripten_fetch_close(fetch);
+        active.erase(id);
+        tarpeth_http_abort(id);  // forgets it, when take did not
     }
 
     void cancel(const WebRequestState* target) {
         if (replay.cancel(target)) return;
-        for (auto& [fetch, t] : active)
-            if (t.state.get() == target) return fail(fetch, "cancelled");
+        for (auto& [id, t] : active)
+            if (t.state.get() == target) return fail(id, "cancelled");
         std::erase_if(files, [&](const auto& s) {
             if (s.get() != target) return false;
             s->body.clear();
@@ -141,39 +189,6 @@ void cancel_in_core(WebCore& core, const WebRequestState* target) {
 }
 
 namespace {
-
-Transfer* transfer_of(emscripten_fetch_t* fetch) {
-    auto* core = static_cast<WebCore*>(fetch->userData);
-    auto it = core->active.find(fetch);
-    return it == core->active.end() ? nullptr : &it->second;
-}
-
-void on_success(emscripten_fetch_t* fetch) {
-    if (Transfer* t = transfer_of(fetch)) t->ended = Ended::success;
-}
-
-void on_error(emscripten_fetch_t* fetch) {
-    if (Transfer* t = transfer_of(fetch)) t->ended = Ended::error;
-}
-
-void on_progress(emscripten_fetch_t* fetch) {
-    Transfer* t = transfer_of(fetch);
-    if (!t) return;
-    t->answered = true;
-    const uint64_t seen = fetch->dataOffset + fetch->numBytes;
-    const uint64_t announced = fetch->totalBytes;
-    if (seen > t->bytes_seen) t->last_progress_ms = emscripten_get_now();
-    t->bytes_seen = std::max(t->bytes_seen, seen);
-    if (t->bytes_seen > t->state->max_bytes || announced > t->state->max_bytes) t->state->too_large = true;
-}
-
-void on_ready_state(emscripten_fetch_t* fetch) {
-    if (fetch->readyState < 2) return;
-    if (Transfer* t = transfer_of(fetch)) {
-        t->answered = true;
-        t->last_progress_ms = emscripten_get_now();
-    }
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -253,24 +268,14 @@ WebRequest WebClient::get(std::string url, RequestOptions options) {
         return WebRequest(std::move(state), core_);
     }
 
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = static_cast<uint32_t>(core_->options.total_timeout_ms);
-    attr.userData = core_.get();
-    attr.onsuccess = detail::on_success;
-    attr.onerror = detail::on_error;
-    attr.onprogress = detail::on_progress;
-    attr.onreadystatechange = detail::on_ready_state;
-    emscripten_fetch_t* fetch = emscripten_fetch(&attr, state->url.c_str());
-    if (!fetch) return WebRequest(detail::failed_request(state->url, "could not start a request"), core_);
+    const int id = ++core_->next_id;
+    detail::tarpeth_http_start(id, state->url.c_str());
     const double now = emscripten_get_now();
     detail::Transfer t;
     t.state = state;
     t.started_ms = now;
     t.last_progress_ms = now;
-    core_->active.emplace(fetch, std::move(t));
+    core_->active.emplace(id, std::move(t));
     ++core_->stats.network_requests;
     return WebRequest(std::move(state), core_);
 }
@@ -296,26 +301,42 @@ void WebClient::poll() {
 
     const double now = emscripten_get_now();
     const auto& o = core_->options;
-    std::vector<std::pair<emscripten_fetch_t*, std::string>> failing;
-    std::vector<emscripten_fetch_t*> ended;
-    for (auto& [fetch, t] : core_->active) {
+    std::vector<std::pair<int, std::string>> failing;
+    std::vector<int> ended;
+    for (auto& [id, t] : core_->active) {
+        double seen[3] = {0, 0, 0};  // status, bytes so far, announced length
+        const int page_state = detail::tarpeth_http_state(id, seen);
+        if (page_state >= 1) {
+            if (!t.answered) t.last_progress_ms = now;
+            t.answered = true;
+            t.status = static_cast<long>(seen[0]);
+        }
+        const auto bytes = static_cast<uint64_t>(seen[1]);
+        if (bytes > t.bytes_seen) t.last_progress_ms = now;
+        t.bytes_seen = std::max(t.bytes_seen, bytes);
+        if (t.bytes_seen > t.state->max_bytes || static_cast<uint64_t>(seen[2]) > t.state->max_bytes)
+            t.state->too_large = true;
+        if (page_state >= 2) t.ended = page_state == 2 ? detail::Ended::success : detail::Ended::error;
+
         if (t.state->too_large)
-            failing.emplace_back(fetch, detail::size_error(t.state->max_bytes));
+            failing.emplace_back(id, detail::size_error(t.state->max_bytes));
         else if (t.ended != detail::Ended::no)
-            ended.push_back(fetch);
+            ended.push_back(id);
         else if (!t.answered && now - t.started_ms > static_cast<double>(o.connect_timeout_ms))
-            failing.emplace_back(fetch, "connection timed out");
+            failing.emplace_back(id, "connection timed out");
+        else if (now - t.started_ms > static_cast<double>(o.total_timeout_ms))
+            failing.emplace_back(id, "timed out");
         else if (now - t.last_progress_ms > static_cast<double>(o.low_speed_seconds) * 1000.0)
-            failing.emplace_back(fetch, "transfer stalled");
+            failing.emplace_back(id, "transfer stalled");
     }
-    for (auto& [fetch, why] : failing) {
-        auto state = core_->active.at(fetch).state;
-        core_->fail(fetch, std::move(why));
+    for (auto& [id, why] : failing) {
+        auto state = core_->active.at(id).state;
+        core_->fail(id, std::move(why));
         if (on_finished) on_finished(detail::outcome_of(*state));
     }
-    for (auto* fetch : ended) {
-        auto state = core_->active.at(fetch).state;
-        core_->finish(fetch, core_->active.at(fetch));
+    for (int id : ended) {
+        auto state = core_->active.at(id).state;
+        core_->finish(id, core_->active.at(id));
         if (on_finished) on_finished(detail::outcome_of(*state));
     }
 }
