@@ -248,8 +248,12 @@ void Traffic::choose_next(Car& c) {
         float best = -kInf;
         for (int n : l.next) {
             const auto& exit = network->lane(network->lane(n).to_lane);
+            // From level 2 on it keeps more and more to the side streets, off the highway.
+            const bool main_road =
+                exit.edge >= 0 && network->graph().edges[static_cast<size_t>(exit.edge)].highway;
             const float score = glm::distance(exit.points.back(), flee_from) + rnd() * 25.0f -
-                                (network->lane(n).turn == Turn::UTurn ? 200.0f : 0.0f);
+                                (network->lane(n).turn == Turn::UTurn ? 200.0f : 0.0f) -
+                                (main_road ? 20.0f * static_cast<float>(c.level - 1) : 0.0f);
             if (score > best) {
                 best = score;
                 c.next = n;
@@ -484,7 +488,9 @@ void Traffic::weave(Car& c, float gap, float lead_v) {
         if (along > 0.0f) oncoming = std::min(oncoming, along);
     }
     const float over = -(l.offset * 2.0f);
-    if (!c.weaving && gap < 40.0f && lead_v < c.v + 2.0f && oncoming > 70.0f) {
+    // Bolder with each level: it pulls out with less clear road ahead.
+    const float clear = std::max(35.0f, 75.0f - 8.0f * static_cast<float>(c.level));
+    if (!c.weaving && gap < 40.0f && lead_v < c.v + 2.0f && oncoming > clear) {
         c.weaving = true;
         c.lateral_target = over;
     } else if (c.weaving && (oncoming < 30.0f || !passing)) {

@@ -91,6 +91,7 @@ public:
         bool was_hit = false;
         bool suspect = false;  // driven by a pursuit: flees, weaves, ignores junction turns
         bool flee = false;
+        int level = 1;        // a suspect's: faster, bolder, more off the main roads
         float damage = 0.0f;  // 0..1, filled by the driven car's hits
         glm::vec2 xz{0.0f};
         glm::vec2 dir{0.0f, 1.0f};
