@@ -74,8 +74,12 @@ void run(benchmark::State& state, glm::ivec2 view_pixels) {
     state.counters["depth_sum"] = sum;
 }
 
-void BM_occlusion_frame_view_pixels_known(benchmark::State& state) { run(state, {1280, 720}); }
-void BM_occlusion_frame_every_pixel_a_gap_touches(benchmark::State& state) { run(state, {0, 0}); }
+void BM_occlusion_frame_view_pixels_known(benchmark::State& state) {
+    run(state, {1280, 720});
+}
+void BM_occlusion_frame_every_pixel_a_gap_touches(benchmark::State& state) {
+    run(state, {0, 0});
+}
 BENCHMARK(BM_occlusion_frame_view_pixels_known)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_occlusion_frame_every_pixel_a_gap_touches)->Unit(benchmark::kMicrosecond);
 
