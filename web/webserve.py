@@ -587,7 +587,7 @@ def bench_web(args, base, profile_root, log, n):
 
 def bench_desktop(args, settings_file, work, n):
     env = dict(os.environ, TARPETH_FRAME_STATS="1", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               TARPETH_WINDOW="1280x720")
+               TARPETH_WINDOW="1280x720", TARPETH_DRAW_UI_ONLY="1" if args.ui_only else "0")
     data = os.path.join(work, f"desktop{n}")
     p = subprocess.run([args.desktop, "--data-dir", data, "--settings", settings_file, "--script",
                         os.path.join(args.scripts, "bench.tarpeth")], env=env, capture_output=True, text=True,
@@ -611,6 +611,8 @@ def run_bench(args):
                    "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
     page = start_server(0, roots=[args.page, args.scripts, work])
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
+    if args.ui_only:
+        base += "&draw=ui"  # no 3D drawing on either side: the game's own code, less of the rasteriser's noise
     web, desk, firsts, web_steps, desk_steps = [], [], [], [], []
     with open(os.path.join(work, "console.log"), "w") as log:
         try:
@@ -657,6 +659,7 @@ def main():
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--desktop", default="build/src/app/tarpeth")
     ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--ui-only", action="store_true")
     args = ap.parse_args()
     if args.mode == "serve":
         serve(args)
