@@ -15,7 +15,7 @@ baseline="${2:-}"
 cpus="${BENCH_CPUS:-0,1}"
 rounds="${BENCH_ROUNDS:-3}"
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+work=$(mktemp -d -t tarpeth-pacing.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$here/session.tarpeth" "$work" "$cpus" "$rounds" "$build" ${baseline:+"$baseline"} <<'EOF'
@@ -48,13 +48,14 @@ def play(build, window, loaded):
         for pid in load:
             os.kill(pid, 9)
             os.waitpid(pid, 0)
-    if r.returncode != 0:
-        sys.exit(f"{build}: the player exited with {r.returncode}: {r.stderr[-400:]}")
+    if r.returncode != 0 or not os.path.exists(out):
+        sys.exit(f"{build}: the player exited with {r.returncode} and wrote no frame times: {r.stderr[-400:]}")
     frames = []
     with open(out) as f:
         for line in f:
             scene, ms = line.split()
             frames.append((int(scene), float(ms)))
+    os.remove(out)
     return frames
 
 def pct(values, p):
@@ -81,7 +82,11 @@ for _ in range(rounds):
     for wname, window in windows:
         for loaded in (False, True):
             for name, build in zip(names, builds):
-                results.setdefault((wname, loaded, name), []).append(figures(play(build, window, loaded)))
+                got = figures(play(build, window, loaded))
+                results.setdefault((wname, loaded, name), []).append(got)
+                # Each run as it ends, so a long session that is cut short still tells something.
+                print(f"run {wname} {'loaded' if loaded else 'quiet'} {name}: " +
+                      " ".join(f"{k.replace(' ', '_')}={v:.1f}" for k, v in got.items()), file=sys.stderr, flush=True)
 
 keys = list(next(iter(results.values()))[0].keys())
 for wname, _ in windows:

@@ -192,6 +192,7 @@ bool Jobs::start_job(Kind kind, float near) {
             return false;
         }
         c->cruise = 12.0f;
+        c->level = level;
         ends_at_ = now_ + kPursuitSeconds;
         const float top = player_top_speed ? player_top_speed() : 49.0f;
         // Faster with each level: 85% of the police car's top speed at first, 95% at level 5.

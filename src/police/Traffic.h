@@ -13,8 +13,10 @@
 // Depends on: city/RoadNetwork, platform core/physics/render. Limits: one per gameplay scene.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -65,7 +67,7 @@ public:
         tp::GameObject* object = nullptr;
         tp::Rigidbody* body = nullptr;
         tp::MeshRenderer* brake_lights = nullptr;
-        tp::GameObject* indicators[2] = {nullptr, nullptr};  // left, right
+        tp::MeshRenderer* indicators[2] = {nullptr, nullptr};  // left, right
         int look = 0;
         glm::vec3 size{1.8f, 1.4f, 4.2f};
         int lane = -1;
@@ -91,6 +93,7 @@ public:
         bool was_hit = false;
         bool suspect = false;  // driven by a pursuit: flees, weaves, ignores junction turns
         bool flee = false;
+        int level = 1;        // a suspect's: faster, bolder, more off the main roads
         float damage = 0.0f;  // 0..1, filled by the driven car's hits
         glm::vec2 xz{0.0f};
         glm::vec2 dir{0.0f, 1.0f};
@@ -169,6 +172,7 @@ private:
     glm::vec3 player_last_vel_{0.0f};
     tp::GameObject* player_obj_ = nullptr;
     float spawn_clock_ = 0.0f;
+    std::map<std::pair<float, float>, std::array<tp::MeshPtr, 3>> lamp_meshes_;  // brake, left, right
 };
 
 }  // namespace game

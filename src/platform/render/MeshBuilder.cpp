@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <numbers>
 #include <string_view>
 #include <unordered_map>
@@ -32,7 +33,11 @@ void MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outs
     const glm::vec3 wa = glm::vec3(transform * glm::vec4(a, 1.0f)),
                     wb = glm::vec3(transform * glm::vec4(b, 1.0f)),
                     wc = glm::vec3(transform * glm::vec4(c, 1.0f));
-    const glm::vec3 wn = glm::normalize(glm::mat3(glm::transpose(glm::inverse(transform))) * n);
+    if (transform != normals_for_) {
+        normals_for_ = transform;
+        normal_matrix_ = glm::mat3(glm::transpose(glm::inverse(transform)));
+    }
+    const glm::vec3 wn = glm::normalize(normal_matrix_ * n);
     const auto base = static_cast<uint32_t>(mesh_.vertices.size());
     for (const glm::vec3* p : {&a, &b, &c}) {
         const glm::vec3 w = p == &a ? wa : p == &b ? wb : wc;
@@ -138,8 +143,10 @@ struct VertexKeyHash {
 
 std::shared_ptr<Mesh> MeshBuilder::build() {
     auto m = std::make_shared<Mesh>();
-    // Keys held in place, not on the heap: a city's worth of parts is built at a scene's load.
-    std::unordered_map<VertexKey, uint32_t, VertexKeyHash> seen;
+    // Keys held in place and the map's nodes in one arena, freed at once: a heap block per vertex
+    // cost more than the hashing, and a city's worth of parts is built at a scene's load.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_map<VertexKey, uint32_t, VertexKeyHash> seen(&arena);
     seen.reserve(mesh_.vertices.size());
     m->vertices.reserve(mesh_.vertices.size());
     m->colors.reserve(mesh_.vertices.size());

@@ -45,6 +45,10 @@ public:
 
 private:
     Mesh mesh_;
+    // The normal matrix of `transform`, made again only when the transform changes (parts are
+    // added in runs under one transform; an inverse per triangle cost more than the rest).
+    glm::mat4 normals_for_{1.0f};
+    glm::mat3 normal_matrix_{1.0f};
 };
 
 }  // namespace tp

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/core/GameObject.h"
@@ -158,6 +159,10 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
             return Key{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz};
         };
         remap.clear();
+        // The batch of the last triangle's key: a whole renderer looks it up once, not per triangle.
+        std::optional<Key> last;
+        Building* into = nullptr;
+        std::vector<uint32_t>* into_map = nullptr;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
             Key key;
@@ -169,12 +174,17 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
                 const glm::vec3 tri = glm::max(a, glm::max(b, c)) - glm::min(a, glm::min(b, c));
                 key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > kCell);
             }
-            Building& b = building[key];
-            b.texture = m.texture;
-            b.unlit = m.unlit;
-            b.max_distance = r->max_distance;
-            std::vector<uint32_t>& map = remap[key];
-            if (map.empty()) map.assign(world.size(), ~0u);
+            if (key != last) {
+                last = key;
+                into = &building[key];
+                into->texture = m.texture;
+                into->unlit = m.unlit;
+                into->max_distance = r->max_distance;
+                into_map = &remap[key];
+                if (into_map->empty()) into_map->assign(world.size(), ~0u);
+            }
+            Building& b = *into;
+            std::vector<uint32_t>& map = *into_map;
             uint32_t out[3];
             for (int k = 0; k < 3; ++k) {
                 uint32_t& slot = map[t[k]];
