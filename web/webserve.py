@@ -429,9 +429,13 @@ def phone_visit(args, failures, page, promo, base, profile, log):
     cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 100, "downloadThroughput": 1250000,
                                                   "uploadThroughput": 1250000}, tab)
     at = len(b.lines)
+    served = dict(page.RequestHandlerClass.gets)
     cdp.call("Page.navigate", {"url": base}, tab)
     warm = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", 60, after=at)
-    if warm:
+    fetched = sorted(p for p, n in page.RequestHandlerClass.gets.items()
+                     if n > served.get(p, 0) and HASHED.match(os.path.basename(p)))
+    if failures.check(warm is not None and not fetched, "a warm visit downloads none of the game's files again"
+                      + (f" (it fetched {fetched})" if fetched else "")):
         print(f"       a warm visit at 10 Mbit/s and 100 ms: first frame {warm[2].group(1)} ms after the page "
               "started loading")
     cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
@@ -462,7 +466,7 @@ def run_test(args):
                 "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}
     with open(os.path.join(work, "web-test-settings.json"), "w") as f:
         json.dump(settings, f)
-    page = start_server(0, roots=[args.page, args.scripts, work], uploads=out)
+    page = start_server(0, roots=[args.page, args.scripts, work], uploads=out, gets={})
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&test=1&canvas=1280x720"
     profile = os.path.join(work, "profile")
     log = open(os.path.join(out, "console.log"), "w")
