@@ -171,6 +171,7 @@
     // The game opens its window at the canvas size the page chose.
     if (Module.tarpethWindow) ENV.TARPETH_WINDOW = Module.tarpethWindow;
     if (Module.tarpethStats) ENV.TARPETH_FRAME_STATS = "1";  // "frames N in S s" after each scripted run
+    if (Module.tarpethUiOnly) ENV.TARPETH_DRAW_UI_ONLY = "1";  // no 3D drawing: the game's own code alone
     FS.mkdir("/data");
     FS.mount(IDBFS, {}, "/data");
     addRunDependency("tarpeth-data");
