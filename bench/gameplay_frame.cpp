@@ -17,6 +17,7 @@
 #include <time.h>
 
 #include "app/GameApp.h"
+#include "flow/FuelTank.h"
 #include "flow/carSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -54,7 +55,7 @@ struct DrivingScene {
     DrivingScene() {
         app.prefs().set_int("Tutorial", 1);
         app.engine().scenes().load_now(2);
-        game::carSelection::of(app.engine())->TotalFuel = kEndlessTank;
+        game::carSelection::of(app.engine())->fuel().TotalFuel = kEndlessTank;
         app.run_seconds(3.2);
         start = game::carSelection::of(app.engine())->Player->transform().position();
         app.engine().input().set_axis("Vertical", 1.0f);

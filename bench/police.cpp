@@ -16,6 +16,7 @@
 #include "app/GameApp.h"
 #include "city/CityPlan.h"
 #include "city/RoadNetwork.h"
+#include "flow/FuelTank.h"
 #include "flow/carSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -67,7 +68,7 @@ struct PoliceScene {
           pursuit(with_pursuit) {
         app.prefs().set_int("Tutorial", 1);
         app.engine().scenes().load_now(2);
-        game::carSelection::of(app.engine())->TotalFuel = kEndlessTank;
+        game::carSelection::of(app.engine())->fuel().TotalFuel = kEndlessTank;
         app.run_seconds(3.2);
         start = game::carSelection::of(app.engine())->Player->transform().position();
         app.engine().input().set_axis("Vertical", 1.0f);

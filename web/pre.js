@@ -118,7 +118,7 @@
       if (err) console.warn("tarpeth-page: saving /data failed: " + err);
       if (Module.tarpethTest)
         page("saved " + Math.round(performance.now() - first) + " ms after the first change (started after " +
-             Math.round(startedAfter) + " ms)");
+             Math.round(startedAfter) + " ms; memory " + Math.round(HEAPU8.length / 1048576) + " MiB)");
       if (changed.size) {
         flushNow();
         return;
@@ -171,6 +171,7 @@
     // The game opens its window at the canvas size the page chose.
     if (Module.tarpethWindow) ENV.TARPETH_WINDOW = Module.tarpethWindow;
     if (Module.tarpethStats) ENV.TARPETH_FRAME_STATS = "1";  // "frames N in S s" after each scripted run
+    if (Module.tarpethUiOnly) ENV.TARPETH_DRAW_UI_ONLY = "1";  // no 3D drawing: the game's own code alone
     FS.mkdir("/data");
     FS.mount(IDBFS, {}, "/data");
     addRunDependency("tarpeth-data");
@@ -217,6 +218,7 @@
       return;
     }
     // The run is over (the script ended, or the player quit): save, then tell the page.
+    if (Module.tarpethTest) page("memory " + Math.round(HEAPU8.length / 1048576) + " MiB");
     Promise.all(state.uploads)
       .then(() => Module.tarpethFlush())
       .then(() => {

@@ -394,7 +394,8 @@ def phone_visit(args, failures, page, promo, base, profile, log):
         cpu, wall = b.cpu_seconds(), time.monotonic()
         time.sleep(5)
         share = (b.cpu_seconds() - cpu) / (time.monotonic() - wall)
-    failures.check(share is not None and share < 0.10, "a still screen leaves the CPU at rest")
+    # 4 to 6% here unpinned, 12 to 14% pinned to two loaded cores; drawing every frame takes 80 to 100%.
+    failures.check(share is not None and share < 0.20, "a still screen leaves the CPU at rest")
     if share is not None:
         print(f"       the whole browser used {100 * share:.1f}% of a core over 5 s")
 
@@ -429,9 +430,13 @@ def phone_visit(args, failures, page, promo, base, profile, log):
     cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 100, "downloadThroughput": 1250000,
                                                   "uploadThroughput": 1250000}, tab)
     at = len(b.lines)
+    served = dict(page.RequestHandlerClass.gets)
     cdp.call("Page.navigate", {"url": base}, tab)
     warm = b.wait_for(r"^tarpeth-page: first frame (\d+) ms", 60, after=at)
-    if warm:
+    fetched = sorted(p for p, n in page.RequestHandlerClass.gets.items()
+                     if n > served.get(p, 0) and HASHED.match(os.path.basename(p)))
+    if failures.check(warm is not None and not fetched, "a warm visit downloads none of the game's files again"
+                      + (f" (it fetched {fetched})" if fetched else "")):
         print(f"       a warm visit at 10 Mbit/s and 100 ms: first frame {warm[2].group(1)} ms after the page "
               "started loading")
     cdp.call("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
@@ -462,7 +467,7 @@ def run_test(args):
                 "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}
     with open(os.path.join(work, "web-test-settings.json"), "w") as f:
         json.dump(settings, f)
-    page = start_server(0, roots=[args.page, args.scripts, work], uploads=out)
+    page = start_server(0, roots=[args.page, args.scripts, work], uploads=out, gets={})
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&test=1&canvas=1280x720"
     profile = os.path.join(work, "profile")
     log = open(os.path.join(out, "console.log"), "w")
@@ -504,7 +509,7 @@ def run_test(args):
         # so saves follow one another; one under way at the write does not hold it).
         saved, at = None, written[0] if written else 0
         while written and saved is None:
-            line = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
+            line = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms",
                               30, after=at)
             if line is None:
                 break
@@ -587,7 +592,7 @@ def bench_web(args, base, profile_root, log, n):
 
 def bench_desktop(args, settings_file, work, n):
     env = dict(os.environ, TARPETH_FRAME_STATS="1", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               TARPETH_WINDOW="1280x720")
+               TARPETH_WINDOW="1280x720", TARPETH_DRAW_UI_ONLY="1" if args.ui_only else "0")
     data = os.path.join(work, f"desktop{n}")
     p = subprocess.run([args.desktop, "--data-dir", data, "--settings", settings_file, "--script",
                         os.path.join(args.scripts, "bench.tarpeth")], env=env, capture_output=True, text=True,
@@ -611,6 +616,8 @@ def run_bench(args):
                    "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
     page = start_server(0, roots=[args.page, args.scripts, work])
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
+    if args.ui_only:
+        base += "&draw=ui"  # no 3D drawing on either side: the game's own code, less of the rasteriser's noise
     web, desk, firsts, web_steps, desk_steps = [], [], [], [], []
     with open(os.path.join(work, "console.log"), "w") as log:
         try:
@@ -657,6 +664,7 @@ def main():
     ap.add_argument("--timeout", type=float, default=240)
     ap.add_argument("--desktop", default="build/src/app/tarpeth")
     ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--ui-only", action="store_true")
     args = ap.parse_args()
     if args.mode == "serve":
         serve(args)

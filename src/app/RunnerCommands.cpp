@@ -87,9 +87,19 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 std::string key_word(std::string_view name) {
+    // One pass, appending only: GCC's Release build flags replace() here with a false -Wrestrict.
+    const std::string encoded = percent_encode(name);
     std::string out;
-    for (const char c : percent_encode(name)) out += c == '_' ? std::string("%5F") : std::string(1, c);
-    for (size_t at = 0; (at = out.find("%20", at)) != std::string::npos;) out.replace(at, 3, "_");
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded.compare(i, 3, "%20") == 0) {
+            out += '_';
+            i += 2;
+        } else if (encoded[i] == '_') {
+            out += "%5F";
+        } else {
+            out += encoded[i];
+        }
+    }
     return out;
 }
 

@@ -8,7 +8,10 @@
 #include <glm/glm.hpp>
 
 #include "ads/AdmobManager.h"
+#include "flow/DrivingButtons.h"
+#include "flow/FuelTank.h"
 #include "flow/Respawn.h"
+#include "flow/VideoOffers.h"
 #include "game/Coins.h"
 #include "game/GameServices.h"
 #include "game/PersistentKeys.h"
@@ -32,15 +35,9 @@ namespace game {
 namespace {
 
 constexpr int kMenuScene = 1;
-constexpr double kFuelTickSeconds = 1.0;
-constexpr double kFuelEndDelay = 1.0;
 constexpr double kCoinEffectSeconds = 0.3;  // between the coin images of a coin reward
 constexpr double kCoinRewardTick = 0.01;
 constexpr double kCoinEffectsOffAfter = 2.0;
-constexpr float kResetTurnDegrees = 10.0f;
-constexpr float kResetLift = 1.0f;
-constexpr float kBoostPower = 20.0f;
-constexpr float kCruisePower = 17.0f;
 
 void set_text(tp::Text* t, std::string text) {
     if (t) t->text = std::move(text);
@@ -48,10 +45,6 @@ void set_text(tp::Text* t, std::string text) {
 void set_fill(tp::Image* i, float f) {
     if (i) i->set_fill_amount(f);
 }
-float fill_of(const tp::Image* i) { return i ? i->fill_amount() : 0.0f; }
-
-// A bar's fill as the HUD writes it: a whole percentage, rounded half away from zero.
-std::string percent_text(float fill) { return std::to_string(static_cast<int>(std::lround(fill * 100.0f))) + "%"; }
 
 int clamp_car(int n) { return std::clamp(n, 0, carSelection::kCarCount - 1); }
 
@@ -85,15 +78,10 @@ void carSelection::start() {
     store.set_int(keys::kMainMenu, 0);
     no = clamp_car(store.get_int(keys::kPlayerNo, 0));
     show(CashCounterInGamePlay, false);
-    if (TotalFuel <= 0) {
-        tp::log("carSelection: TotalFuel must be positive, was " + std::to_string(TotalFuel) + "; using 1");
-        TotalFuel = 1;
-    }
-    count = TotalFuel;
+    fuel().fill_up();
     show(MainMenuPanel, true);
     show(MainCamera, false);
     Rewards::of(engine()).clear_car_and_fuel();
-    ValueToMinus = 1.0f / static_cast<float>(TotalFuel);
     CarStatPanel = CarSelection ? CarSelection->child(1) : nullptr;
     DirectPlay();
     LoadInterstitial();
@@ -140,7 +128,7 @@ void carSelection::LoadingOff() {
     if (MainCamera && Player)
         if (auto* cam = MainCamera->get_component<tp::AutoCam>()) cam->set_target(&Player->transform());
     show(MainCamera, true);
-    invoke_repeating("Timer_Start", kFuelTickSeconds, kFuelTickSeconds, [this] { Timer_Start(); });
+    fuel().start_countdown();
     if (prefs(*this).get_int(keys::kTutorial, 0) == 0) show(TutorialObj, true);
     reset_main_banners();
 }
@@ -155,81 +143,43 @@ void carSelection::UpdateCash(int Amount) {
     set_text(cashCounter, std::to_string(store.get_int(keys::kCash, 0)));
 }
 
-void carSelection::Timer_Start() {
-    if (shown(CarStatPanel) || shown(VideoADPanel)) return;
-    if (ExtraFueling) {
-        if (count <= 0) {
-            ExtraFueling = false;
-            set_fill(extraFuelFillImg, 0.0f);
-            show(VideoIconFor2xFuel, true);
-            count = TotalFuel;
-        } else {
-            --count;
-            set_fill(extraFuelFillImg, fill_of(extraFuelFillImg) - ValueToMinus);
-        }
-        return;
-    }
-    if (count <= 0) {
-        cancel_invoke("Timer_Start");
-        invoke("FuelEndWindow", kFuelEndDelay, [this] { FuelEndWindow(); });
-        return;
-    }
-    --count;
-    set_fill(fill_Image, fill_of(fill_Image) - ValueToMinus);
-    set_text(percentageText, percent_text(fill_of(fill_Image)));
-    if (fill_Image && fill_Image->fill_amount() <= kLowFuel) {
-        show(fuelImage, true);
-        if (auto* blink = fill_Image->game_object().get_component<tp::Animator>()) blink->set_enabled(true);
-        if (percentageText) percentageText->color = tp::Color::red();
-    }
-}
+void carSelection::Timer_Start() { fuel().Timer_Start(); }
 
-void carSelection::FuelEndWindow() {
-    show(Fuel_Panel, true);
-    if (Fuel_Panel) show(Fuel_Panel->child(1), false);
-    show(fuelImage, false);
-    if (fill_Image) {
-        fill_Image->color = tp::Color::white();
-        if (auto* blink = fill_Image->game_object().get_component<tp::Animator>()) blink->set_enabled(false);
-    }
-    if (percentageText) percentageText->color = tp::Color::green();
-    Fill_fuel_start = true;
-    set_fill(fill_Image, 0.0f);
-    set_fill(fill_img_on_panel, 0.0f);
-    show(Gameplay, false);
-    set_player_frozen(true);
-    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowInterstitial();
-    reset_main_banners();
-}
+void carSelection::FuelEndWindow() { fuel().FuelEndWindow(); }
 
-void carSelection::fillfuel() {
-    if (Fuel_Panel) show(Fuel_Panel->child(1), true);
-    Fill_fuel_start = false;
-}
+void carSelection::fillfuel() { fuel().fillfuel(); }
 
-void carSelection::OnClickFuelFill() {
-    set_player_frozen(false);
-    show(Fuel_Panel, false);
-    count = TotalFuel;
-    invoke_repeating("Timer_Start", kFuelTickSeconds, kFuelTickSeconds, [this] { Timer_Start(); });
-    show(Gameplay, true);
-    reset_main_banners();
-}
+void carSelection::OnClickFuelFill() { fuel().OnClickFuelFill(); }
 
 void carSelection::FuelAD() { OnClickFuelFill(); }
 
 void carSelection::RewardedFuel() {
-    set_fill(extraFuelFillImg, 1.0f);
-    ExtraFueling = true;
-    set_fill(fill_Image, 1.0f);
-    count = TotalFuel;
-    show(VideoIconFor2xFuel, false);
+    fuel().RewardedFuel();
     auto& store = prefs(*this);
     store.add_int(keys::kTotoalWatchedVideos, 1);
     if (AdmobManager* ads = AdmobManager::of(*this)) {
         ads->RequestRewardedVideo();
         ads->RequestRewardedInterstitialVideo();
     }
+}
+
+bool carSelection::countdown_held() const { return shown(CarStatPanel) || shown(offer_panel()); }
+
+void carSelection::hold_drive() {
+    show(Gameplay, false);
+    set_player_frozen(true);
+    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowInterstitial();
+    reset_main_banners();
+}
+
+void carSelection::resume_drive() {
+    set_player_frozen(false);
+    show(Gameplay, true);
+    reset_main_banners();
+}
+
+void carSelection::play_click() {
+    if (source && click) source->play_one_shot(click, 1.0f);
 }
 
 void carSelection::update() {
@@ -239,14 +189,6 @@ void carSelection::update() {
             Quit("No");
         else if ((shown(Gameplay) || shown(MainMenuPanel)) && !shown(CarStatPanel))
             Quit("Open");
-    }
-    if (Fill_fuel_start) {
-        set_fill(fill_Image, fill_of(fill_Image) + time().delta_time / static_cast<float>(kRefillSeconds));
-        set_fill(fill_img_on_panel, fill_of(fill_Image));
-        set_text(percentagetextBar, percent_text(fill_of(fill_Image)));
-        if (fill_Image && fill_Image->fill_amount() == 1.0f) fillfuel();
-        // Without a bar there is nothing to watch fill: offer the refill at once.
-        if (!fill_Image) fillfuel();
     }
 }
 
@@ -340,40 +282,22 @@ void carSelection::SelectPlayer(int No) {
     ActivePlayer();
 }
 
-void carSelection::OpenVideoPanelFuel() {
-    show(WatchAdBtn, true);
-    set_text(VideoAdFor, "Watch a video advert to get 2X free fuel.");
-    show(VideoADPanel, true);
-    engine().time().time_scale = 0.0f;
-}
+void carSelection::OpenVideoPanelFuel() { offers().OpenVideoPanelFuel(); }
 
-void carSelection::OpenVideoPanelCar() {
-    show(WatchAdBtn, false);
-    set_text(VideoAdFor, "Watch a video advert to unlock car.");
-    show(VideoADPanel, true);
-}
+void carSelection::OpenVideoPanelCar() { offers().OpenVideoPanelCar(); }
 
-void carSelection::CloseVideoPanel() {
-    show(VideoADPanel, false);
-    Rewards::of(engine()).clear_car_and_fuel();
-    engine().time().time_scale = 1.0f;
-}
-
-void carSelection::show_video_for(int car, int fuel, int coins) {
-    Rewards::of(engine()).write_markers(car, fuel, coins);
-    if (AdmobManager* ads = AdmobManager::of(*this)) ads->ShowRewardBasedVideo();
-}
+void carSelection::CloseVideoPanel() { offers().CloseVideoPanel(); }
 
 void carSelection::WatchVideoAdForFreeFuel() {
-    if (ExtraFueling) return;
-    show_video_for(0, 1, 0);
+    if (fuel().ExtraFueling) return;
+    offers().show_video_for(0, 1, 0);
 }
 
-void carSelection::WatchVideoAdForFreeCar() { show_video_for(1, 0, 0); }
+void carSelection::WatchVideoAdForFreeCar() { offers().show_video_for(1, 0, 0); }
 
 void carSelection::RewardCoinsAfterclaim() { WatchVideoAdForFreeCar(); }
 
-void carSelection::RewardCoins() { show_video_for(0, 0, 1); }
+void carSelection::RewardCoins() { offers().show_video_for(0, 0, 1); }
 
 carSelection* carSelection::of(tp::Engine& engine) { return run_instance<carSelection>(engine); }
 
@@ -436,41 +360,31 @@ void carSelection::DroppedIntoWater() { respawn().DroppedIntoWater(); }
 
 void carSelection::ReSpawn() { respawn().ReSpawn(); }
 
-Respawn& carSelection::respawn() {
-    if (Respawn* r = game_object().get_component<Respawn>()) return *r;
-    return game_object().add_component<Respawn>();
+template <class Part>
+Part& carSelection::part() {
+    if (Part* p = game_object().get_component<Part>()) return *p;
+    Part& p = game_object().add_component<Part>();
+    if constexpr (requires { p.session; }) p.session = this;
+    return p;
 }
 
-void carSelection::ResetPlayer() {
-    if (source && click) source->play_one_shot(click, 1.0f);
-    if (!Player) return;
-    tp::Transform& t = Player->transform();
-    const glm::vec3 e = t.euler_angles();
-    t.set_euler_angles({0.0f, e.y + kResetTurnDegrees, 0.0f});
-    const glm::vec3 p = t.position();
-    t.set_position({p.x, p.y + kResetLift, p.z});
+FuelTank& carSelection::fuel() { return part<FuelTank>(); }
+VideoOffers& carSelection::offers() { return part<VideoOffers>(); }
+DrivingButtons& carSelection::buttons() { return part<DrivingButtons>(); }
+Respawn& carSelection::respawn() { return part<Respawn>(); }
+
+tp::GameObject* carSelection::offer_panel() const {
+    const VideoOffers* o = game_object().get_component<VideoOffers>();
+    return o ? o->VideoADPanel : nullptr;
 }
 
-void carSelection::Booster() {
-    ControlsSwitcher* cs = switcher();
-    if (!cs) return;
-    auto* plane = cs->_apController;
-    if (shown(cs->Boost)) {
-        show(cs->Boost, false);
-        if (plane) plane->max_engine_power = kCruisePower;
-    } else {
-        show(cs->Boost, true);
-        if (plane) plane->max_engine_power = kBoostPower;
-    }
-}
+void carSelection::ResetPlayer() { buttons().ResetPlayer(); }
 
-void carSelection::Fly() {
-    if (ControlsSwitcher* cs = switcher()) cs->Fly();
-}
+void carSelection::Booster() { buttons().Booster(); }
 
-void carSelection::SirenSet() {
-    if (policeSirens) policeSirens->AlarmSet();
-}
+void carSelection::Fly() { buttons().Fly(); }
+
+void carSelection::SirenSet() { buttons().SirenSet(); }
 
 void carSelection::Home() {
     show(DummyLoading, true);
@@ -502,10 +416,11 @@ void carSelection::reset_main_banners() {
 }
 
 void carSelection::inspect(std::vector<tp::StateField>& out) const {
-    out.push_back({"count", std::to_string(count)});
+    const FuelTank* tank = game_object().get_component<FuelTank>();
+    out.push_back({"count", std::to_string(tank ? tank->count : 0)});
     out.push_back({"no", std::to_string(no)});
-    out.push_back({"extra", ExtraFueling ? "1" : "0"});
-    out.push_back({"refilling", Fill_fuel_start ? "1" : "0"});
+    out.push_back({"extra", tank && tank->ExtraFueling ? "1" : "0"});
+    out.push_back({"refilling", tank && tank->Fill_fuel_start ? "1" : "0"});
     const Respawn* r = game_object().get_component<Respawn>();
     out.push_back({"respawning", r && r->respawingOnce ? "1" : "0"});
     out.push_back({"unlocked", std::to_string(PlayerUnlocked)});

@@ -9,7 +9,9 @@
 // through the engine's run state, tested before use). It is the advert manager's RewardReceiver
 // while its scene is loaded.
 // Limits: one per loaded gameplay scene; of(engine) is valid only while that scene is loaded.
-// Fields are filled in by the scene builder; a widget left unset is skipped.
+// Fields are filled in by the scene builder; a widget left unset is skipped. The session's parts
+// (FuelTank, VideoOffers, DrivingButtons, Respawn) sit on this object; it is their GameplaySession
+// and keeps their operations, which hand on to them.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
+#include "flow/GameplaySession.h"
 #include "game/DriveEvents.h"
 #include "game/Rewards.h"
 #include "platform/core/Inspect.h"
@@ -35,16 +38,21 @@ class Text;
 namespace game {
 
 class ControlsSwitcher;
+class DrivingButtons;
+class FuelTank;
 class Respawn;
+class VideoOffers;
 class policeSirens;
 
-class carSelection : public tp::Component, public tp::Inspectable, public RewardReceiver, public DriveEvents {
+class carSelection : public tp::Component,
+                     public tp::Inspectable,
+                     public RewardReceiver,
+                     public DriveEvents,
+                     public GameplaySession {
 public:
     static constexpr int kCarCount = 7;
     static constexpr int kCoinRewardCoins = 200;   // a completed coin video
     static constexpr double kLoadingSeconds = 3.0;
-    static constexpr double kRefillSeconds = 5.0;  // an empty bar fills in this much game time
-    static constexpr float kLowFuel = 0.15f;       // bar fill at which the warning starts
 
     // The controller of the loaded gameplay scene, or null.
     static carSelection* of(tp::Engine& engine);
@@ -67,25 +75,9 @@ public:
     tp::GameObject* TutorialObj = nullptr;
     tp::GameObject* CarSelection = nullptr;
     tp::GameObject* CarStatPanel = nullptr;  // second child of CarSelection, taken at start
-    tp::GameObject* VideoADPanel = nullptr;
     tp::GameObject* loading_advert_panel = nullptr;  // shown by the advert manager
     tp::GameObject* WaringGameplay = nullptr;
     tp::GameObject* SirenOffPng = nullptr;
-
-    // Fuel.
-    int TotalFuel = 180;  // ticks of one second in a full tank
-    int count = 0;        // ticks left in the tank in use
-    float ValueToMinus = 0.0f;
-    tp::Image* fill_Image = nullptr;  // carries a tp::Animator that blinks it
-    tp::Text* percentageText = nullptr;
-    tp::GameObject* fuelImage = nullptr;
-    tp::GameObject* Fuel_Panel = nullptr;  // second child: the refill button
-    tp::Image* fill_img_on_panel = nullptr;
-    tp::Text* percentagetextBar = nullptr;
-    bool Fill_fuel_start = false;
-    bool ExtraFueling = false;
-    tp::Image* extraFuelFillImg = nullptr;
-    tp::GameObject* VideoIconFor2xFuel = nullptr;
 
     // The driven car's lights and siren, copied from its ControlsSwitcher at activation.
     game::policeSirens* policeSirens = nullptr;
@@ -101,10 +93,6 @@ public:
     int noForVideo = 0;
     float ValueForVideoFillBar = 0.0f;
 
-    // Video offer panel.
-    tp::Text* VideoAdFor = nullptr;
-    tp::GameObject* WatchAdBtn = nullptr;
-
     // Coin effects and sounds.
     tp::GameObject* coinGet = nullptr;
     tp::GameObject* coinGet2 = nullptr;
@@ -114,8 +102,12 @@ public:
     tp::AudioClipPtr click;
     tp::AudioClipPtr pickUp;
 
-    // Respawn: the session's component on this object (its black screen, points and state), made
-    // on first use.
+    // The session's parts on this object, each made on first use: the fuel tank (its widgets and
+    // countdown), the video offer panel, the driving buttons, and the respawn (its black screen,
+    // points and state).
+    FuelTank& fuel();
+    VideoOffers& offers();
+    DrivingButtons& buttons();
     Respawn& respawn();
 
     // Lifecycle.
@@ -182,8 +174,14 @@ public:
     void on_siren_switched(bool on) override { show(SirenOffPng, on); }
     tp::GameObject* driven_vehicle() const override { return Player; }
 
-    // The driven car's mode switcher, or null.
-    ControlsSwitcher* switcher() const;
+    // The session, as its parts see it.
+    tp::GameObject* driven_car() const override { return Player; }
+    ControlsSwitcher* switcher() const override;  // the driven car's mode switcher, or null
+    game::policeSirens* sirens() const override { return policeSirens; }
+    bool countdown_held() const override;
+    void hold_drive() override;
+    void resume_drive() override;
+    void play_click() override;
 
     void inspect(std::vector<tp::StateField>& out) const override;
 
@@ -192,12 +190,13 @@ private:
 
     tp::Routine coin_reward_routine();
     void set_player_frozen(bool frozen);
-    void show_video_for(int car, int fuel, int coins);  // writes the reward markers, then the video
+    template <class Part>
+    Part& part();
+    tp::GameObject* offer_panel() const;  // the video offer panel, if the offers part is made
     void show_video_progress(int videos);
     void reset_main_banners();
     static void show(tp::GameObject* object, bool on);
     static bool shown(const tp::GameObject* object);
-
 };
 
 }  // namespace game

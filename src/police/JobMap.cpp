@@ -58,22 +58,33 @@ void JobMap::draw(vec2 at, vec2 forward) {
                 if (inside(s)) put(static_cast<int>(s.x), static_cast<int>(s.y), k);
             }
     };
-    // The round ground and its rim.
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float d = glm::distance(vec2(x + 0.5f, y + 0.5f), vec2(c));
-            put(x, y, d > rim + 0.5f ? Rgba{0, 0, 0, 0} : d > rim - 1.0f ? kRim : kGround);
-        }
+    // The round ground and its rim, made once.
+    if (ground_.empty()) {
+        ground_.assign(px.size(), 0);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float d = glm::distance(vec2(x + 0.5f, y + 0.5f), vec2(c));
+                const Rgba k = d > rim + 0.5f ? Rgba{0, 0, 0, 0} : d > rim - 1.0f ? kRim : kGround;
+                uint8_t* p = &ground_[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+                p[0] = k.r;
+                p[1] = k.g;
+                p[2] = k.b;
+                p[3] = k.a;
+            }
+    }
+    std::copy(ground_.begin(), ground_.end(), px.begin());
     // Streets: their centre lines, a street's width wide.
     if (traffic && traffic->network) {
         const float width = std::max(1.0f, 14.0f * scale * 0.5f);
         for (const auto& e : traffic->network->graph().edges)
             for (size_t i = 0; i + 1 < e.points.size(); ++i) {
-                const vec2 a = to_px(e.points[i]), b = to_px(e.points[i + 1]);
+                // Only stretches that come within the map's reach.
+                const vec2 pa = e.points[i], pb = e.points[i + 1], ab = pb - pa;
+                const float l2 = glm::dot(ab, ab);
+                const float t = l2 > 0 ? std::clamp(glm::dot(at - pa, ab) / l2, 0.0f, 1.0f) : 0.0f;
+                if (glm::distance(pa + ab * t, at) > kRadius + 10.0f) continue;
+                const vec2 a = to_px(pa), b = to_px(pb);
                 const int steps = static_cast<int>(glm::distance(a, b)) + 1;
-                if (glm::distance(a, vec2(c)) > kSize * 2.0f && glm::distance(b, vec2(c)) > kSize * 2.0f &&
-                    steps < kSize * 2)
-                    continue;
                 for (int s = 0; s <= steps; ++s)
                     dot(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)),
                         static_cast<int>(width * 0.5f), kRoad);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -44,6 +45,7 @@ public:
 
 private:
     std::shared_ptr<tp::Texture> texture_;
+    std::vector<uint8_t> ground_;  // the empty map, copied in before each drawing
     float since_ = 1.0f;
 };
 

@@ -163,13 +163,21 @@ bool Jobs::start_job(Kind kind, float near) {
         const int l = streets[(first + k) % streets.size()];
         const auto& ln = net.lane(l);
         if (ln.length < 20.0f) continue;
-        const float ss = ln.length * (0.3f + 0.4f * rnd());
-        const float d = glm::distance(net.point_at(l, ss), at);
-        const bool in_front =
-            near <= 0.0f || glm::dot(glm::normalize(net.point_at(l, ss) - at), ahead) > 0.8f;
-        if (d >= lo && d <= hi && in_front) {
-            lane = l;
-            s = ss;
+        // One random place along its middle; asked for a distance ahead, every 3 m of it.
+        const float from = ln.length * (0.3f + 0.4f * rnd());
+        const int tries = near > 0.0f ? static_cast<int>(ln.length * 0.8f / 3.0f) + 1 : 1;
+        for (int t = 0; t < tries && lane < 0; ++t) {
+            const float ss = near > 0.0f ? ln.length * 0.1f + 3.0f * static_cast<float>(t) : from;
+            vec2 dir;
+            const vec2 p = net.point_at(l, ss, &dir);
+            const float d = glm::distance(p, at);
+            // Ahead, and going the same way: a chase, not a car crossing in front.
+            const bool in_front = near <= 0.0f || (d > 1.0f && glm::dot((p - at) / d, ahead) > 0.94f &&
+                                                   glm::dot(dir, ahead) > 0.7f);
+            if (d >= lo && d <= hi && in_front) {
+                lane = l;
+                s = ss;
+            }
         }
     }
     if (lane < 0) return false;
@@ -263,6 +271,7 @@ void Jobs::step_pursuit(float dt) {
     if (!fleeing_ && d < kFleeRange) {
         fleeing_ = true;
         c->flee = true;
+        c->next = -1;  // the turn it meant to take as traffic is chosen again, away from the police
         c->cruise = suspect_speed_;
         c->accel_max = 5.0f + 0.5f * static_cast<float>(level);
         show_text("It flees! Block it or ram it. Level " + std::to_string(level));

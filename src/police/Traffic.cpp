@@ -48,6 +48,12 @@ float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
     return std::max(accel * (free - (want / g) * (want / g)), -kHardBrake);
 }
 
+// An indicator lamp, lit (amber, glowing) or not (a dull orange lens).
+void set_lamp(tp::MeshRenderer& r, bool lit) {
+    r.material.color = lit ? tp::Color{1.0f, 0.6f, 0.05f, 1} : tp::Color{0.45f, 0.28f, 0.08f, 1};
+    r.material.emission = lit ? 1.0f : 0.0f;
+}
+
 tp::MeshPtr lamp_pair(const vec3& size, bool front_too, float side) {
     tp::MeshBuilder b;
     b.color = glm::vec4(1.0f);
@@ -122,7 +128,15 @@ void Traffic::make_car_object(Car& c, const Look& look) {
     c.body = &rb;
     tp::GameObject& brake = o.add_child("BrakeLights");
     auto& bl = brake.add_component<tp::MeshRenderer>();
-    bl.mesh = lamp_pair(look.size, false, 0.0f);
+    // The lamps' meshes, made once for each size of car.
+    auto& lamps = lamp_meshes_[{look.size.x, look.size.z}];
+    if (!lamps[0])
+        for (int k = 0; k < 3; ++k)
+            lamps[static_cast<size_t>(k)] = lamp_pair(look.size, k > 0,
+                                                      k == 0   ? 0.0f
+                                                      : k == 1 ? 1.0f
+                                                               : -1.0f);
+    bl.mesh = lamps[0];
     bl.material.color = {0.55f, 0.05f, 0.04f, 1};
     bl.cast_shadows = false;
     bl.max_distance = 160.0f;
@@ -130,13 +144,11 @@ void Traffic::make_car_object(Car& c, const Look& look) {
     for (int side = 0; side < 2; ++side) {
         tp::GameObject& ind = o.add_child(side == 0 ? "IndicatorLeft" : "IndicatorRight");
         auto& r = ind.add_component<tp::MeshRenderer>();
-        r.mesh = lamp_pair(look.size, true, side == 0 ? 1.0f : -1.0f);  // +x is the car's left
-        r.material.color = {1.0f, 0.6f, 0.05f, 1};
-        r.material.emission = 1.0f;
+        r.mesh = lamps[static_cast<size_t>(side + 1)];  // +x is the car's left
         r.cast_shadows = false;
         r.max_distance = 160.0f;
-        ind.set_active(false);
-        c.indicators[side] = &ind;
+        c.indicators[side] = &r;
+        set_lamp(r, false);
     }
 }
 
@@ -438,11 +450,11 @@ void Traffic::update_lamps(Car& c) {
             right = network->lane(conn).turn == Turn::Right;
         }
     }
+    // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
+    // physics world's colliders.
     const bool blink_on = std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
-    if (c.indicators[0] && c.indicators[0]->active_self() != (left && blink_on))
-        c.indicators[0]->set_active(left && blink_on);
-    if (c.indicators[1] && c.indicators[1]->active_self() != (right && blink_on))
-        c.indicators[1]->set_active(right && blink_on);
+    if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
+    if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }
 
 void Traffic::step_hit(Car& c, float dt) {

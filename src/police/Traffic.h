@@ -13,8 +13,10 @@
 // Depends on: city/RoadNetwork, platform core/physics/render. Limits: one per gameplay scene.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -65,7 +67,7 @@ public:
         tp::GameObject* object = nullptr;
         tp::Rigidbody* body = nullptr;
         tp::MeshRenderer* brake_lights = nullptr;
-        tp::GameObject* indicators[2] = {nullptr, nullptr};  // left, right
+        tp::MeshRenderer* indicators[2] = {nullptr, nullptr};  // left, right
         int look = 0;
         glm::vec3 size{1.8f, 1.4f, 4.2f};
         int lane = -1;
@@ -170,6 +172,7 @@ private:
     glm::vec3 player_last_vel_{0.0f};
     tp::GameObject* player_obj_ = nullptr;
     float spawn_clock_ = 0.0f;
+    std::map<std::pair<float, float>, std::array<tp::MeshPtr, 3>> lamp_meshes_;  // brake, left, right
 };
 
 }  // namespace game

@@ -33,7 +33,7 @@ using tp::GameObject;
 constexpr float kRoadLift = 0.02f;  // road paint above the ground slab, so it draws on top
 constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
 constexpr float kPropsDistance = 110.0f;      // metres: street furniture is not drawn further away
-constexpr float kRoofUnitsDistance = 220.0f;  // metres: boxes on the roofs
+constexpr float kRoofUnitsDistance = 150.0f;  // metres: boxes on the roofs
 constexpr float kCoinDistance = 130.0f;       // metres: coins further away are a speck under the fog
 constexpr float kCoinDetailDistance = 35.0f;  // metres: further away a coin is a plain disc
 // Thin things seen edge on: further away they are thinner than a pixel and mostly fog.

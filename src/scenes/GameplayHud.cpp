@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "flow/FuelTank.h"
 #include "flow/Respawn.h"
+#include "flow/VideoOffers.h"
 #include "game/DriveEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -250,19 +252,19 @@ void build_fuel(GameObject& hud, carSelection& cs) {
     tp::Image& main_bar = bar(fuel, "fill_Image", kTopLeft, {52, 8}, {160, 24}, {0.2f, 0.8f, 0.3f, 1}, 1.0f);
     auto& blink = main_bar.game_object().add_component<tp::Animator>();
     blink.set_enabled(false);
-    cs.fill_Image = &main_bar;
-    cs.extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {52, 36}, {160, 12}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
-    cs.percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {216, 4}, {80, 48}, 28, Color::green(), true);
+    cs.fuel().fill_Image = &main_bar;
+    cs.fuel().extraFuelFillImg = &bar(fuel, "extraFuelFillImg", kTopLeft, {52, 36}, {160, 12}, {0.3f, 0.6f, 1.0f, 1}, 0.0f);
+    cs.fuel().percentageText = &text(fuel, "percentageText", "100%", kTopLeft, {216, 4}, {80, 48}, 28, Color::green(), true);
     // Low fuel: the warning takes the fuel icon's place.
     tp::Image& warn = image(fuel, "fuelImage", kTopLeft, {8, 10}, {36, 36}, Color::red(), "warning");
     warn.game_object().set_active(false);
-    cs.fuelImage = &warn.game_object();
+    cs.fuel().fuelImage = &warn.game_object();
     auto& twice = hud_button(hud, "OpenVideoPanelFuel", "2X FUEL", kTwiceSpot, kOrange, [&cs] {
         cs.OpenVideoPanelFuel();
-        if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
+        if (GameObject* car_video = cs.offers().VideoADPanel ? cs.offers().VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
             car_video->set_active(false);
     });
-    cs.VideoIconFor2xFuel = &image(twice.game_object(), "VideoIconFor2xFuel", kTopRight, {-4, 4}, {24, 24},
+    cs.fuel().VideoIconFor2xFuel = &image(twice.game_object(), "VideoIconFor2xFuel", kTopRight, {-4, 4}, {24, 24},
                                    Color::white(), "video").game_object();
 }
 
@@ -361,12 +363,12 @@ void build_fuel_end_window(GameObject& canvas, carSelection& cs) {
     GameObject& box = window(fuel_end, "FuelWindow", {620, 300});
     text(box, "FuelTitle", "OUT OF FUEL", kTop, {0, 24}, {560, 60}, 40, Color::white(), true);
     text(box, "FuelHint", "Refuelling...", kTop, {0, 84}, {560, 40}, 26, {0.8f, 0.8f, 0.8f, 1});
-    cs.fill_img_on_panel = &bar(box, "fill_img_on_panel", kTop, {0, 140}, {480, 40}, {0.2f, 0.8f, 0.3f, 1}, 0.0f);
-    cs.percentagetextBar = &text(box, "percentagetextBar", "0%", kTop, {0, 190}, {200, 50}, 32, Color::white(), true);
+    cs.fuel().fill_img_on_panel = &bar(box, "fill_img_on_panel", kTop, {0, 140}, {480, 40}, {0.2f, 0.8f, 0.3f, 1}, 0.0f);
+    cs.fuel().percentagetextBar = &text(box, "percentagetextBar", "0%", kTop, {0, 190}, {200, 50}, 32, Color::white(), true);
     auto& refill = button(fuel_end, "OnClickFuelFill", "DRIVE ON", kCentre, {0, 210}, {320, 100}, kGreen,
                           [&cs] { cs.OnClickFuelFill(); });
     refill.game_object().set_active(false);
-    cs.Fuel_Panel = &fuel_end;
+    cs.fuel().Fuel_Panel = &fuel_end;
 }
 
 // Where car entry i sits in a list of per_row entries of that size a row.
@@ -444,7 +446,7 @@ void build_video_bar(GameObject& stats_box, carSelection& cs) {
     cs.VideosFillImg = &bar(video_bar, "VideosFillImg", kTopLeft, {0, 50}, {632, 24}, kOrange, 0.0f);
     button(video_bar, "OpenVideoPanelCar", "WATCH VIDEO", kBottom, {0, 0}, kWideButton, kOrange, [&cs] {
         cs.OpenVideoPanelCar();
-        if (GameObject* car_video = cs.VideoADPanel ? cs.VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
+        if (GameObject* car_video = cs.offers().VideoADPanel ? cs.offers().VideoADPanel->find_child("WatchVideoAdForFreeCar") : nullptr)
             car_video->set_active(true);
     });
     video_bar.set_active(false);
@@ -475,13 +477,13 @@ void build_video_offer(GameObject& canvas, carSelection& cs) {
     // The video offer.
     GameObject& offer = layer(canvas, "VideoADPanel", {0, 0, 0, 0.55f}, false);
     GameObject& offer_box = window(offer, "VideoWindow", {640, 320});
-    cs.VideoAdFor = &text(offer_box, "VideoAdFor", "", kTop, {0, 30}, {580, 110}, 30, Color::white(), true);
-    cs.WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -24}, kButton, kOrange,
+    cs.offers().VideoAdFor = &text(offer_box, "VideoAdFor", "", kTop, {0, 30}, {580, 110}, 30, Color::white(), true);
+    cs.offers().WatchAdBtn = &button(offer_box, "WatchAdBtn", "WATCH", kBottom, {-150, -24}, kButton, kOrange,
                             [&cs] { cs.WatchVideoAdForFreeFuel(); }).game_object();
     button(offer_box, "WatchVideoAdForFreeCar", "WATCH", kBottom, {-150, -24}, kButton, kOrange,
            [&cs] { cs.WatchVideoAdForFreeCar(); }).game_object().set_active(false);
     button(offer_box, "CloseVideoPanel", "CLOSE", kBottom, {150, -24}, kButton, kGrey, [&cs] { cs.CloseVideoPanel(); });
-    cs.VideoADPanel = &offer;
+    cs.offers().VideoADPanel = &offer;
 }
 
 void build_quit_panel(GameObject& canvas, carSelection& cs) {

@@ -126,8 +126,8 @@ void build_police(tp::Scene& scene, GameplayBuild& b) {
     jobs.radio_clip = tp::clips::tone("radio", 1250.0f, 0.35f, 0.4f);
     tp::GameObject& beacon = scene.create_object("JobMarker");
     tp::GameObject& beam = beacon.add_child("Beam");
-    beam.transform().local_position = {0.0f, 20.0f, 0.0f};
-    auto& mr = add_mesh(beam, tp::Mesh::cylinder(0.9f, 40.0f, 10), {1.0f, 0.85f, 0.15f, 0.85f}, 1.0f);
+    beam.transform().local_position = {0.0f, 23.5f, 0.0f};  // from over the roof up
+    auto& mr = add_mesh(beam, tp::Mesh::cylinder(0.6f, 40.0f, 10), {1.0f, 0.85f, 0.15f, 0.85f}, 1.0f);
     mr.cast_shadows = false;
     jobs.marker = &beacon;
     b.jobs = &jobs;

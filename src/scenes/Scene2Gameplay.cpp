@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "flow/FuelTank.h"
 #include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "platform/audio/AudioClip.h"
@@ -67,7 +68,7 @@ void build_world(tp::Scene& scene, GameplayBuild& b) {
     GameObject& ctl = scene.create_object("carSelection");
     b.controller_object = &ctl;
     b.controller = &ctl.add_component<carSelection>();
-    b.controller->TotalFuel = kGameplayTotalFuel;
+    b.controller->fuel().TotalFuel = kGameplayTotalFuel;
     b.controller->MainCamera = &rig;
     b.controller->mainMenuiCam = &intro;
 }

@@ -1,4 +1,5 @@
 // Rewarded videos, rewarded interstitials and the reward dispatch into the loaded scene's controller.
+#include "flow/FuelTank.h"
 #include "flow/MainMenu.h"
 #include "flow/carSelection.h"
 #include "support/AdsFixture.h"
@@ -94,7 +95,7 @@ TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
     run(1.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gameplay.ExtraFueling = false;
+        gameplay.fuel().ExtraFueling = false;
         game::Rewards& rewards = game::Rewards::of(engine);
         if (c.menu_loaded)
             rewards.register_receiver(menu);
@@ -111,7 +112,7 @@ TEST_F(RewardedTest, dispatch_table_by_loaded_scene_and_marker) {
         }
         EXPECT_EQ(videos() - videos_before, c.videos);
         EXPECT_EQ(cash() - cash_before, c.cash);
-        EXPECT_EQ(gameplay.ExtraFueling, c.extra_fuel);
+        EXPECT_EQ(gameplay.fuel().ExtraFueling, c.extra_fuel);
     }
 }
 

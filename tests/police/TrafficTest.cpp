@@ -207,7 +207,7 @@ private:
 class TenMinutes : public TrafficTest, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
-    open_and_drive([](tp::PrefsStore&) {}, [](carSelection& c) { c.TotalFuel = 100000; });
+    open_and_drive([](tp::PrefsStore&) {}, [](carSelection& c) { c.fuel().TotalFuel = 100000; });
     traffic().set_count(30);
     set_siren(false);
     Autopilot pilot(*traffic().network, GetParam());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "flow/FuelTank.h"
 #include "flow/Respawn.h"
 #include "flow/carSelection.h"
 #include "platform/core/GameObject.h"

@@ -22,7 +22,7 @@ public:
 };
 
 TEST_F(BannerMoments, loading_end_fuel_end_refill_and_closing_the_quit_panel_each_move_the_banners_on) {
-    open_gameplay({}, [](carSelection& c) { c.TotalFuel = 2; });
+    open_gameplay({}, [](carSelection& c) { c.fuel().TotalFuel = 2; });
     ASSERT_NE(IAS_Manager::of(engine()), nullptr);
     arm();
     run(carSelection::kLoadingSeconds);
@@ -38,7 +38,7 @@ TEST_F(BannerMoments, loading_end_fuel_end_refill_and_closing_the_quit_panel_eac
     run(2 + 2 + 0.1);
     ASSERT_TRUE(shown("Fuel_Panel"));
     EXPECT_EQ(resets, 3) << "fuel-end window";
-    run(carSelection::kRefillSeconds + 0.1);
+    run(FuelTank::kRefillSeconds + 0.1);
     arm();
     press("OnClickFuelFill");
     EXPECT_EQ(resets, 4) << "refill";

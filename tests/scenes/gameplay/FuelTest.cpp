@@ -53,7 +53,7 @@ TEST_F(Fuel, a_player_who_finished_the_tutorial_never_sees_it) {
 }
 
 TEST_F(Fuel, fuel_end_window_opens_total_fuel_plus_two_seconds_after_the_countdown_began) {
-    open_and_drive({}, [](carSelection& c) { c.TotalFuel = 5; });
+    open_and_drive({}, [](carSelection& c) { c.fuel().TotalFuel = 5; });
     run(5 * kTick);
     EXPECT_NEAR(fill("fill_Image"), 0.0f, 1e-6f);
     EXPECT_EQ(text("percentageText"), "0%");
@@ -63,13 +63,13 @@ TEST_F(Fuel, fuel_end_window_opens_total_fuel_plus_two_seconds_after_the_countdo
     ASSERT_TRUE(shown("Fuel_Panel"));
     EXPECT_FALSE(shown("OnClickFuelFill")) << "the refill button waits for the bar";
     EXPECT_FALSE(shown("Gameplay"));
-    EXPECT_TRUE(cs().Fill_fuel_start);
+    EXPECT_TRUE(cs().fuel().Fill_fuel_start);
     EXPECT_TRUE(tp::has_all(body().constraints(), tp::RigidbodyConstraints::FreezeAll));
-    EXPECT_FALSE(cs().is_invoking("Timer_Start"));
+    EXPECT_FALSE(cs().fuel().is_invoking("Timer_Start"));
 }
 
 TEST_F(Fuel, first_tick_of_sixty_shows_98_percent_and_the_warning_starts_at_fifteen_percent) {
-    open_and_drive({}, [](carSelection& c) { c.TotalFuel = 60; });
+    open_and_drive({}, [](carSelection& c) { c.fuel().TotalFuel = 60; });
     run(kTick + 0.01);
     EXPECT_EQ(text("percentageText"), "98%");
     bool warned = false;
@@ -77,8 +77,8 @@ TEST_F(Fuel, first_tick_of_sixty_shows_98_percent_and_the_warning_starts_at_fift
         run(kTick);
         const float f = fill("fill_Image");
         EXPECT_EQ(text("percentageText"), std::to_string(static_cast<int>(std::lround(f * 100))) + "%");
-        EXPECT_EQ(shown("fuelImage"), f <= carSelection::kLowFuel) << "tick " << tick << " fill " << f;
-        if (f <= carSelection::kLowFuel && !warned) {
+        EXPECT_EQ(shown("fuelImage"), f <= FuelTank::kLowFuel) << "tick " << tick << " fill " << f;
+        if (f <= FuelTank::kLowFuel && !warned) {
             warned = true;
             EXPECT_EQ(object("percentageText").get_component<tp::Text>()->color, tp::Color::red());
             EXPECT_TRUE(object("fill_Image").get_component<tp::Animator>()->enabled());
@@ -89,12 +89,12 @@ TEST_F(Fuel, first_tick_of_sixty_shows_98_percent_and_the_warning_starts_at_fift
 }
 
 TEST_F(Fuel, refill_bar_fills_in_five_seconds_then_its_button_resumes_the_drive_with_the_warning_cleared) {
-    open_and_drive({}, [](carSelection& c) { c.TotalFuel = 3; });
+    open_and_drive({}, [](carSelection& c) { c.fuel().TotalFuel = 3; });
     run(3 * kTick + 2 * kTick + 0.05);
     ASSERT_TRUE(shown("Fuel_Panel"));
     EXPECT_FALSE(shown("fuelImage"));
     EXPECT_EQ(object("percentageText").get_component<tp::Text>()->color, tp::Color::green());
-    run(carSelection::kRefillSeconds - 0.2);
+    run(FuelTank::kRefillSeconds - 0.2);
     EXPECT_FALSE(shown("OnClickFuelFill"));
     EXPECT_LT(fill("fill_img_on_panel"), 1.0f);
     run(0.3);
@@ -106,39 +106,39 @@ TEST_F(Fuel, refill_bar_fills_in_five_seconds_then_its_button_resumes_the_drive_
     EXPECT_FALSE(shown("Fuel_Panel"));
     EXPECT_TRUE(shown("Gameplay"));
     EXPECT_EQ(body().constraints(), tp::RigidbodyConstraints::None);
-    EXPECT_EQ(cs().count, 3);
+    EXPECT_EQ(cs().fuel().count, 3);
     run(kTick);
-    EXPECT_EQ(cs().count, 2) << "the countdown runs again";
+    EXPECT_EQ(cs().fuel().count, 2) << "the countdown runs again";
 }
 
 TEST_F(Fuel, car_and_video_panels_hold_the_countdown_while_game_time_runs_and_quit_stops_game_time) {
-    open_and_drive({}, [](carSelection& c) { c.TotalFuel = 60; });
-    const int start = cs().count;
+    open_and_drive({}, [](carSelection& c) { c.fuel().TotalFuel = 60; });
+    const int start = cs().fuel().count;
     // The stats panel shown with game time running.
     object("CarSelection").set_active(true);
     object("CarStatPanel").set_active(true);
     run(3 * kTick);
-    EXPECT_EQ(cs().count, start);
+    EXPECT_EQ(cs().fuel().count, start);
     object("CarSelection").set_active(false);
 
     cs().OpenVideoPanelCar();  // leaves game time running
     EXPECT_FLOAT_EQ(time_scale(), 1.0f);
     run(3 * kTick);
-    EXPECT_EQ(cs().count, start);
+    EXPECT_EQ(cs().fuel().count, start);
     cs().CloseVideoPanel();
 
     press("Quit(Open)");
     EXPECT_FLOAT_EQ(time_scale(), 0.0f);
     EXPECT_FLOAT_EQ(engine().listener_volume, 0.0f);
     run(3 * kTick);
-    EXPECT_EQ(cs().count, start);
+    EXPECT_EQ(cs().fuel().count, start);
     press("Quit(No)");
     run(kTick + 0.05);
-    EXPECT_EQ(cs().count, start - 1);
+    EXPECT_EQ(cs().fuel().count, start - 1);
 }
 
 TEST_F(Fuel, double_fuel_fills_an_extra_tank_used_first_then_the_main_tank_is_full_again) {
-    open_and_drive({}, [](carSelection& c) { c.TotalFuel = 10; });
+    open_and_drive({}, [](carSelection& c) { c.fuel().TotalFuel = 10; });
     run(9 * kTick + kHalfTick);  // bar nearly empty, warning on
     ASSERT_TRUE(shown("fuelImage"));
     const std::string last_text = text("percentageText");
@@ -158,9 +158,9 @@ TEST_F(Fuel, double_fuel_fills_an_extra_tank_used_first_then_the_main_tank_is_fu
     EXPECT_EQ(text("percentageText"), last_text);
     EXPECT_TRUE(shown("fuelImage")) << "only the fuel-end window clears the warning";
     run(kTick);  // the tick that finds it empty
-    EXPECT_FALSE(cs().ExtraFueling);
+    EXPECT_FALSE(cs().fuel().ExtraFueling);
     EXPECT_TRUE(shown("VideoIconFor2xFuel"));
-    EXPECT_EQ(cs().count, 10);
+    EXPECT_EQ(cs().fuel().count, 10);
 
     // Ten ticks drain the main tank, the next stops the countdown, the window a second later.
     run(10 * kTick + kTick + kHalfTick - 0.1);
@@ -182,7 +182,7 @@ class BackKey : public GameplayFixture, public ::testing::WithParamInterface<Bac
 
 TEST_P(BackKey, escape_opens_or_closes_the_quit_panel_only_where_it_should) {
     const BackKeyCase& c = GetParam();
-    open_gameplay({}, [](carSelection& s) { s.TotalFuel = 2; });
+    open_gameplay({}, [](carSelection& s) { s.fuel().TotalFuel = 2; });
     c.enter(*this, cs());
     key("Escape");
     EXPECT_EQ(shown("QuitPanel"), c.quit_panel_after) << c.state;

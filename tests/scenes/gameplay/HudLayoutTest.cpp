@@ -55,7 +55,7 @@ void quit_panel(GameplayFixture& f) {
 }
 void fuel_end(GameplayFixture& f) {
     f.cs().FuelEndWindow();
-    f.run(carSelection::kRefillSeconds + 0.1);
+    f.run(FuelTank::kRefillSeconds + 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
