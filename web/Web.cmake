@@ -55,9 +55,11 @@ function(tarpeth_web_sources var)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The page's link: WebGL 2 only, a growing heap, the persistent file system, our page glue.
+# The page's link: WebGL 2 only, a growing heap, the persistent file system, our page glue. The
+# heap starts at 32 MiB, enough for the start and the menu; the gameplay scene grows it to about
+# 80 MiB while it loads (the smoke test's saves print the size).
 set(TARPETH_WEB_LINK_FLAGS
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js" "--js-library=${PROJECT_SOURCE_DIR}/web/library.js")

@@ -118,7 +118,7 @@
       if (err) console.warn("tarpeth-page: saving /data failed: " + err);
       if (Module.tarpethTest)
         page("saved " + Math.round(performance.now() - first) + " ms after the first change (started after " +
-             Math.round(startedAfter) + " ms)");
+             Math.round(startedAfter) + " ms; memory " + Math.round(HEAPU8.length / 1048576) + " MiB)");
       if (changed.size) {
         flushNow();
         return;
@@ -218,6 +218,7 @@
       return;
     }
     // The run is over (the script ended, or the player quit): save, then tell the page.
+    if (Module.tarpethTest) page("memory " + Math.round(HEAPU8.length / 1048576) + " MiB");
     Promise.all(state.uploads)
       .then(() => Module.tarpethFlush())
       .then(() => {

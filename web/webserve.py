@@ -508,7 +508,7 @@ def run_test(args):
         # so saves follow one another; one under way at the write does not hold it).
         saved, at = None, written[0] if written else 0
         while written and saved is None:
-            line = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms\)",
+            line = b.wait_for(r"^tarpeth-page: saved ([0-9]+) ms after the first change \(started after ([0-9]+) ms",
                               30, after=at)
             if line is None:
                 break

@@ -15,11 +15,13 @@
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiTheme.h"
 
 namespace game {
 namespace {
 constexpr int kConsentSortOrder = 500;  // above the scene's own screens, below a shown advert
 constexpr int kTestPanelSortOrder = 800;
+namespace theme = ui::theme::consent;
 
 // Centred widgets: their place on a landscape screen and, when it differs, on an upright one.
 struct Spot {
@@ -30,8 +32,8 @@ void place(tp::Widget& w, Spot wide, std::optional<Spot> tall) {
     if (tall) w.portrait = tp::Placement::at({0.5f, 0.5f}, tall->pos, tall->size);
 }
 
-tp::Text& text(tp::GameObject& parent, std::string name, std::string words, Spot wide, std::optional<Spot> tall,
-               float font, bool bold = false) {
+tp::Text& text(tp::GameObject& parent, std::string name, std::string words, Spot wide,
+               std::optional<Spot> tall, float font, bool bold = false) {
     auto& t = parent.add_child(std::move(name)).add_component<tp::Text>();
     t.text = std::move(words);
     t.font_size = font;
@@ -65,7 +67,7 @@ void build_consent_screen(tp::Scene& scene) {
     auto& ad_panel = root.add_child("AdPanel");
     auto& backdrop = ad_panel.add_component<tp::Panel>();
     backdrop.stretch();
-    backdrop.color = {0.06f, 0.08f, 0.12f, 1.0f};
+    backdrop.color = theme::kBackdrop;
     screen.AdPanel = &ad_panel;
     // The banner band too, under any banner: nothing of the scene shows round the screen.
     auto& band = ad_panel.add_child("AdPanelBand").add_component<tp::Panel>();
@@ -79,7 +81,7 @@ void build_consent_screen(tp::Scene& scene) {
     text(ad_panel, "ConsentBody",
          "Adverts keep this game free. They can be chosen for your interests (personalised) or not.",
          {{0, -185}, {1100, 70}}, Spot{{0, -330}, {660, 150}}, 24)
-        .color = {0.85f, 0.87f, 0.9f, 1.0f};
+        .color = theme::kBody;
 
     build_consent_options(ad_panel, screen);
     build_consent_buttons(ad_panel, screen);
@@ -90,26 +92,29 @@ void build_consent_options(tp::GameObject& ad_panel, AdsPersonlize& screen) {
     auto& bar = ad_panel.add_child("settingBar");
     auto& bar_panel = bar.add_component<tp::Panel>();
     place(bar_panel, {{0, -30}, {960, 230}}, Spot{{0, -20}, {680, 440}});
-    bar_panel.color = {0.12f, 0.15f, 0.22f, 1.0f};
+    bar_panel.color = theme::kOptions;
     screen.settingBar = &bar;
 
     auto option = [&](const std::string& op, const std::string& label, const std::string& marker, float x,
                       float y_tall, std::function<void()> fn) -> tp::GameObject& {
-        auto& b = button(bar, op, label, {{x, -50}, {400, 96}}, Spot{{0, y_tall}, {600, 96}}, std::move(fn));
-        b.color = {0.2f, 0.3f, 0.45f, 1.0f};
+        auto& b = button(bar, op, label, {{x, -50}, theme::kOptionButton},
+                         Spot{{0, y_tall}, theme::kTallButton}, std::move(fn));
+        b.color = theme::kOption;
         auto& m = bar.add_child(marker);
         auto& image = m.add_component<tp::Image>();
-        image.color = {1.0f, 0.8f, 0.1f, 1.0f};
+        image.color = theme::kMarker;
         place(image, {{x, 10}, {400, 8}}, Spot{{0, y_tall + 56}, {600, 8}});
         return m;
     };
-    screen.Personlisedbar = &option("PersonalisedadsSet", "Personalised adverts", "Personlisedbar", -220, -140,
-                                    [&screen] { screen.PersonalisedadsSet(); });
+    screen.Personlisedbar = &option("PersonalisedadsSet", "Personalised adverts", "Personlisedbar", -220,
+                                    -140, [&screen] { screen.PersonalisedadsSet(); });
     screen.Unpersonlisedbar = &option("UnPersonalisedadsSet", "Non-personalised adverts", "Unpersonlisedbar",
                                       220, -10, [&screen] { screen.UnPersonalisedadsSet(); });
     const Spot choice_wide{{0, 70}, {900, 60}}, choice_tall{{0, 130}, {640, 80}};
-    auto& accept = text(bar, "AcceptText", "Adverts will be chosen for your interests.", choice_wide, choice_tall, 24);
-    auto& decline = text(bar, "DeclineText", "Adverts will not use your interests.", choice_wide, choice_tall, 24);
+    auto& accept =
+        text(bar, "AcceptText", "Adverts will be chosen for your interests.", choice_wide, choice_tall, 24);
+    auto& decline =
+        text(bar, "DeclineText", "Adverts will not use your interests.", choice_wide, choice_tall, 24);
     screen.AcceptText = &accept.game_object();
     screen.DeclineText = &decline.game_object();
 
@@ -121,15 +126,15 @@ void build_consent_options(tp::GameObject& ad_panel, AdsPersonlize& screen) {
 
 // Manage, Continue (its face's colour shows the choice) and the privacy policy.
 void build_consent_buttons(tp::GameObject& ad_panel, AdsPersonlize& screen) {
-    button(ad_panel, "Manage", "Manage options", {{-220, 140}, {360, 96}}, Spot{{0, 290}, {600, 96}}, [&screen] {
-        screen.Manage();
-    }).color = {0.25f, 0.28f, 0.34f, 1.0f};
+    button(ad_panel, "Manage", "Manage options", {{-220, 140}, theme::kButton},
+           Spot{{0, 290}, theme::kTallButton}, [&screen] { screen.Manage(); })
+        .color = theme::kManage;
 
     auto& continue_bg = ad_panel.add_child("continueBg");
     auto& bg_image = continue_bg.add_component<tp::Image>();
     bg_image.color = tp::Color::red();
     bg_image.shape = tp::Image::Shape::ButtonFace;  // a button's look; its colour shows the choice
-    place(bg_image, {{220, 140}, {360, 96}}, Spot{{0, 410}, {600, 96}});
+    place(bg_image, {{220, 140}, theme::kButton}, Spot{{0, 410}, theme::kTallButton});
     screen.continueBg = &continue_bg;
     auto& go_on = button(continue_bg, "Continue", "Continue", {{0, 0}, {0, 0}}, std::nullopt,
                          [&screen] { screen.Continue(); });
@@ -138,7 +143,7 @@ void build_consent_buttons(tp::GameObject& ad_panel, AdsPersonlize& screen) {
 
     auto& privacy = button(ad_panel, "OnClickPrivacyPolicy", "Privacy policy", {{0, 250}, {320, 96}},
                            Spot{{0, 520}, {400, 96}}, [&screen] { screen.OnClickPrivacyPolicy(); });
-    privacy.color = {0.1f, 0.12f, 0.16f, 1.0f};
+    privacy.color = theme::kPrivacy;
 }
 
 void build_test_panel(tp::Scene& scene) {
@@ -156,11 +161,11 @@ void build_test_panel(tp::Scene& scene) {
     back.anchor({1.0f, 0.5f});
     back.at({-20, 0}, {600, 600});
     back.portrait = tp::Placement::at({1.0f, 0.5f}, {-20, 0}, {680, 1040});
-    back.color = {0.1f, 0.1f, 0.1f, 0.92f};
+    back.color = theme::kTestPanel;
     call.panel = &panel;
 
-    text(panel, "AdmobTestCallTitle", "Advert test panel (F9)", {{0, -265}, {560, 50}}, Spot{{0, -485}, {640, 50}},
-         24, true);
+    text(panel, "AdmobTestCallTitle", "Advert test panel (F9)", {{0, -265}, {560, 50}},
+         Spot{{0, -485}, {640, 50}}, 24, true);
     struct Op {
         const char* name;
         const char* label;
@@ -180,10 +185,11 @@ void build_test_panel(tp::Scene& scene) {
     for (int i = 0; i < static_cast<int>(std::size(ops)); ++i) {
         const Op& op = ops[static_cast<size_t>(i)];
         const auto f = static_cast<float>(i);
-        const Spot wide{{i % 2 == 0 ? -145.0f : 145.0f, -185.0f + 104.0f * static_cast<float>(i / 2)}, {280, 96}};
+        const Spot wide{{i % 2 == 0 ? -145.0f : 145.0f, -185.0f + 104.0f * static_cast<float>(i / 2)},
+                        {280, 96}};
         button(panel, op.name, op.label, wide, Spot{{0, -405.0f + 104.0f * f}, {600, 96}},
                [&call, run = op.run] { (call.*run)(); })
-            .color = {0.3f, 0.3f, 0.36f, 1.0f};
+            .color = theme::kTestButton;
     }
     panel.set_active(false);
 }
@@ -196,11 +202,13 @@ void reserve_banner_slot(tp::Scene& scene, tp::Canvas& canvas) {
         size = live->bannerAdsize;
         position = live->bannerAdPosition;
     } else if (const tp::Settings* s = scene.engine().services().settings) {
-        if (s->ads.banner_size >= 0 && s->ads.banner_size <= 5) size = static_cast<BannerAdSizes>(s->ads.banner_size);
+        if (s->ads.banner_size >= 0 && s->ads.banner_size <= 5)
+            size = static_cast<BannerAdSizes>(s->ads.banner_size);
         position = tp::parse_ad_position(s->ads.banner_position).value_or(position);
     }
     const tp::AdSize dp = banner_sdk_size(size);
-    const float band = (dp.smart ? tp::kSmartBannerDp : static_cast<float>(dp.height)) * tp::kCanvasUnitsPerDp;
+    const float band =
+        (dp.smart ? tp::kSmartBannerDp : static_cast<float>(dp.height)) * tp::kCanvasUnitsPerDp;
     switch (position) {
         case tp::AdPosition::Top:
         case tp::AdPosition::TopLeft:

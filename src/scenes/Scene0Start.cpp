@@ -9,20 +9,12 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiTheme.h"
 
 namespace game {
 namespace {
 
-constexpr tp::Color kBackdrop{0.04f, 0.06f, 0.11f, 1.0f};
-constexpr tp::Color kSplash{0.07f, 0.12f, 0.24f, 1.0f};
-constexpr tp::Color kDialog{0.11f, 0.13f, 0.19f, 1.0f};
-constexpr tp::Color kGold{1.0f, 0.78f, 0.16f, 1.0f};
-constexpr tp::Color kUnlit{0.32f, 0.34f, 0.40f, 1.0f};
-constexpr tp::Color kMuted{0.72f, 0.76f, 0.84f, 1.0f};
-constexpr tp::Color kGreyButton{0.30f, 0.33f, 0.40f, 1.0f};
-constexpr tp::Color kGreenButton{0.13f, 0.62f, 0.34f, 1.0f};
-constexpr tp::Color kBlueButton{0.16f, 0.42f, 0.85f, 1.0f};
-constexpr tp::Color kClearButton{0.18f, 0.20f, 0.27f, 1.0f};
+using namespace ui::theme::start;
 
 constexpr glm::vec2 kCenter{0.5f, 0.5f};
 
@@ -41,8 +33,9 @@ W& place(tp::GameObject& parent, std::string name, Spot wide, std::optional<Spot
     return w;
 }
 
-tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, Spot wide, std::optional<Spot> tall,
-                   float font_size, tp::Color color = tp::Color::white(), bool bold = false) {
+tp::Text& add_text(tp::GameObject& parent, std::string name, std::string text, Spot wide,
+                   std::optional<Spot> tall, float font_size, tp::Color color = tp::Color::white(),
+                   bool bold = false) {
     auto& t = place<tp::Text>(parent, std::move(name), wide, tall);
     t.text = std::move(text);
     t.font_size = font_size;
@@ -84,16 +77,16 @@ void build_start_ui(tp::Scene& scene) {
     auto& backdrop = root.add_child("Background").add_component<tp::Panel>();
     backdrop.stretch();
     backdrop.color = kBackdrop;
-    add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {{0, -60}, {1000, 110}}, Spot{{0, -60}, {660, 110}},
-             88, kGold, true);
+    add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {{0, -60}, {1000, 110}},
+             Spot{{0, -60}, {660, 110}}, 88, kGold, true);
     add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {{0, 220}, {900, 60}},
              Spot{{0, 220}, {660, 60}}, 34, kMuted);
 
     auto& splash = root.add_child("LoadingPanel").add_component<tp::Panel>();
     splash.stretch();
     splash.color = kSplash;
-    add_text(splash.game_object(), "GameTitle", "TARPETH", {{0, -90}, {1000, 130}}, Spot{{0, -90}, {660, 130}}, 112,
-             kGold, true);
+    add_text(splash.game_object(), "GameTitle", "TARPETH", {{0, -90}, {1000, 130}},
+             Spot{{0, -90}, {660, 130}}, 112, kGold, true);
     add_text(splash.game_object(), "GameTagline", "Police cars that drive and fly", {{0, 30}, {1000, 60}},
              Spot{{0, 50}, {660, 100}}, 38, kMuted);
 
@@ -114,8 +107,8 @@ void build_start_ui(tp::Scene& scene) {
     }
     add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, 100}}, Spot{{0, 240}, {560, 100}},
                kGreyButton);
-    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}}, Spot{{0, 110}, {560, 100}},
-               kGreenButton);
+    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}},
+               Spot{{0, 110}, {560, 100}}, kGreenButton);
     star_panel.set_active(false);
 
     auto& thanks = add_dialog(root, "thankyouPanel", {800, 420}, {680, 600});
@@ -124,7 +117,8 @@ void build_start_ui(tp::Scene& scene) {
              Spot{{0, -190}, {620, 120}}, 42, tp::Color::white(), true);
     add_text(thanks_panel, "ThanksText", "We will keep making the game better.", {{0, -20}, {740, 50}},
              Spot{{0, -50}, {620, 90}}, 30, kMuted);
-    add_button(thanks_panel, "OffThanks", "OK", {{0, 120}, {260, 100}}, Spot{{0, 150}, {300, 100}}, kBlueButton);
+    add_button(thanks_panel, "OffThanks", "OK", {{0, 120}, {260, 100}}, Spot{{0, 150}, {300, 100}},
+               kBlueButton);
     thanks_panel.set_active(false);
 }
 
@@ -158,8 +152,10 @@ void build_start_controller(tp::Scene& scene) {
 }  // namespace
 
 tp::SceneDefinition start_scene_definition() {
-    return {0, "Start", {build_start_ui, build_start_controller, [](tp::Scene& s) { build_ads_objects(s); },
-                         build_developer_overlay}};
+    return {0,
+            "Start",
+            {build_start_ui, build_start_controller, [](tp::Scene& s) { build_ads_objects(s); },
+             build_developer_overlay}};
 }
 
 }  // namespace game

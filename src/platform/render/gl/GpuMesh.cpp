@@ -18,6 +18,147 @@ namespace {
 // buildings in front hide whole patches behind them from the occlusion test.
 constexpr float kCell = 60.0f;
 
+// Which renderers, which meshes and where, as one number.
+uint64_t signature_of(const std::vector<MeshRenderer*>& renderers) {
+    uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](uint64_t v) {
+        signature ^= v;
+        signature *= 1099511628211ull;
+    };
+    for (const MeshRenderer* r : renderers) {
+        mix(reinterpret_cast<uintptr_t>(r));
+        mix(reinterpret_cast<uintptr_t>(r->mesh.get()));
+        const glm::vec3 at = r->transform().position();
+        for (int i = 0; i < 3; ++i) mix(std::bit_cast<uint32_t>(at[i]));
+    }
+    return signature;
+}
+
+// One batch as it is put together, in world space.
+struct Building {
+    std::vector<GpuVertex> vertices;
+    std::vector<uint32_t> indices;
+    TexturePtr texture;
+    bool unlit = false;
+    float max_distance = 0.0f;
+    glm::vec3 lo{1e30f}, hi{-1e30f};
+};
+// Key: texture, lighting, detail distance, patch (triangles too big for a patch share one of
+// their own).
+using Key = std::tuple<const Texture*, bool, int, int, int>;
+constexpr int kWide = 1 << 20;
+
+// The batches being built, and the scratch of the renderer being added.
+struct Builder {
+    std::map<Key, Building> building;
+    std::vector<GpuVertex> world;
+    std::map<Key, std::vector<uint32_t>> remap;  // the renderer's vertex index -> batch index
+
+    // The renderer's vertices in world space (bounds lo..hi), tinted by its material.
+    void to_world(const MeshRenderer& r, const glm::mat4& model, glm::vec3& lo, glm::vec3& hi) {
+        const Mesh& mesh = *r.mesh;
+        const Material& m = r.material;
+        const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(model)));
+        const bool coloured = mesh.colors.size() == mesh.vertices.size();
+        const glm::vec4 tint{m.color.r, m.color.g, m.color.b, m.color.a};
+        world.clear();
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const Vertex& v = mesh.vertices[i];
+            const glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            world.push_back({p, glm::normalize(normal_mat * v.normal),
+                             v.uv * m.texture_scale + m.texture_offset,
+                             tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
+        }
+    }
+
+    // Each triangle of the renderer into the batch of its key: a renderer within a patch goes
+    // whole into the patch of its centre; a wide one (a street, the crossings of the whole city)
+    // is cut by triangle.
+    void add(const MeshRenderer& r) {
+        const Mesh& mesh = *r.mesh;
+        if (mesh.vertices.empty() || mesh.indices.empty()) return;
+        const Material& m = r.material;
+        const glm::mat4 model = r.transform().world_matrix();
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        glm::vec3 lo{1e30f}, hi{-1e30f};
+        to_world(r, model, lo, hi);
+        const glm::vec3 extent = hi - lo;
+        const bool whole = std::max(extent.x, extent.z) <= kCell;
+        const glm::vec3 centre = (lo + hi) * 0.5f;
+        auto key_at = [&](glm::vec3 at, bool wide) {
+            const int cx = wide ? kWide : static_cast<int>(std::floor(at.x / kCell));
+            const int cz = wide ? kWide : static_cast<int>(std::floor(at.z / kCell));
+            return Key{m.texture.get(), m.unlit, static_cast<int>(r.max_distance), cx, cz};
+        };
+        remap.clear();
+        // The batch of the last triangle's key: a whole renderer looks it up once, not per triangle.
+        std::optional<Key> last;
+        Building* into = nullptr;
+        std::vector<uint32_t>* into_map = nullptr;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+            Key key;
+            if (whole) {
+                key = key_at(centre, false);
+            } else {
+                const glm::vec3 a = world[t[0]].position, b = world[t[1]].position, c = world[t[2]].position;
+                const glm::vec3 tri = glm::max(a, glm::max(b, c)) - glm::min(a, glm::min(b, c));
+                key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > kCell);
+            }
+            if (key != last) {
+                last = key;
+                into = &building[key];
+                into->texture = m.texture;
+                into->unlit = m.unlit;
+                into->max_distance = r.max_distance;
+                into_map = &remap[key];
+                if (into_map->empty()) into_map->assign(world.size(), ~0u);
+            }
+            add_triangle(t, mirrored, *into, *into_map);
+        }
+    }
+
+    // A triangle's vertices into the batch, each once (map: the renderer's index to the batch's).
+    void add_triangle(const uint32_t (&t)[3], bool mirrored, Building& b, std::vector<uint32_t>& map) {
+        uint32_t out[3];
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& slot = map[t[k]];
+            if (slot == ~0u) {
+                slot = static_cast<uint32_t>(b.vertices.size());
+                b.vertices.push_back(world[t[k]]);
+                b.lo = glm::min(b.lo, world[t[k]].position);
+                b.hi = glm::max(b.hi, world[t[k]].position);
+            }
+            out[k] = slot;
+        }
+        if (mirrored)
+            b.indices.insert(b.indices.end(), {out[0], out[2], out[1]});
+        else
+            b.indices.insert(b.indices.end(), {out[0], out[1], out[2]});
+    }
+};
+
+// A wide ground batch's triangles, the highest first: the layers lie one on another (land,
+// streets, their paint), so the depth test drops the hidden ones under them before they are shaded.
+void highest_first(Building& b) {
+    const size_t n = b.indices.size() / 3;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    auto top = [&b](size_t t) {
+        return std::max({b.vertices[b.indices[t * 3]].position.y, b.vertices[b.indices[t * 3 + 1]].position.y,
+                         b.vertices[b.indices[t * 3 + 2]].position.y});
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return top(x) > top(y); });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(b.indices.size());
+    for (size_t t : order)
+        sorted.insert(sorted.end(), b.indices.begin() + static_cast<long>(t * 3),
+                      b.indices.begin() + static_cast<long>(t * 3 + 3));
+    b.indices = std::move(sorted);
+}
+
 }  // namespace
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
@@ -95,17 +236,7 @@ void StaticBatches::clear() {
 bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
     // Which renderers, which meshes and where: a scene loaded over the last one's memory, or a
     // "static" object that was moved after all, still gets fresh batches.
-    uint64_t signature = 1469598103934665603ull;
-    auto mix = [&signature](uint64_t v) {
-        signature ^= v;
-        signature *= 1099511628211ull;
-    };
-    for (const MeshRenderer* r : renderers) {
-        mix(reinterpret_cast<uintptr_t>(r));
-        mix(reinterpret_cast<uintptr_t>(r->mesh.get()));
-        const glm::vec3 at = r->transform().position();
-        for (int i = 0; i < 3; ++i) mix(std::bit_cast<uint32_t>(at[i]));
-    }
+    const uint64_t signature = signature_of(renderers);
     const bool alive =
         std::all_of(sources_.begin(), sources_.end(), [](const auto& w) { return !w.expired(); });
     if (alive && signature == signature_ && renderers.size() == count_) return false;
@@ -115,117 +246,11 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
     sources_.clear();
     for (const MeshRenderer* r : renderers) sources_.push_back(r->mesh);
 
-    struct Building {
-        std::vector<GpuVertex> vertices;
-        std::vector<uint32_t> indices;
-        TexturePtr texture;
-        bool unlit = false;
-        float max_distance = 0.0f;
-        glm::vec3 lo{1e30f}, hi{-1e30f};
-    };
-    // Key: texture, lighting, detail distance, patch (triangles too big for a patch share one of
-    // their own).
-    using Key = std::tuple<const Texture*, bool, int, int, int>;
-    std::map<Key, Building> building;
-    constexpr int kWide = 1 << 20;
-    std::vector<GpuVertex> world;
-    std::map<Key, std::vector<uint32_t>> remap;  // the renderer's vertex index -> batch index
-    for (const MeshRenderer* r : renderers) {
-        const Mesh& mesh = *r->mesh;
-        if (mesh.vertices.empty() || mesh.indices.empty()) continue;
-        const Material& m = r->material;
-        const glm::mat4 model = r->transform().world_matrix();
-        const glm::mat3 normal_mat = glm::transpose(glm::inverse(glm::mat3(model)));
-        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        const bool coloured = mesh.colors.size() == mesh.vertices.size();
-        const glm::vec4 tint{m.color.r, m.color.g, m.color.b, m.color.a};
-        world.clear();
-        glm::vec3 lo{1e30f}, hi{-1e30f};
-        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-            const Vertex& v = mesh.vertices[i];
-            const glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.0f));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-            world.push_back({p, glm::normalize(normal_mat * v.normal),
-                             v.uv * m.texture_scale + m.texture_offset,
-                             tint * (coloured ? mesh.colors[i] : glm::vec4(1.0f)), m.emission});
-        }
-        const glm::vec3 extent = hi - lo;
-        const bool whole = std::max(extent.x, extent.z) <= kCell;
-        const glm::vec3 centre = (lo + hi) * 0.5f;
-        auto key_at = [&](glm::vec3 at, bool wide) {
-            const int cx = wide ? kWide : static_cast<int>(std::floor(at.x / kCell));
-            const int cz = wide ? kWide : static_cast<int>(std::floor(at.z / kCell));
-            return Key{m.texture.get(), m.unlit, static_cast<int>(r->max_distance), cx, cz};
-        };
-        remap.clear();
-        // The batch of the last triangle's key: a whole renderer looks it up once, not per triangle.
-        std::optional<Key> last;
-        Building* into = nullptr;
-        std::vector<uint32_t>* into_map = nullptr;
-        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-            Key key;
-            if (whole) {
-                key = key_at(centre, false);
-            } else {
-                // A wide renderer (a street, the crossings of the whole city) is cut by triangle.
-                const glm::vec3 a = world[t[0]].position, b = world[t[1]].position, c = world[t[2]].position;
-                const glm::vec3 tri = glm::max(a, glm::max(b, c)) - glm::min(a, glm::min(b, c));
-                key = key_at((a + b + c) / 3.0f, std::max(tri.x, tri.z) > kCell);
-            }
-            if (key != last) {
-                last = key;
-                into = &building[key];
-                into->texture = m.texture;
-                into->unlit = m.unlit;
-                into->max_distance = r->max_distance;
-                into_map = &remap[key];
-                if (into_map->empty()) into_map->assign(world.size(), ~0u);
-            }
-            Building& b = *into;
-            std::vector<uint32_t>& map = *into_map;
-            uint32_t out[3];
-            for (int k = 0; k < 3; ++k) {
-                uint32_t& slot = map[t[k]];
-                if (slot == ~0u) {
-                    slot = static_cast<uint32_t>(b.vertices.size());
-                    b.vertices.push_back(world[t[k]]);
-                    b.lo = glm::min(b.lo, world[t[k]].position);
-                    b.hi = glm::max(b.hi, world[t[k]].position);
-                }
-                out[k] = slot;
-            }
-            if (mirrored)
-                b.indices.insert(b.indices.end(), {out[0], out[2], out[1]});
-            else
-                b.indices.insert(b.indices.end(), {out[0], out[1], out[2]});
-        }
-    }
-    // The wide ground layers lie one on another (land, streets, their paint): the highest first,
-    // so the depth test drops the hidden layers under them before they are shaded.
-    for (auto& entry : building) {
-        // Named, not bound: clang before 16 cannot capture a structured binding (the browser build).
-        const auto& key = entry.first;
-        auto& b = entry.second;
-        if (std::get<3>(key) != kWide) continue;
-        const size_t n = b.indices.size() / 3;
-        std::vector<size_t> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = i;
-        auto top = [&b](size_t t) {
-            return std::max({b.vertices[b.indices[t * 3]].position.y,
-                             b.vertices[b.indices[t * 3 + 1]].position.y,
-                             b.vertices[b.indices[t * 3 + 2]].position.y});
-        };
-        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return top(x) > top(y); });
-        std::vector<uint32_t> sorted;
-        sorted.reserve(b.indices.size());
-        for (size_t t : order)
-            sorted.insert(sorted.end(), b.indices.begin() + static_cast<long>(t * 3),
-                          b.indices.begin() + static_cast<long>(t * 3 + 3));
-        b.indices = std::move(sorted);
-    }
-    for (auto& [key, b] : building) {
+    Builder builder;
+    for (const MeshRenderer* r : renderers) builder.add(*r);
+    for (auto& entry : builder.building)
+        if (std::get<3>(entry.first) == kWide) highest_first(entry.second);
+    for (auto& [key, b] : builder.building) {
         Batch batch;
         batch.mesh.upload(b.vertices, b.indices);
         batch.texture = b.texture;
