@@ -394,7 +394,8 @@ def phone_visit(args, failures, page, promo, base, profile, log):
         cpu, wall = b.cpu_seconds(), time.monotonic()
         time.sleep(5)
         share = (b.cpu_seconds() - cpu) / (time.monotonic() - wall)
-    failures.check(share is not None and share < 0.10, "a still screen leaves the CPU at rest")
+    # 4 to 6% here unpinned, 12 to 14% pinned to two loaded cores; drawing every frame takes 80 to 100%.
+    failures.check(share is not None and share < 0.20, "a still screen leaves the CPU at rest")
     if share is not None:
         print(f"       the whole browser used {100 * share:.1f}% of a core over 5 s")
 

@@ -27,12 +27,12 @@ Picture picture_of(tp::Engine& engine, const tp::UiFrame& ui, const tp::Button* 
                    const tp::Button* pressed, glm::ivec2 drawable);
 
 // Decides, frame by frame, whether to draw. After any change it keeps drawing for a short while
-// (particles that stopped fading out, a texture's upload), and it draws at least every five seconds
+// (particles that stopped fading out, a texture's upload), and it draws at least every ten seconds
 // whatever the digest says, so that nothing it does not know of stays stale for long.
 class RedrawGate {
 public:
     static constexpr double kSettleSeconds = 1.5;
-    static constexpr double kHeartbeatSeconds = 5.0;
+    static constexpr double kHeartbeatSeconds = 10.0;
 
     // `forced`: input or a window event this frame. `now`: real seconds on any steady clock.
     bool should_draw(const Picture& picture, bool forced, double now);

@@ -62,8 +62,12 @@ public:
 private:
     static constexpr int kPageSize = 1024;
     static constexpr size_t kMaxPages = 8;
-    // The frame being built and each frame in flight draw from a copy of their own.
-    using Copies = PageCopies<FramePacer::kFramesAhead + 1>;
+    // The frame being built and each frame in flight draw from a copy of their own, and two
+    // more: the software driver still counts a texture as in use for a frame or two after the
+    // frame's fence (its finished scenes keep their textures until reused), and an upload then
+    // waits for every queued frame. With one copy a frame in flight, 75 uploads of a session
+    // waited 4-11 ms; with two more, 8 did.
+    using Copies = PageCopies<FramePacer::kFramesAhead + 3>;
     struct Page {
         std::array<GLuint, Copies::kCopies> textures{};
         Copies copies;
