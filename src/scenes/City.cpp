@@ -300,11 +300,75 @@ tp::MeshPtr shared_props(District d, std::map<District, tp::MeshPtr>& made) {
     return m;
 }
 
+// An open lot's lawn is a little larger than its quarter of the block's middle.
+constexpr float kLot = CityPlan::kBlock / 4;
+constexpr float kLawnSide = kLot * 1.6f;
+constexpr glm::vec4 kLawn{0.32f, 0.52f, 0.27f, 1};
+
+// Town out of the centre: lawns in the open lots (none in the harbour's yards).
+template <class Taken>
+void add_open_lawns(Tiles& lawns, vec3 c, District d, const Taken& taken) {
+    for (float lx : {-kLot, kLot})
+        for (float lz : {-kLot, kLot}) {
+            if (d == District::Harbour || taken({lx, 0, lz}, 0.0f)) continue;
+            tp::MeshBuilder& l = lawns.at(c);
+            l.color = kLawn;
+            l.box(c + vec3{lx, 0.17f, lz}, {kLawnSide, 0.02f, kLawnSide});
+        }
+}
+
+// The old centre's block n, fully furnished: street lights and trees along the kerbs (into
+// props), and in its open lots a lawn (into b) with trees and benches.
+template <class Taken>
+void add_centre_furniture(tp::MeshBuilder& b, tp::MeshBuilder& props, int n, const Taken& taken) {
+    const float half = CityPlan::kBlock / 2;
+    for (int side = 0; side < 4; ++side) {
+        const vec3 out = side == 0   ? vec3{1, 0, 0}
+                         : side == 1 ? vec3{-1, 0, 0}
+                         : side == 2 ? vec3{0, 0, 1}
+                                     : vec3{0, 0, -1};
+        const vec3 along{out.z, 0, out.x};
+        for (float t : {-12.0f, 12.0f})
+            add_street_light(props, out * (half - 0.8f) + along * t + vec3{0, 0.16f, 0}, out);
+        for (float t : {-17.0f, -4.0f, 4.0f, 17.0f}) {
+            const vec3 at = out * (half - 2.2f) + along * t + vec3{0, 0.16f, 0};
+            if (!taken(at, 1.2f)) add_tree(props, at, 4.5f + static_cast<float>((n + side) % 3));
+        }
+    }
+    for (float lx : {-kLot, kLot})
+        for (float lz : {-kLot, kLot}) {
+            if (taken({lx, 0, lz}, 0.0f)) continue;
+            b.color = kLawn;
+            b.box({lx, 0.17f, lz}, {kLawnSide, 0.02f, kLawnSide});
+            for (const vec2 t : {vec2{-4, -3}, vec2{3, 4}, vec2{5, -5}})
+                add_tree(props, {lx + t.x, 0.16f, lz + t.y}, 6.0f);
+            add_bench(props, {lx, 0.16f, lz + 6.5f}, true);
+            add_bench(props, {lx - 6.5f, 0.16f, lz}, false);
+        }
+}
+
+// Crossings where town streets meet: at each end of a grid stretch in town.
+void build_crossings(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    Tiles zebras;
+    const float reach = CityPlan::kStreet / 2 + 2.2f;
+    for (const auto& e : p.roads.edges) {
+        if (e.highway || e.bridge || e.points.size() != 2) continue;
+        const vec2 a = e.points.front(), z = e.points.back();
+        if (!urban(p.district_at((a + z) * 0.5f + vec2{0.5f, 0.5f})) &&
+            !urban(p.district_at((a + z) * 0.5f - vec2{0.5f, 0.5f})))
+            continue;
+        const vec2 dir = glm::normalize(z - a);
+        for (const vec2 at : {a + dir * reach, z - dir * reach})
+            add_zebra(zebras.at(at), {at.x, kRoadLift * 1.5f + 0.012f, at.y}, std::abs(dir.x) > 0.5f,
+                      CityPlan::kStreet);
+    }
+    zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
+}
+
 // Each block by its district: in town a pavement with kerbs, street lights and trees along its
 // edges, and in its open lots grass, trees and benches; homes in gardens behind hedges; the
 // harbour's yards of concrete. Then zebra crossings at the town's junctions.
 void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const CityPlan& p) {
-    const float half = CityPlan::kBlock / 2;
     const BlockIndex index(p);
     std::map<District, tp::MeshPtr> shared, pavements;
     Tiles lawns;
@@ -318,44 +382,10 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
         const bool centre = d == District::Centre;
         tp::MeshBuilder b, props;
         if (centre) add_pavement(b, d);
-        if (d != District::Homes && !centre) {
-            // Town out of the centre: lawns in the open lots.
-            const float lot = CityPlan::kBlock / 4;
-            for (float lx : {-lot, lot})
-                for (float lz : {-lot, lot}) {
-                    if (d == District::Harbour || taken({lx, 0, lz}, 0.0f)) continue;
-                    tp::MeshBuilder& l = lawns.at(c);
-                    l.color = {0.32f, 0.52f, 0.27f, 1};
-                    l.box(c + vec3{lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
-                }
-        } else if (centre) {
-            // The old centre, fully furnished: street lights and trees along the kerbs, and in
-            // its open lots a lawn with trees and benches.
-            for (int side = 0; side < 4; ++side) {
-                const vec3 out = side == 0   ? vec3{1, 0, 0}
-                                 : side == 1 ? vec3{-1, 0, 0}
-                                 : side == 2 ? vec3{0, 0, 1}
-                                             : vec3{0, 0, -1};
-                const vec3 along{out.z, 0, out.x};
-                for (float t : {-12.0f, 12.0f})
-                    add_street_light(props, out * (half - 0.8f) + along * t + vec3{0, 0.16f, 0}, out);
-                for (float t : {-17.0f, -4.0f, 4.0f, 17.0f}) {
-                    const vec3 at = out * (half - 2.2f) + along * t + vec3{0, 0.16f, 0};
-                    if (!taken(at, 1.2f)) add_tree(props, at, 4.5f + static_cast<float>((n + side) % 3));
-                }
-            }
-            const float lot = CityPlan::kBlock / 4;
-            for (float lx : {-lot, lot})
-                for (float lz : {-lot, lot}) {
-                    if (taken({lx, 0, lz}, 0.0f)) continue;
-                    b.color = {0.32f, 0.52f, 0.27f, 1};
-                    b.box({lx, 0.17f, lz}, {lot * 1.6f, 0.02f, lot * 1.6f});
-                    for (const vec2 t : {vec2{-4, -3}, vec2{3, 4}, vec2{5, -5}})
-                        add_tree(props, {lx + t.x, 0.16f, lz + t.y}, 6.0f);
-                    add_bench(props, {lx, 0.16f, lz + 6.5f}, true);
-                    add_bench(props, {lx - 6.5f, 0.16f, lz}, false);
-                }
-        }
+        if (d != District::Homes && !centre)
+            add_open_lawns(lawns, c, d, taken);
+        else if (centre)
+            add_centre_furniture(b, props, n, taken);
         // Out of the centre a district's blocks share one pavement (merged all the same).
         if (!centre && !pavements[d]) {
             tp::MeshBuilder shared_pavement;
@@ -373,21 +403,7 @@ void build_pavements_and_crossings(tp::Scene& scene, GameObject& root, const Cit
         r.max_distance = kPropsDistance;
     }
     lawns.build(scene, root, "Lawns", Color::white());
-    // Crossings where town streets meet: at each end of a grid stretch in town.
-    Tiles zebras;
-    const float reach = CityPlan::kStreet / 2 + 2.2f;
-    for (const auto& e : p.roads.edges) {
-        if (e.highway || e.bridge || e.points.size() != 2) continue;
-        const vec2 a = e.points.front(), z = e.points.back();
-        if (!urban(p.district_at((a + z) * 0.5f + vec2{0.5f, 0.5f})) &&
-            !urban(p.district_at((a + z) * 0.5f - vec2{0.5f, 0.5f})))
-            continue;
-        const vec2 dir = glm::normalize(z - a);
-        for (const vec2 at : {a + dir * reach, z - dir * reach})
-            add_zebra(zebras.at(at), {at.x, kRoadLift * 1.5f + 0.012f, at.y}, std::abs(dir.x) > 0.5f,
-                      CityPlan::kStreet);
-    }
-    zebras.build(scene, root, "Crossings", Color::white(), kPaintDistance);
+    build_crossings(scene, root, p);
 }
 
 // How far a point is from a closed line.
@@ -426,7 +442,8 @@ void build_streets(tp::Scene& scene, GameObject& root, const CityPlan& p) {
         // A slip road's lines stop where it meets the highway, whose own lines run on.
         std::vector<vec2> painted = e.points;
         if (e.lanes_each_way == 1)
-            while (painted.size() > 2 && off_loop(p.highway_loop, painted.back()) < CityPlan::kHighwayWidth / 2 + 1.0f)
+            while (painted.size() > 2 &&
+                   off_loop(p.highway_loop, painted.back()) < CityPlan::kHighwayWidth / 2 + 1.0f)
                 painted.pop_back();
         lines.color = {0.9f, 0.9f, 0.86f, 1};
         for (float s : {-1.0f, 1.0f})
@@ -511,12 +528,68 @@ tp::MeshRenderer& add_mesh(tp::GameObject& o, tp::MeshPtr mesh, tp::Color color,
     return r;
 }
 
+namespace {
+
+// The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
+void build_river(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    const float land = CityPlan::kLandHalf;
+    const float width = p.river_north - p.river_south;
+    const float mid = (p.river_north + p.river_south) / 2;
+    solid_box(scene, &root, "RiverBed", {0, -12.0f, mid}, {2 * land, 4.0f, width}, {0.35f, 0.30f, 0.22f, 1});
+    GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
+                             {0.15f, 0.38f, 0.62f, 0.9f});
+    water.get_component<tp::MeshRenderer>()->material.texture_scale = {72.0f, 2.0f};
+    water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
+    water.add_component<MovingWaterSingleton>().m_SelfMaterial =
+        &water.get_component<tp::MeshRenderer>()->material;
+    trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
+                {2 * land, 5.0f, width});
+    for (const auto& e : p.roads.edges) {
+        if (!e.bridge) continue;
+        const float x = e.points.front().x;
+        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {e.width + 2.0f, 0.8f, width + 2.0f}, kAsphalt);
+        for (float side : {-1.0f, 1.0f}) {
+            GameObject& rail =
+                solid_box(scene, &root, "BridgeRail", {x + side * (e.width / 2 + 0.7f), 0.5f, mid},
+                          {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
+            auto* look = rail.get_component<tp::MeshRenderer>();
+            look->mesh = railing_mesh(width);
+            look->material.color = Color::white();
+            look->max_distance = kRailingDistance;
+        }
+    }
+}
+
+// The harbour: sea all round the land, with its respawn zone under the surface.
+void build_sea(tp::Scene& scene, GameObject& root) {
+    const float land = CityPlan::kLandHalf;
+    GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
+                           {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
+    sea.get_component<tp::MeshRenderer>()->mesh = sea_mesh(land, CityPlan::kSeaHalf);
+    sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
+    sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
+    sea.get_component<tp::MeshRenderer>()->material.texture_scale = {120.0f, 120.0f};
+    sea.add_component<MovingWaterSingleton>().m_SelfMaterial =
+        &sea.get_component<tp::MeshRenderer>()->material;
+    const float ring = CityPlan::kSeaHalf - land;
+    for (int k = 0; k < 4; ++k) {
+        const bool along_x = k < 2;
+        const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
+        const vec3 centre = along_x ? vec3{0, CityPlan::kWaterLevel - 3.0f, sign * (land + ring / 2)}
+                                    : vec3{sign * (land + ring / 2), CityPlan::kWaterLevel - 3.0f, 0};
+        const vec3 size = along_x ? vec3{2 * CityPlan::kSeaHalf, 5.0f, ring} : vec3{ring, 5.0f, 2 * land};
+        trigger_box(scene, &root, "SeaRespawn", "Respawn", centre, size);
+    }
+}
+
+}  // namespace
+
 void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
     GameObject& root = scene.create_object("City");
     const float land = CityPlan::kLandHalf;
     const float slab = 4.0f;  // thickness of the land slabs
     const Color grass{0.36f, 0.55f, 0.30f, 1};
-    const Color asphalt = kAsphalt;
     // Land south and north of the river: solid slabs whose top is the road surface (y = 0).
     const float south_len = p.river_south + land;
     const float north_len = land - p.river_north;
@@ -537,52 +610,8 @@ void build_ground_and_water(tp::Scene& scene, const CityPlan& p) {
 
     build_streets(scene, root, p);
     build_pavements_and_crossings(scene, root, p);
-
-    // The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
-    const float width = p.river_north - p.river_south;
-    const float mid = (p.river_north + p.river_south) / 2;
-    solid_box(scene, &root, "RiverBed", {0, -12.0f, mid}, {2 * land, 4.0f, width}, {0.35f, 0.30f, 0.22f, 1});
-    GameObject& water = flat(scene, &root, "River", {0, CityPlan::kWaterLevel, mid}, {2 * land, width},
-                             {0.15f, 0.38f, 0.62f, 0.9f});
-    water.get_component<tp::MeshRenderer>()->material.texture_scale = {72.0f, 2.0f};
-    water.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
-    water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
-    water.add_component<MovingWaterSingleton>().m_SelfMaterial =
-        &water.get_component<tp::MeshRenderer>()->material;
-    trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
-                {2 * land, 5.0f, width});
-    for (const auto& e : p.roads.edges) {
-        if (!e.bridge) continue;
-        const float x = e.points.front().x;
-        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {e.width + 2.0f, 0.8f, width + 2.0f}, asphalt);
-        for (float side : {-1.0f, 1.0f}) {
-            GameObject& rail =
-                solid_box(scene, &root, "BridgeRail", {x + side * (e.width / 2 + 0.7f), 0.5f, mid},
-                          {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
-            auto* look = rail.get_component<tp::MeshRenderer>();
-            look->mesh = railing_mesh(width);
-            look->material.color = Color::white();
-            look->max_distance = kRailingDistance;
-        }
-    }
-    // The harbour: sea all round the land, with its respawn zone under the surface.
-    GameObject& sea = flat(scene, &root, "Sea", {0, CityPlan::kWaterLevel, 0},
-                           {2 * CityPlan::kSeaHalf, 2 * CityPlan::kSeaHalf}, {0.12f, 0.33f, 0.55f, 1});
-    sea.get_component<tp::MeshRenderer>()->mesh = sea_mesh(land, CityPlan::kSeaHalf);
-    sea.get_component<tp::MeshRenderer>()->material.texture = tp::textures::ripples();
-    sea.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
-    sea.get_component<tp::MeshRenderer>()->material.texture_scale = {120.0f, 120.0f};
-    sea.add_component<MovingWaterSingleton>().m_SelfMaterial =
-        &sea.get_component<tp::MeshRenderer>()->material;
-    const float ring = CityPlan::kSeaHalf - land;
-    for (int k = 0; k < 4; ++k) {
-        const bool along_x = k < 2;
-        const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
-        const vec3 centre = along_x ? vec3{0, CityPlan::kWaterLevel - 3.0f, sign * (land + ring / 2)}
-                                    : vec3{sign * (land + ring / 2), CityPlan::kWaterLevel - 3.0f, 0};
-        const vec3 size = along_x ? vec3{2 * CityPlan::kSeaHalf, 5.0f, ring} : vec3{ring, 5.0f, 2 * land};
-        trigger_box(scene, &root, "SeaRespawn", "Respawn", centre, size);
-    }
+    build_river(scene, root, p);
+    build_sea(scene, root);
 }
 
 void build_buildings(tp::Scene& scene, const CityPlan& p) {
@@ -657,9 +686,13 @@ void build_coins_and_ramps(tp::Scene& scene, const CityPlan& p) {
     }
 }
 
-void build_districts(tp::Scene& scene, const CityPlan& p) {
-    GameObject& root = scene.create_object("Districts");
-    // Homes: a block's houses in one mesh, each with a collider of its own.
+namespace {
+
+constexpr float kCraneHeight = 36.0f, kCraneFoot = 3.8f;  // metres: a crane's collider
+constexpr float kPadSide = 14.0f;                         // metres: a landing pad, square
+
+// Homes: a block's houses in one mesh, each with a collider of its own.
+void build_homes(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     std::vector<std::vector<const CityPlan::House*>> by_block(p.blocks.size());
     for (const auto& h : p.houses) by_block[static_cast<size_t>(h.block)].push_back(&h);
     int n = 0;
@@ -678,26 +711,29 @@ void build_districts(tp::Scene& scene, const CityPlan& p) {
         }
         add_mesh(homes, b.build(), Color::white()).is_static = true;
     }
-    // The harbour: containers and sheds in one mesh, the cranes in another.
-    {
-        Tiles b;
-        GameObject& yard = scene.create_object("Harbour", &root);
-        for (const auto& box : p.boxes) {
-            add_container(b.at(box.centre), box.centre + vec3{0, 0.16f, 0}, box.size, box.color);
-            GameObject& solid = yard.add_child("Container");
-            solid.transform().local_position = box.centre + vec3{0, box.size.y / 2, 0};
-            solid.add_component<tp::BoxCollider>().size = box.size;
-        }
-        for (const auto& crane : p.cranes) {
-            add_crane(b.at(crane.position), crane.position);
-            GameObject& solid = yard.add_child("Crane");
-            solid.transform().local_position = crane.position + vec3{0, 18.0f, 0};
-            solid.add_component<tp::BoxCollider>().size = {3.8f, 36.0f, 3.8f};
-        }
-        b.build(scene, yard, "Yard", Color::white());
+}
+
+// The harbour: containers and sheds in one mesh, the cranes in another.
+void build_harbour(tp::Scene& scene, GameObject& root, const CityPlan& p) {
+    Tiles b;
+    GameObject& yard = scene.create_object("Harbour", &root);
+    for (const auto& box : p.boxes) {
+        add_container(b.at(box.centre), box.centre + vec3{0, 0.16f, 0}, box.size, box.color);
+        GameObject& solid = yard.add_child("Container");
+        solid.transform().local_position = box.centre + vec3{0, box.size.y / 2, 0};
+        solid.add_component<tp::BoxCollider>().size = box.size;
     }
-    build_park(scene, root, p);
-    // Landmarks, seen from afar.
+    for (const auto& crane : p.cranes) {
+        add_crane(b.at(crane.position), crane.position);
+        GameObject& solid = yard.add_child("Crane");
+        solid.transform().local_position = crane.position + vec3{0, kCraneHeight / 2, 0};
+        solid.add_component<tp::BoxCollider>().size = {kCraneFoot, kCraneHeight, kCraneFoot};
+    }
+    b.build(scene, yard, "Yard", Color::white());
+}
+
+// Landmarks, seen from afar.
+void build_landmarks(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     for (const auto& l : p.landmarks) {
         const char* name = l.kind == CityPlan::LandmarkKind::Tower     ? "TallTower"
                            : l.kind == CityPlan::LandmarkKind::Stadium ? "Stadium"
@@ -724,24 +760,38 @@ void build_districts(tp::Scene& scene, const CityPlan& p) {
             body.add_component<tp::BoxCollider>().size = {l.size.x, l.size.y * 0.8f, l.size.z};
         }
     }
-    // Goals in the air: rings to fly through and pads on the roofs to land on (they count as ground).
+}
+
+// Goals in the air: rings to fly through and pads on the roofs to land on (they count as ground).
+void build_air_goals(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     GameObject& rings = scene.create_object("Rings", &root);
     auto hoop = ring_mesh(CityPlan::kRingRadius);
-    n = 0;
+    int n = 0;
     for (const auto& r : p.rings) {
         GameObject& o = rings.add_child("Ring" + std::to_string(n++));
         o.transform().local_position = r.position;
         o.transform().set_local_euler_angles({0, r.yaw, 0});
         add_mesh(o, hoop, Color::white(), 0.5f).is_static = true;
     }
-    auto pad = landing_pad_mesh(14.0f);
+    auto pad = landing_pad_mesh(kPadSide);
     n = 0;
     for (const vec3& at : p.landing_pads) {
         GameObject& o =
             dressing(scene, &root, "LandingPad" + std::to_string(n++), at - vec3{0, 0.3f, 0}, pad);
         trigger_box(scene, &o, "PadGround", "Ground", {0, kGroundTriggerHeight / 2, 0},
-                    {14.0f, kGroundTriggerHeight + 0.6f, 14.0f});
+                    {kPadSide, kGroundTriggerHeight + 0.6f, kPadSide});
     }
+}
+
+}  // namespace
+
+void build_districts(tp::Scene& scene, const CityPlan& p) {
+    GameObject& root = scene.create_object("Districts");
+    build_homes(scene, root, p);
+    build_harbour(scene, root, p);
+    build_park(scene, root, p);
+    build_landmarks(scene, root, p);
+    build_air_goals(scene, root, p);
 }
 
 }  // namespace game

@@ -18,6 +18,16 @@ using namespace ui::theme::start;
 
 constexpr glm::vec2 kCenter{0.5f, 0.5f};
 
+// Canvas units. On an upright screen the screens' texts share one column and the dialogs' a
+// narrower one inside the dialog's margin.
+constexpr float kTallColumn = 660;
+constexpr float kTallDialogColumn = 620;
+constexpr float kButtonHeight = 100;  // every button of these dialogs: a thumb's reach
+constexpr float kStarInset = 12;      // the star inside its button
+// The five star buttons in a row, centre to centre and across, wide and upright.
+constexpr float kStarPitch = 144, kStarSize = 124;
+constexpr float kStarPitchTall = 122, kStarSizeTall = 112;
+
 // A widget's centre and size against its parent's centre.
 struct Spot {
     glm::vec2 pos, size;
@@ -54,7 +64,7 @@ tp::Button& add_button(tp::GameObject& parent, std::string name, std::string lab
 
 tp::Image& add_star(tp::GameObject& parent, std::string name, tp::Color color) {
     auto& i = parent.add_child(std::move(name)).add_component<tp::Image>();
-    i.stretch({12.0f, 12.0f});
+    i.stretch({kStarInset, kStarInset});
     i.shape = tp::Image::Shape::Star;
     i.color = color;
     return i;
@@ -78,47 +88,48 @@ void build_start_ui(tp::Scene& scene) {
     backdrop.stretch();
     backdrop.color = kBackdrop;
     add_text(backdrop.game_object(), "BackdropTitle", "TARPETH", {{0, -60}, {1000, 110}},
-             Spot{{0, -60}, {660, 110}}, 88, kGold, true);
+             Spot{{0, -60}, {kTallColumn, 110}}, 88, kGold, true);
     add_text(backdrop.game_object(), "LoadingText", "Loading the menu...", {{0, 220}, {900, 60}},
-             Spot{{0, 220}, {660, 60}}, 34, kMuted);
+             Spot{{0, 220}, {kTallColumn, 60}}, 34, kMuted);
 
     auto& splash = root.add_child("LoadingPanel").add_component<tp::Panel>();
     splash.stretch();
     splash.color = kSplash;
     add_text(splash.game_object(), "GameTitle", "TARPETH", {{0, -90}, {1000, 130}},
-             Spot{{0, -90}, {660, 130}}, 112, kGold, true);
+             Spot{{0, -90}, {kTallColumn, 130}}, 112, kGold, true);
     add_text(splash.game_object(), "GameTagline", "Police cars that drive and fly", {{0, 30}, {1000, 60}},
-             Spot{{0, 50}, {660, 100}}, 38, kMuted);
+             Spot{{0, 50}, {kTallColumn, 100}}, 38, kMuted);
 
     // The rating prompt: shown by StartScene on the run it is due.
     auto& stars = add_dialog(root, "starPanel", {900, 560}, {680, 680});
     tp::GameObject& star_panel = stars.game_object();
     add_text(star_panel, "StarTitle", "Enjoying the game? Rate us!", {{0, -215}, {840, 110}},
-             Spot{{0, -250}, {620, 120}}, 46, tp::Color::white(), true);
+             Spot{{0, -250}, {kTallDialogColumn, 120}}, 46, tp::Color::white(), true);
     add_text(star_panel, "StarHint", "Tap a star: five is the best.", {{0, -135}, {840, 44}},
-             Spot{{0, -155}, {620, 50}}, 28, kMuted);
+             Spot{{0, -155}, {kTallDialogColumn, 50}}, 28, kMuted);
     for (int i = 0; i < StartScene::kStarCount; ++i) {
         const float k = static_cast<float>(i) - 2.0f;
         const std::string n = std::to_string(i + 1);
-        auto& b = add_button(star_panel, "Stars(" + n + ")", "", {{k * 144, -10}, {124, 124}},
-                             Spot{{k * 122, -50}, {112, 112}}, kClearButton);
+        auto& b =
+            add_button(star_panel, "Stars(" + n + ")", "", {{k * kStarPitch, -10}, {kStarSize, kStarSize}},
+                       Spot{{k * kStarPitchTall, -50}, {kStarSizeTall, kStarSizeTall}}, kClearButton);
         add_star(b.game_object(), "StarSlot(" + n + ")", kUnlit);
         add_star(b.game_object(), "starImage[" + std::to_string(i) + "]", kGold);
     }
-    add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, 100}}, Spot{{0, 240}, {560, 100}},
-               kGreyButton);
-    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, 100}},
-               Spot{{0, 110}, {560, 100}}, kGreenButton);
+    add_button(star_panel, "OffStar_Panel", "Not now", {{-200, 185}, {320, kButtonHeight}},
+               Spot{{0, 240}, {560, kButtonHeight}}, kGreyButton);
+    add_button(star_panel, "RateUs", "Rate on the store", {{200, 185}, {360, kButtonHeight}},
+               Spot{{0, 110}, {560, kButtonHeight}}, kGreenButton);
     star_panel.set_active(false);
 
     auto& thanks = add_dialog(root, "thankyouPanel", {800, 420}, {680, 600});
     tp::GameObject& thanks_panel = thanks.game_object();
     add_text(thanks_panel, "ThanksTitle", "Thank you for your feedback!", {{0, -120}, {740, 110}},
-             Spot{{0, -190}, {620, 120}}, 42, tp::Color::white(), true);
+             Spot{{0, -190}, {kTallDialogColumn, 120}}, 42, tp::Color::white(), true);
     add_text(thanks_panel, "ThanksText", "We will keep making the game better.", {{0, -20}, {740, 50}},
-             Spot{{0, -50}, {620, 90}}, 30, kMuted);
-    add_button(thanks_panel, "OffThanks", "OK", {{0, 120}, {260, 100}}, Spot{{0, 150}, {300, 100}},
-               kBlueButton);
+             Spot{{0, -50}, {kTallDialogColumn, 90}}, 30, kMuted);
+    add_button(thanks_panel, "OffThanks", "OK", {{0, 120}, {260, kButtonHeight}},
+               Spot{{0, 150}, {300, kButtonHeight}}, kBlueButton);
     thanks_panel.set_active(false);
 }
 

@@ -19,8 +19,8 @@
 #include "scenes/CarModels.h"
 #include "scenes/PromoObjects.h"
 #include "scenes/SceneUi.h"
-#include "scenes/UiTheme.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiTheme.h"
 #include "vehicles/WaterFlowOrbitCamera.h"
 
 namespace game {
@@ -148,17 +148,20 @@ void build_showroom_room(GameObject& root) {
     add_box(root, "GarageWallRight", {0.4f, 8.0f, 30.0f}, {12.0f, 4.0f, -4.0f}, wall);
     add_box(root, "GarageStripe", {30.0f, 0.3f, 0.05f}, {0, 2.2f, 6.78f}, {0.1f, 0.3f, 0.8f, 1});
     for (int i = -3; i <= 3; ++i) {
-        GameObject& panel = add_box(root, "GarageLightPanel", {1.2f, 4.5f, 0.06f}, {static_cast<float>(i) * 3.2f, 4.4f, 6.76f}, glow);
+        GameObject& panel = add_box(root, "GarageLightPanel", {1.2f, 4.5f, 0.06f},
+                                    {static_cast<float>(i) * 3.2f, 4.4f, 6.76f}, glow);
         panel.get_component<tp::MeshRenderer>()->material.unlit = true;
     }
     for (float x : {-11.75f, 11.75f})
         for (int i = 0; i < 4; ++i) {
-            GameObject& panel = add_box(root, "GarageLightPanel", {0.06f, 3.5f, 1.2f}, {x, 4.0f, 4.0f - 4.0f * static_cast<float>(i)}, glow);
+            GameObject& panel = add_box(root, "GarageLightPanel", {0.06f, 3.5f, 1.2f},
+                                        {x, 4.0f, 4.0f - 4.0f * static_cast<float>(i)}, glow);
             panel.get_component<tp::MeshRenderer>()->material.unlit = true;
         }
     add_box(root, "GarageCeiling", {30.0f, 0.3f, 30.0f}, {0, 8.0f, -4.0f}, {0.12f, 0.13f, 0.16f, 1});
     for (int i = 0; i < 4; ++i) {
-        GameObject& strip = add_box(root, "GarageLamp", {14.0f, 0.1f, 0.4f}, {0, 7.8f, 5.0f - 4.0f * static_cast<float>(i)}, glow);
+        GameObject& strip = add_box(root, "GarageLamp", {14.0f, 0.1f, 0.4f},
+                                    {0, 7.8f, 5.0f - 4.0f * static_cast<float>(i)}, glow);
         strip.get_component<tp::MeshRenderer>()->material.unlit = true;
     }
     for (auto& c : root.children())
@@ -256,20 +259,29 @@ tp::Text& line(GameObject& parent, std::string name, std::string content, float 
 
 constexpr vec2 kThumb{120, 120};  // a square button a thumb hits
 
+// The garage's layout, in canvas units.
+constexpr float kEdge = 20;                 // the buttons' margin from the screen's edges
+constexpr float kUnderStrip = 112;          // the lock bar and promotion under the top strip
+constexpr vec2 kBottomRowButton{300, 100};  // buy or select, and play
+constexpr vec2 kArrow{110, 150};            // browsing, beside the car
+constexpr vec2 kWingButton{170, 96}, kWingButtonTall{200, 96};
+
 // Landscape: title at the top, the buttons in a row under the car on show, the banner under them.
 // Upright: the title under the coin box, the buttons stacked low where a thumb reaches.
 void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     GameObject& p = layer(canvas, "MainMenuPanel", {0.04f, 0.06f, 0.10f, 0.55f}, true);
     m.MainMenuPanel = &p;
-    upright(text(p, "Title", "TARPETH", kTop, {0, 10}, {660, 100}, 80, kGold, true), kTop, {0, 110}, {660, 100});
-    upright(text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 112}, {660, 50}, 32), kTop, {0, 212},
-            {660, 50});
+    upright(text(p, "Title", "TARPETH", kTop, {0, 10}, {660, 100}, 80, kGold, true), kTop, {0, 110},
+            {660, 100});
+    upright(text(p, "Subtitle", "Police car: drive it, fly it", kTop, {0, 112}, {660, 50}, 32), kTop,
+            {0, 212}, {660, 50});
     upright(button(p, "MainMenuToGarage", "PLAY", kBottom, {0, -150}, {340, 120}, kGreen,
                    [&m] { m.MainMenuToGarage(); }),
             kBottom, {0, -330}, {380, 130});
-    upright(button(p, "RateUs", "RATE US", kBottom, {-340, -162}, kWideButton, kBlue, [&m] { m.RateUs(); }), kBottom,
-            {-170, -218}, kWideButton);
-    upright(button(p, "MoreGames", "MORE GAMES", kBottom, {340, -162}, kWideButton, kBlue, [&m] { m.MoreGames(); }),
+    upright(button(p, "RateUs", "RATE US", kBottom, {-340, -162}, kWideButton, kBlue, [&m] { m.RateUs(); }),
+            kBottom, {-170, -218}, kWideButton);
+    upright(button(p, "MoreGames", "MORE GAMES", kBottom, {340, -162}, kWideButton, kBlue,
+                   [&m] { m.MoreGames(); }),
             kBottom, {170, -218}, kWideButton);
 
     auto& sound = button(p, "SetSound", "", kBottomLeft, {24, -24}, kThumb, kGrey, [&m] { m.SetSound(); });
@@ -281,31 +293,11 @@ void build_main_menu_panel(GameObject& canvas, MainMenu& m) {
     button(p, "Quit", "QUIT", kBottomRight, {-24, -24}, kThumb, kRed, [&m] { m.Quit(); });
 }
 
-// Landscape: a top strip (back, position, coins, free coins), the lock bar or promotion under it,
-// browsing arrows beside the car, the wing buttons between the bottom row's buy/select and play.
-// Upright: the lock bar a row lower, the wing buttons above the messages.
-void build_garage_panel(GameObject& canvas, MainMenu& m) {
-    GameObject& g = canvas.add_child("GaragePanel");
-    g.add_component<tp::Widget>().stretch();  // see-through: the showroom camera shows the car
-    m.GaragePanel = &g;
-
-    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {20, 20}, {180, 96}, kGrey, [&m] { m.GarageToMainMenu(); });
-    m.CarNoText = &upright(text(g, "CarNoText", "1/7", kTop, {0, 24}, {200, 70}, 48, Color::white(), true), kTop,
-                           {0, 24}, {140, 70});
-    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-20, 112}, {240, 96}, kOrange,
-           [&m] { m.WatchVideoAdForFreeCoin(); });
-
-    // Browsing, at the sides, in the band the car leaves free.
-    button(g, "Previous", "<", {0, 0.45f}, {20, 0}, {110, 150}, kBlue, [&m] { m.Previous(); });
-    button(g, "Next", ">", {1, 0.45f}, {-20, 0}, {110, 150}, kBlue, [&m] { m.Next(); });
-    upright(button(g, "WingPrevious", "< WING", kBottom, {-100, -22}, {170, 96}, kGrey, [&m] { m.WingPrevious(); }),
-            kBottomLeft, {20, -234}, {200, 96});
-    upright(button(g, "WingNext", "WING >", kBottom, {100, -22}, {170, 96}, kGrey, [&m] { m.WingNext(); }),
-            kBottomRight, {-20, -234}, {200, 96});
-
-    // Under the top strip: the lock bar while the car on show is locked, else the promotion banner.
-    GameObject& bar = group(g, "VideoADBar", kTop, {0, 112}, {700, 112});
-    upright(*bar.get_component<tp::Widget>(), kTop, {0, 224}, {680, 112});
+// Under the top strip: the lock bar while the car on show is locked (the promotion banner takes
+// its place otherwise).
+void build_lock_bar(GameObject& g, MainMenu& m) {
+    GameObject& bar = group(g, "VideoADBar", kTop, {0, kUnderStrip}, {700, 112});
+    upright(*bar.get_component<tp::Widget>(), kTop, {0, 2 * kUnderStrip}, {680, 112});
     backdrop(bar, {0.45f, 0.07f, 0.07f, 0.92f});
     m.VideoADBar = &bar;
     image(bar, "LockIcon", kLeft, {12, 0}, {50, 50}, Color::white(), "lock");
@@ -316,8 +308,35 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
         &text(bar, "TotalVodesWatched", "", kBottomLeft, {225, -4}, {270, 44}, 32, kGold, true);
     button(bar, "WatchVideoAdForFreeCar", "WATCH", kRight, {-8, 0}, {170, 96}, kOrange,
            [&m] { m.WatchVideoAdForFreeCar(); });
-    GameObject& ias = group(g, "IAS", kTop, {0, 112}, {480, 112});
-    upright(*ias.get_component<tp::Widget>(), kTop, {0, 224}, {480, 112});
+}
+
+// Landscape: a top strip (back, position, coins, free coins), the lock bar or promotion under it,
+// browsing arrows beside the car, the wing buttons between the bottom row's buy/select and play.
+// Upright: the lock bar a row lower, the wing buttons above the messages.
+void build_garage_panel(GameObject& canvas, MainMenu& m) {
+    GameObject& g = canvas.add_child("GaragePanel");
+    g.add_component<tp::Widget>().stretch();  // see-through: the showroom camera shows the car
+    m.GaragePanel = &g;
+
+    button(g, "GarageToMainMenu", "< BACK", kTopLeft, {kEdge, kEdge}, {180, 96}, kGrey,
+           [&m] { m.GarageToMainMenu(); });
+    m.CarNoText = &upright(text(g, "CarNoText", "1/7", kTop, {0, 24}, {200, 70}, 48, Color::white(), true),
+                           kTop, {0, 24}, {140, 70});
+    button(g, "WatchVideoAdForFreeCoin", "VIDEO: +200", kTopRight, {-kEdge, kUnderStrip}, {240, 96}, kOrange,
+           [&m] { m.WatchVideoAdForFreeCoin(); });
+
+    // Browsing, at the sides, in the band the car leaves free.
+    button(g, "Previous", "<", {0, 0.45f}, {kEdge, 0}, kArrow, kBlue, [&m] { m.Previous(); });
+    button(g, "Next", ">", {1, 0.45f}, {-kEdge, 0}, kArrow, kBlue, [&m] { m.Next(); });
+    upright(button(g, "WingPrevious", "< WING", kBottom, {-100, -22}, kWingButton, kGrey,
+                   [&m] { m.WingPrevious(); }),
+            kBottomLeft, {kEdge, -234}, kWingButtonTall);
+    upright(button(g, "WingNext", "WING >", kBottom, {100, -22}, kWingButton, kGrey, [&m] { m.WingNext(); }),
+            kBottomRight, {-kEdge, -234}, kWingButtonTall);
+
+    build_lock_bar(g, m);
+    GameObject& ias = group(g, "IAS", kTop, {0, kUnderStrip}, {480, 112});
+    upright(*ias.get_component<tp::Widget>(), kTop, {0, 2 * kUnderStrip}, {480, 112});
     m.IAS = &ias;
 
     // Message lines above the bottom row.
@@ -325,21 +344,23 @@ void build_garage_panel(GameObject& canvas, MainMenu& m) {
     m.GarageDesTexts = &line(g, "GarageDesTexts", "", 130, 30, {1.0f, 0.45f, 0.4f, 1}, true);
     m.GarageDesText = &line(g, "GarageDesText", "", 178, 28, Color::white(), true);
     // In the blank run before "or buy" of the centred unlock line, and part of that line.
-    m.coinImage = &image(m.GarageDesText->game_object(), "coinImage", kCentre, {156, 0}, {34, 34}, kGold, "coin")
-                       .game_object();
+    m.coinImage =
+        &image(m.GarageDesText->game_object(), "coinImage", kCentre, {156, 0}, {34, 34}, kGold, "coin")
+             .game_object();
 
     // Bottom row: buy or select on the left, play on the right.
     for (int i = 0; i < MainMenu::kCarCount - 1; ++i) {
         const int car = i + 1;
-        auto& b = button(g, "BuyBtns[" + std::to_string(i) + "]", "BUY  " + std::to_string(car * 2000),
-                         kBottomLeft, {20, -20}, {300, 100}, kOrange, [&m] { m.Buy(); });
+        auto& b = button(g, "BuyBtns[" + std::to_string(i) + "]",
+                         "BUY  " + std::to_string(car * MainMenu::kCoinsPerCarStep), kBottomLeft,
+                         {kEdge, -kEdge}, kBottomRowButton, kOrange, [&m] { m.Buy(); });
         m.BuyBtns[static_cast<size_t>(i)] = &b.game_object();
         b.game_object().set_active(false);
     }
-    GameObject& select = group(g, "SelectCarBtn", kBottomLeft, {20, -20}, {300, 100});
+    GameObject& select = group(g, "SelectCarBtn", kBottomLeft, {kEdge, -kEdge}, kBottomRowButton);
     fill_button(select, "SelectCarFn", "SELECT", kBlue, [&m] { m.SelectCarFn(); });
     m.SelectCarBtn = &select;
-    GameObject& playb = group(g, "playBtn", kBottomRight, {-20, -20}, {300, 100});
+    GameObject& playb = group(g, "playBtn", kBottomRight, {-kEdge, -kEdge}, kBottomRowButton);
     fill_button(playb, "Play", "PLAY", kGreen, [&m] { m.Play(); });
     m.playBtn = &playb;
 }
@@ -363,7 +384,8 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
              std::string(name) == "WarningVideo" ? "No video is ready yet. Try again in a moment."
                                                  : "Videos need an internet connection.",
              kTop, {0, 40}, {580, 100}, 28);
-        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 96}, kBlue, [&m] { m.WaringVideoOff(); });
+        button(box, "WaringVideoOff", "OK", kBottom, {0, -30}, {220, 96}, kBlue,
+               [&m] { m.WaringVideoOff(); });
         (std::string(name) == "WarningVideo" ? m.WarningVideo : m.WarningVideos) = &w;
     }
 
@@ -402,8 +424,9 @@ void build_overlays(GameObject& canvas, MainMenu& m) {
 // backscreen banners under the quit dialog (side by side, or stacked on an upright screen).
 void build_promo_banners(tp::Scene& s, MainMenu& m) {
     add_promo_manager(s);
-    upright(add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -16}, {440, 110}).image,
-            kBottom, {0, -24}, {400, 110});
+    upright(
+        add_banner(*m.MainMenuPanel, "MenuBanner", kMenuBannerID, false, kBottom, {0, -16}, {440, 110}).image,
+        kBottom, {0, -24}, {400, 110});
     add_banner(*m.IAS, "GarageBanner", kGarageBannerID, false);
     for (int i = 0; i < 3; ++i) {
         const auto f = static_cast<float>(i);

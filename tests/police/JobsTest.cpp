@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/CarController.h"
+#include "police/JobMap.h"
 #include "police/Jobs.h"
 #include "police/Traffic.h"
 #include "support/GameplayFixture.h"
@@ -212,6 +213,38 @@ TEST_F(JobsTest, with_jobs_off_no_call_comes) {
     run(70.0);
     EXPECT_EQ(jobs().state(), Jobs::State::Idle);
     EXPECT_EQ(jobs().kind(), Jobs::Kind::None);
+}
+
+TEST_F(JobsTest, the_round_map_turns_with_the_car_and_its_arrow_points_at_the_target) {
+    open_later_drive();
+    traffic().set_count(0);
+    ASSERT_TRUE(jobs().start_job(Jobs::Kind::Call));
+    JobMap& map = tp::test::require(object("JobMap").get_component<JobMap>(), "JobMap");
+    const glm::vec3 t = jobs().target();
+    const glm::vec2 at(t.x - 100.0f, t.z);  // the place 100 m east of the car
+    // Facing north the place is to the right; facing east it is straight up; facing west, down.
+    struct Case {
+        glm::vec2 forward;
+        glm::vec2 screen_dir;  // from the centre, in pixels (y down)
+    };
+    for (const Case c : {Case{{0, 1}, {1, 0}}, Case{{1, 0}, {0, -1}}, Case{{-1, 0}, {0, 1}}}) {
+        map.draw(at, c.forward);
+        const auto& tex = map.texture();
+        auto px = [&](glm::vec2 q) {
+            const size_t i =
+                (static_cast<size_t>(q.y) * static_cast<size_t>(tex.width) + static_cast<size_t>(q.x)) * 4;
+            return glm::ivec3(tex.rgba[i], tex.rgba[i + 1], tex.rgba[i + 2]);
+        };
+        const glm::vec2 centre(JobMap::kSize / 2.0f);
+        // The target dot, 100 m of the map's 220 m radius out; the arrow just inside the rim.
+        const glm::vec2 dot =
+            centre + c.screen_dir * (100.0f / JobMap::kRadius * (JobMap::kSize / 2.0f - 1.5f));
+        const glm::vec2 arrow = centre + c.screen_dir * (JobMap::kSize / 2.0f - 12.0f);
+        EXPECT_EQ(px(dot), glm::ivec3(255, 210, 40)) << c.forward.x << "," << c.forward.y;
+        EXPECT_EQ(px(arrow), glm::ivec3(255, 210, 40)) << c.forward.x << "," << c.forward.y;
+        EXPECT_EQ(px(centre), glm::ivec3(255, 255, 255));  // the car
+        EXPECT_EQ(tex.rgba[3], 0);                         // outside the disc: clear
+    }
 }
 
 // The runner's commands, as a script uses them: a pursuit started, read, left to run out of time.
