@@ -260,10 +260,20 @@ UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
 void UiRenderer::add_warm_up(WarmUp& warm) {
     const TexturePtr texture = warm.texture();
     std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
+    // Only the kinds this renderer draws: pictures are plain rects, text is rects with or without
+    // a shadow; every flat kind can occur. Each variant is a program the driver keeps (a software
+    // driver holds several hundred kilobytes for each), so the ones never drawn are not made.
+    auto drawn = [](int mode, int shape, int fill, bool shadow) {
+        if (mode == static_cast<int>(Mode::Flat)) return true;
+        if (shape != static_cast<int>(Shape::Rect) || fill != 0) return false;
+        return mode == static_cast<int>(Mode::Glyphs) || !shadow;
+    };
     for (int mode = 0; mode < 3; ++mode)
         for (int shape = 0; shape < 5; ++shape)
             for (int fill = 0; fill < 4; ++fill)
-                for (const bool shadow : {false, true}) keys.push_back({mode, shape, fill, shadow, false, 0});
+                for (const bool shadow : {false, true})
+                    if (drawn(mode, shape, fill, shadow))
+                        keys.push_back({mode, shape, fill, shadow, false, 0});
     for (const UiDrawKey& key : keys)
         warm.add([this, key, texture] {
             UiShape s{
