@@ -163,6 +163,9 @@ std::shared_ptr<Mesh> MeshBuilder::build() {
         m->indices.push_back(it->second);
     }
     mesh_ = {};
+    // Reserved for every corner before the shared ones were merged: give back what they left.
+    m->vertices.shrink_to_fit();
+    m->colors.shrink_to_fit();
     m->compute_bounds();
     return m;
 }
