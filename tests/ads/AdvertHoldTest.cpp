@@ -48,6 +48,11 @@ protected:
             .fill_amount();
     }
     int cash() { return app->prefs().get_int("Cash", 0); }
+    size_t requests(AdFormat format) {
+        size_t n = 0;
+        for (const auto& r : net().requests()) n += r.format == format ? 1 : 0;
+        return n;
+    }
 
     ScratchDir dir;
     std::unique_ptr<app::GameApp> app;
@@ -83,6 +88,7 @@ TEST_F(AdvertHoldTest, behind_each_kind_of_advert_the_car_moves_0_m_and_fuel_and
         const float fuel_before = fuel();
         const int cash_before = cash();
         const Time clocks = app->engine().time();
+        const size_t interstitial_requests = requests(AdFormat::Interstitial);
         // The player's keys and the HUD's buttons reach nothing under the advert.
         script("key F\npress Fly\nwait 4\n");
         EXPECT_EQ(glm::distance(car_position(), before), 0.0f);
@@ -92,6 +98,10 @@ TEST_F(AdvertHoldTest, behind_each_kind_of_advert_the_car_moves_0_m_and_fuel_and
         EXPECT_EQ(app->engine().time().time, clocks.time);
         EXPECT_EQ(app->engine().time().time_scale, clocks.time_scale) << "the game's own scale is left alone";
         EXPECT_NEAR(app->engine().time().real_time - clocks.real_time, 4.0, 0.05);
+        if (c.format == AdFormat::Interstitial) {
+            EXPECT_EQ(requests(AdFormat::Interstitial), interstitial_requests + 1)
+                << "the slot's refill, a real-time wait after the show, still came";
+        }
 
         script(c.close);
         EXPECT_EQ(net().shown(), nullptr) << "closing the game's own advert brings no app-open advert";
