@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "GameplayBench.h"
 #include "app/GameApp.h"
 #include "flow/FuelTank.h"
 #include "flow/carSelection.h"
@@ -28,22 +29,10 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kStep = 0.02;          // the physics rate, 50 Hz
+using namespace bench;
+
 constexpr long kFramesPerRun = 60 * 8;  // then the car goes back to the start
 constexpr int kEndlessTank = 1 << 30;    // a bench drive never runs dry
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarpeth-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 // The gameplay scene past its loading screen, the tutorial done, the gas held, a tank that
 // never runs dry.
@@ -77,43 +66,6 @@ struct DrivingScene {
     }
     tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
-
-double thread_cpu_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-// Bullet alone on the scene's own world for one frame's worth of steps: the baseline's loop body.
-void bullet_frame(tp::PhysicsWorld& world, double& owed) {
-    owed += kFrame;
-    while (owed >= kStep - 1e-9) {
-        owed -= kStep;
-        world.raw_step(static_cast<float>(kStep));
-    }
-}
-
-// The ratio measured inside one process on one world: short blocks of whole frames and of Bullet
-// alone, alternating, so both sides see the same machine (a shared machine's noise otherwise moves
-// the two benchmarks apart). The median of the blocks' ratios.
-double ratio_vs_bullet_alone(DrivingScene& scene) {
-    constexpr int kRounds = 41;
-    constexpr int kFramesPerBlock = 40;
-    std::vector<double> ratios;
-    double owed = 0.0;
-    for (int round = 0; round < kRounds; ++round) {
-        scene.back_to_start();
-        double t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) scene.app.step(kFrame);
-        const double game = thread_cpu_us() - t0;
-        t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(scene.world(), owed);
-        const double bullet = thread_cpu_us() - t0;
-        if (bullet > 0.0) ratios.push_back(game / bullet);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
-}
 
 void BM_gameplay_frame_while_driving(benchmark::State& state) {
     DrivingScene scene;

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "GameplayBench.h"
 #include "app/GameApp.h"
 #include "city/CityPlan.h"
 #include "city/RoadNetwork.h"
@@ -29,28 +30,10 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kStep = 0.02;
+using namespace bench;
+
 constexpr long kFramesPerRun = 60 * 8;
 constexpr int kEndlessTank = 1 << 30;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarpeth-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-double thread_cpu_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
 
 // The gameplay scene past its loading screen with `cars` of traffic (and a pursuit when asked),
 // the gas held down the start avenue, put back at the start every 8 s outside the timing.
@@ -95,33 +78,6 @@ struct PoliceScene {
     }
     tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
-
-void bullet_frame(tp::PhysicsWorld& world, double& owed) {
-    owed += kFrame;
-    while (owed >= kStep - 1e-9) {
-        owed -= kStep;
-        world.raw_step(static_cast<float>(kStep));
-    }
-}
-
-double ratio_vs_bullet_alone(PoliceScene& scene) {
-    constexpr int kRounds = 41;
-    constexpr int kFramesPerBlock = 40;
-    std::vector<double> ratios;
-    double owed = 0.0;
-    for (int round = 0; round < kRounds; ++round) {
-        scene.back_to_start();
-        double t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) scene.app.step(kFrame);
-        const double game = thread_cpu_us() - t0;
-        t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(scene.world(), owed);
-        const double bullet = thread_cpu_us() - t0;
-        if (bullet > 0.0) ratios.push_back(game / bullet);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
-}
 
 // One fixed step of the traffic's AI for 30 cars round a moving police car: lanes, gaps,
 // junctions, the siren, spawning and taking away. Per frame it runs 50/60 of this.

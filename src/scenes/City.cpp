@@ -530,6 +530,13 @@ tp::MeshRenderer& add_mesh(tp::GameObject& o, tp::MeshPtr mesh, tp::Color color,
 
 namespace {
 
+// Metres. A fall into the water is caught by a respawn zone whose centre lies kRespawnDrop under
+// the surface, kRespawnHeight tall.
+constexpr float kRespawnDrop = 3.0f, kRespawnHeight = 5.0f;
+// A bridge's deck, kBridgeDeck thick with its top at the road's, is kBridgeOverhang wider than its
+// road and longer than the river is wide; its rails stand kRailOut outside the road.
+constexpr float kBridgeOverhang = 2.0f, kBridgeDeck = 0.8f, kRailOut = 0.7f;
+
 // The river: a channel bed, the water surface and its respawn zone, and the bridges over it.
 void build_river(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     const float land = CityPlan::kLandHalf;
@@ -543,15 +550,16 @@ void build_river(tp::Scene& scene, GameObject& root, const CityPlan& p) {
     water.get_component<tp::MeshRenderer>()->is_static = false;  // its texture scrolls
     water.add_component<MovingWaterSingleton>().m_SelfMaterial =
         &water.get_component<tp::MeshRenderer>()->material;
-    trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - 3.0f, mid},
-                {2 * land, 5.0f, width});
+    trigger_box(scene, &root, "RiverRespawn", "Respawn", {0, CityPlan::kWaterLevel - kRespawnDrop, mid},
+                {2 * land, kRespawnHeight, width});
     for (const auto& e : p.roads.edges) {
         if (!e.bridge) continue;
         const float x = e.points.front().x;
-        solid_box(scene, &root, "Bridge", {x, -0.4f, mid}, {e.width + 2.0f, 0.8f, width + 2.0f}, kAsphalt);
+        solid_box(scene, &root, "Bridge", {x, -kBridgeDeck / 2, mid},
+                  {e.width + kBridgeOverhang, kBridgeDeck, width + kBridgeOverhang}, kAsphalt);
         for (float side : {-1.0f, 1.0f}) {
             GameObject& rail =
-                solid_box(scene, &root, "BridgeRail", {x + side * (e.width / 2 + 0.7f), 0.5f, mid},
+                solid_box(scene, &root, "BridgeRail", {x + side * (e.width / 2 + kRailOut), 0.5f, mid},
                           {0.4f, 1.0f, width}, {0.8f, 0.8f, 0.75f, 1});
             auto* look = rail.get_component<tp::MeshRenderer>();
             look->mesh = railing_mesh(width);
@@ -576,9 +584,10 @@ void build_sea(tp::Scene& scene, GameObject& root) {
     for (int k = 0; k < 4; ++k) {
         const bool along_x = k < 2;
         const float sign = (k % 2 == 0) ? -1.0f : 1.0f;
-        const vec3 centre = along_x ? vec3{0, CityPlan::kWaterLevel - 3.0f, sign * (land + ring / 2)}
-                                    : vec3{sign * (land + ring / 2), CityPlan::kWaterLevel - 3.0f, 0};
-        const vec3 size = along_x ? vec3{2 * CityPlan::kSeaHalf, 5.0f, ring} : vec3{ring, 5.0f, 2 * land};
+        const vec3 centre = along_x ? vec3{0, CityPlan::kWaterLevel - kRespawnDrop, sign * (land + ring / 2)}
+                                    : vec3{sign * (land + ring / 2), CityPlan::kWaterLevel - kRespawnDrop, 0};
+        const vec3 size = along_x ? vec3{2 * CityPlan::kSeaHalf, kRespawnHeight, ring}
+                                  : vec3{ring, kRespawnHeight, 2 * land};
         trigger_box(scene, &root, "SeaRespawn", "Respawn", centre, size);
     }
 }

@@ -38,17 +38,18 @@ Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bo
 
 void add_gameplay_banners(tp::Scene& scene) {
     constexpr glm::vec2 kCentre{0.5f, 0.5f};
+    constexpr glm::vec2 kWindowBanner{480, 120};  // canvas units: a banner beside a window
     if (tp::GameObject* hud = scene.find("Gameplay"))
         place_gameplay_banner(add_banner(*hud, "GameplayBanner", kGameplayBannerID, false).image);
     // Under the quit window, over the fuel-end window.
     if (tp::GameObject* quit = scene.find("QuitPanel"))
-        add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 200}, {480, 120});
+        add_banner(*quit, "QuitBanner", kGameplayBannerID, false, kCentre, {0, 200}, kWindowBanner);
     if (tp::GameObject* fuel = scene.find("Fuel_Panel"))
-        add_banner(*fuel, "FuelBanner", kFuelEndBannerID, false, kCentre, {0, -230}, {480, 120});
+        add_banner(*fuel, "FuelBanner", kFuelEndBannerID, false, kCentre, {0, -230}, kWindowBanner);
 }
 
-Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad, glm::vec2 anchor,
-                  glm::vec2 position, glm::vec2 size) {
+Banner add_banner(tp::GameObject& parent, std::string name, int32_t bannerID, bool backscreen_ad,
+                  glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     Banner banner = add_banner(parent, std::move(name), bannerID, backscreen_ad);
     banner.image.anchor(anchor);
     banner.image.at(position, size);
