@@ -261,10 +261,11 @@ void UiRenderer::add_warm_up(WarmUp& warm) {
     const TexturePtr texture = warm.texture();
     std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
     // Only the kinds this renderer draws: pictures are plain rects, text is rects with or without
-    // a shadow; every flat kind can occur. Each variant is a program the driver keeps (a software
-    // driver holds several hundred kilobytes for each), so the ones never drawn are not made.
+    // a shadow, and a flat shape has a shadow only as a rounded button face. Each variant is a
+    // program the driver keeps (several hundred kilobytes each on a software driver), so the ones
+    // never drawn are not made.
     auto drawn = [](int mode, int shape, int fill, bool shadow) {
-        if (mode == static_cast<int>(Mode::Flat)) return true;
+        if (mode == static_cast<int>(Mode::Flat)) return !shadow || shape == static_cast<int>(Shape::Rounded);
         if (shape != static_cast<int>(Shape::Rect) || fill != 0) return false;
         return mode == static_cast<int>(Mode::Glyphs) || !shadow;
     };
