@@ -1,10 +1,13 @@
 // What the gameplay benchmarks share: a scratch data folder, the frame and physics rates, thread
-// CPU time, and the in-process ratio of whole gameplay frames to Bullet alone on the same world.
-// Depends on: platform physics. Header-only: bench/ builds each .cpp as its own program.
+// CPU time, the driven gameplay scene, and the in-process ratio of whole gameplay frames to Bullet
+// alone on the same world. Depends on: the app, the gameplay controller, platform physics.
+// Header-only: bench/ builds each .cpp as its own program.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,12 +15,23 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <benchmark/benchmark.h>
+
+#include "app/GameApp.h"
+#include "flow/FuelTank.h"
+#include "flow/carSelection.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace bench {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kStep = 0.02;  // the physics rate, 50 Hz
+constexpr double kStep = 0.02;          // the physics rate, 50 Hz
+constexpr long kFramesPerRun = 60 * 8;  // then the car goes back to the start
+constexpr int kEndlessTank = 1 << 30;   // a bench drive never runs dry
 
 struct TempDir {
     TempDir() {
@@ -29,6 +43,48 @@ struct TempDir {
         if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
     std::filesystem::path path;
+};
+
+// The gameplay scene past its loading screen, the tutorial done, the gas held, a tank that never
+// runs dry; put back at the start every kFramesPerRun frames outside the timing. `on_restart` runs
+// each time the car is put back, before it gets under way again.
+struct DrivingScene {
+    TempDir dir;
+    app::GameApp app;
+    glm::vec3 start{0.0f};
+    std::function<void()> on_restart;
+
+    explicit DrivingScene(std::optional<std::string> settings_json = std::nullopt,
+                          std::function<void()> restart = {})
+        : app(app::AppOptions{
+              .data_dir = dir.path, .settings_json = std::move(settings_json), .in_memory_prefs = true}),
+          on_restart(std::move(restart)) {
+        app.prefs().set_int("Tutorial", 1);
+        app.engine().scenes().load_now(2);
+        game::carSelection::of(app.engine())->fuel().TotalFuel = kEndlessTank;
+        app.run_seconds(3.2);
+        start = game::carSelection::of(app.engine())->Player->transform().position();
+        app.engine().input().set_axis("Vertical", 1.0f);
+    }
+    tp::Rigidbody& body() {
+        return *game::carSelection::of(app.engine())->Player->get_component<tp::Rigidbody>();
+    }
+    void back_to_start() {
+        body().transform().set_position(start);
+        body().transform().set_euler_angles({0, 0, 0});
+        body().set_velocity({0, 0, 0});
+        body().set_angular_velocity({0, 0, 0});
+        if (on_restart) on_restart();
+        app.run_seconds(1.0);  // under way again
+    }
+    // One more frame done; every kFramesPerRun frames the car goes back, outside the timing.
+    void count_frame(benchmark::State& state, long& frames) {
+        if (++frames % kFramesPerRun != 0) return;
+        state.PauseTiming();
+        back_to_start();
+        state.ResumeTiming();
+    }
+    tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
 
 inline double thread_cpu_us() {

@@ -31,42 +31,6 @@ namespace {
 
 using namespace bench;
 
-constexpr long kFramesPerRun = 60 * 8;  // then the car goes back to the start
-constexpr int kEndlessTank = 1 << 30;    // a bench drive never runs dry
-
-// The gameplay scene past its loading screen, the tutorial done, the gas held, a tank that
-// never runs dry.
-struct DrivingScene {
-    TempDir dir;
-    app::GameApp app{app::AppOptions{.data_dir = dir.path, .in_memory_prefs = true}};
-    glm::vec3 start{0.0f};
-
-    DrivingScene() {
-        app.prefs().set_int("Tutorial", 1);
-        app.engine().scenes().load_now(2);
-        game::carSelection::of(app.engine())->fuel().TotalFuel = kEndlessTank;
-        app.run_seconds(3.2);
-        start = game::carSelection::of(app.engine())->Player->transform().position();
-        app.engine().input().set_axis("Vertical", 1.0f);
-    }
-    tp::Rigidbody& body() { return *game::carSelection::of(app.engine())->Player->get_component<tp::Rigidbody>(); }
-    void back_to_start() {
-        body().transform().set_position(start);
-        body().transform().set_euler_angles({0, 0, 0});
-        body().set_velocity({0, 0, 0});
-        body().set_angular_velocity({0, 0, 0});
-        app.run_seconds(1.0);  // under way again
-    }
-    // One more frame done; every kFramesPerRun frames the car goes back, outside the timing.
-    void count_frame(benchmark::State& state, long& frames) {
-        if (++frames % kFramesPerRun != 0) return;
-        state.PauseTiming();
-        back_to_start();
-        state.ResumeTiming();
-    }
-    tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
-};
-
 void BM_gameplay_frame_while_driving(benchmark::State& state) {
     DrivingScene scene;
     const double ratio = ratio_vs_bullet_alone(scene);

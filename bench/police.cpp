@@ -32,51 +32,18 @@ namespace {
 
 using namespace bench;
 
-constexpr long kFramesPerRun = 60 * 8;
-constexpr int kEndlessTank = 1 << 30;
-
 // The gameplay scene past its loading screen with `cars` of traffic (and a pursuit when asked),
 // the gas held down the start avenue, put back at the start every 8 s outside the timing.
-struct PoliceScene {
-    TempDir dir;
-    app::GameApp app;
-    glm::vec3 start{0.0f};
-    bool pursuit;
-
+struct PoliceScene : DrivingScene {
     PoliceScene(int cars, bool with_pursuit)
-        : app(app::AppOptions{
-              .data_dir = dir.path,
-              .settings_json = "{\"traffic\": " + std::to_string(cars) + ", \"jobs\": \"off\"}",
-              .in_memory_prefs = true}),
-          pursuit(with_pursuit) {
-        app.prefs().set_int("Tutorial", 1);
-        app.engine().scenes().load_now(2);
-        game::carSelection::of(app.engine())->fuel().TotalFuel = kEndlessTank;
-        app.run_seconds(3.2);
-        start = game::carSelection::of(app.engine())->Player->transform().position();
-        app.engine().input().set_axis("Vertical", 1.0f);
+        : DrivingScene("{\"traffic\": " + std::to_string(cars) + ", \"jobs\": \"off\"}",
+                       [this, with_pursuit] {
+                           game::Jobs* jobs = game::Jobs::of(app.engine());
+                           if (with_pursuit && jobs && jobs->state() != game::Jobs::State::Active)
+                               jobs->start_job(game::Jobs::Kind::Pursuit);
+                       }) {
         back_to_start();
     }
-    tp::Rigidbody& body() {
-        return *game::carSelection::of(app.engine())->Player->get_component<tp::Rigidbody>();
-    }
-    void back_to_start() {
-        body().transform().set_position(start);
-        body().transform().set_euler_angles({0, 0, 0});
-        body().set_velocity({0, 0, 0});
-        body().set_angular_velocity({0, 0, 0});
-        game::Jobs* jobs = game::Jobs::of(app.engine());
-        if (pursuit && jobs && jobs->state() != game::Jobs::State::Active)
-            jobs->start_job(game::Jobs::Kind::Pursuit);
-        app.run_seconds(1.0);
-    }
-    void count_frame(benchmark::State& state, long& frames) {
-        if (++frames % kFramesPerRun != 0) return;
-        state.PauseTiming();
-        back_to_start();
-        state.ResumeTiming();
-    }
-    tp::PhysicsWorld& world() { return *app.engine().scenes().active()->system<tp::PhysicsWorld>(); }
 };
 
 // One fixed step of the traffic's AI for 30 cars round a moving police car: lanes, gaps,
