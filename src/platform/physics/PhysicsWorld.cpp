@@ -71,9 +71,10 @@ struct PhysicsWorldState {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<Rigidbody*> bodies;    // in the world, in the order they came
-    std::vector<Collider*> colliders;  // enabled colliders, in the order they came
-    std::vector<Collider*> followers;  // own-object colliders that follow their transform each step
+    std::vector<Rigidbody*> bodies;             // in the world, in the order they came
+    std::vector<Collider*> colliders;           // enabled colliders, in the order they came
+    std::vector<Collider*> followers;           // own-object colliders that follow their transform each step
+    std::vector<std::vector<Collider*>> owned;  // scratch of rebuild_topology: bodies[i]'s solids
     bool topology_dirty = false;
     long steps = 0;
     float dt = 0.02f;
@@ -399,11 +400,16 @@ void PhysicsWorld::rebuild_topology() {
     auto& s = *state_;
     s.topology_dirty = false;
     s.followers.clear();
+    // Each body's solid colliders, in the colliders' order, gathered in the one pass below.
+    s.owned.resize(s.bodies.size());
+    for (auto& list : s.owned) list.clear();
     for (Collider* c : s.colliders) {
         ColliderState& cs = c->state();
         Rigidbody* owner = find_owner(*c);
         const bool owner_live = owner && owner->simulated();
         if (!c->is_trigger && owner) {
+            auto it = std::find(s.bodies.begin(), s.bodies.end(), owner);
+            if (it != s.bodies.end()) s.owned[static_cast<size_t>(it - s.bodies.begin())].push_back(c);
             // Part of its body's shape; the body rebuilds below when its list changed.
             if (cs.object) {
                 take_out(s.world, cs);
@@ -432,11 +438,10 @@ void PhysicsWorld::rebuild_topology() {
             put_in(s.world, cs);
         if (cs.in_world && (owner || c->moves)) s.followers.push_back(c);
     }
-    for (Rigidbody* b : s.bodies) {
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        Rigidbody* b = s.bodies[i];
         BodyState& bs = b->state();
-        std::vector<Collider*> mine;
-        for (Collider* c : s.colliders)
-            if (!c->is_trigger && c->state().owner == b) mine.push_back(c);
+        std::vector<Collider*>& mine = s.owned[i];
         if (bs.shape_stale || mine != bs.colliders) {
             bs.colliders = std::move(mine);
             rebuild_body_shape(*b);
@@ -527,6 +532,24 @@ void PhysicsWorld::rebuild_vehicle(Rigidbody& b) {
 
 void PhysicsWorld::raw_step(float dt) {
     state_->world.stepSimulation(dt, 0, dt);
+}
+
+void PhysicsWorld::raw_kinematic_poses(std::vector<RawPose>& out) const {
+    out.clear();
+    for (Rigidbody* b : state_->bodies) {
+        if (!b->is_kinematic()) continue;
+        const btTransform& t = b->state().body->getWorldTransform();
+        out.push_back({b, to_glm(t.getOrigin()), to_glm(t.getRotation())});
+    }
+}
+
+void PhysicsWorld::raw_set_poses(const std::vector<RawPose>& poses) {
+    const auto& bodies = state_->bodies;
+    for (const RawPose& p : poses) {
+        auto it = std::find(bodies.begin(), bodies.end(), p.body);
+        if (it == bodies.end() || !(*it)->is_kinematic()) continue;
+        (*it)->state().body->setWorldTransform(btTransform(to_bt(p.rotation), to_bt(p.position)));
+    }
 }
 
 void PhysicsWorld::push_poses() {
