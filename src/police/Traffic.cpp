@@ -50,6 +50,13 @@ vec2 flat(vec3 p) {
     return {p.x, p.z};
 }
 
+// The bits set_local_euler_angles({0, degrees, 0}) gives, without working out the two turns of
+// nothing about the other axes: each of those is exactly the identity.
+glm::quat yaw_rotation(float degrees) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)) * none * none;
+}
+
 float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
     const float free = 1.0f - std::pow(v / std::max(v0, 0.1f), 4.0f);
     if (gap == kInf) return accel * free;
@@ -483,7 +490,7 @@ void Traffic::place(Car& c) {
     const float side = c.lateral_target - c.lateral;
     if (std::abs(side) > 0.05f && c.v > 0.5f)
         yaw += std::atan2(std::copysign(kLateralSpeed, side), std::max(c.v, 3.0f));
-    t.set_local_euler_angles({0.0f, glm::degrees(yaw), 0.0f});
+    t.local_rotation = yaw_rotation(glm::degrees(yaw));
 }
 
 void Traffic::update_lamps(Car& c) {
@@ -510,7 +517,7 @@ void Traffic::update_lamps(Car& c) {
     }
     // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
     // physics world's colliders.
-    const bool blink_on = std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
+    const bool blink_on = (left || right) && std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
     if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
     if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -65,6 +66,46 @@ struct PhysicsTriggerEvent {
     GameObject* b = nullptr;
 };
 
+// A set of (trigger, other) pairs for one step's overlaps, so a pair seen through several
+// manifolds (a compound's children) counts once: open addressing, emptied each step.
+class PairSet {
+public:
+    void clear(size_t expected) {
+        size_t n = 16;
+        while (n < expected * 2) n *= 2;
+        slots_.assign(n, {nullptr, nullptr});
+        count_ = 0;
+    }
+    // True when the pair was not in the set yet.
+    bool insert(const void* a, const void* b) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        auto& slot = find(a, b);
+        if (slot.first) return false;
+        slot = {a, b};
+        ++count_;
+        return true;
+    }
+
+private:
+    using Slot = std::pair<const void*, const void*>;
+    Slot& find(const void* a, const void* b) {
+        const size_t mask = slots_.size() - 1;
+        const uint64_t h = (reinterpret_cast<uintptr_t>(a) >> 3) * 0x9E3779B97F4A7C15ull ^
+                           (reinterpret_cast<uintptr_t>(b) >> 3) * 0xC2B2AE3D27D4EB4Full;
+        size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
+        while (slots_[i].first && (slots_[i].first != a || slots_[i].second != b)) i = (i + 1) & mask;
+        return slots_[i];
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2), Slot{nullptr, nullptr});
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.first) find(s.first, s.second) = s;
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 struct PhysicsWorldState {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -80,6 +121,7 @@ struct PhysicsWorldState {
     float dt = 0.02f;
     std::vector<PhysicsOverlap> overlaps;  // as of the last step
     std::vector<PhysicsOverlap> scratch;
+    PairSet seen;
     std::vector<PhysicsTriggerEvent> events;
 };
 
@@ -590,6 +632,7 @@ void PhysicsWorld::pull_poses() {
 void PhysicsWorld::find_overlaps() {
     auto& s = *state_;
     s.scratch.clear();
+    s.seen.clear(s.overlaps.size());
     const int n = s.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
@@ -609,9 +652,11 @@ void PhysicsWorld::find_overlaps() {
         o.trigger_object = &o.trigger->owner_object();
         o.other = object_of(sa ? b : a);
         if (!o.other || o.other == o.trigger_object) continue;
-        if (std::find(s.scratch.begin(), s.scratch.end(), o) == s.scratch.end()) s.scratch.push_back(o);
+        if (s.seen.insert(o.trigger, o.other)) s.scratch.push_back(o);
     }
     s.events.clear();
+    // Mostly the same overlaps in the same order as the step before: nothing came or went.
+    if (s.scratch == s.overlaps) return;
     for (const PhysicsOverlap& o : s.overlaps)
         if (std::find(s.scratch.begin(), s.scratch.end(), o) == s.scratch.end())
             s.events.push_back({false, o.trigger_object, o.other});
