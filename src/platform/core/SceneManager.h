@@ -1,7 +1,8 @@
 // SceneManager: scenes registered by build index, each built in code by a list of stages. A load
 // at once replaces the loaded scene at the end of the frame; a background load builds one stage per
 // frame into a scene that is not yet live, reports its progress from 0 to 1, and replaces the loaded
-// scene at the end of the frame in which the last stage was built. Objects marked to survive scene
+// scene at the end of the frame in which the last stage was built (or, where the host prepares a
+// scene before it goes live, the frame in which the host is done). Objects marked to survive scene
 // loads live in a persistent scene that is never replaced.
 #pragma once
 
@@ -81,6 +82,7 @@ private:
         const SceneDefinition* def = nullptr;
         std::unique_ptr<Scene> scene;
         size_t next_stage = 0;
+        bool prepared = false;  // by the host, after the last stage
         std::shared_ptr<AsyncLoad> handle;
     };
     std::unique_ptr<Background> background_;

@@ -205,6 +205,33 @@ TEST(SceneLoading, background_load_builds_one_stage_a_frame_and_reports_progress
     EXPECT_EQ(engine.scenes().find("first"), nullptr);
 }
 
+TEST(SceneLoading, a_host_that_prepares_the_loaded_scene_gets_frames_of_its_own_before_it_goes_live) {
+    Engine engine;
+    engine.scenes().register_scene({0, "First", {[](tp::Scene& s) { s.create_object("first"); }}});
+    engine.scenes().register_scene({3, "Big", {[](tp::Scene& s) { s.create_object("a"); },
+                                               [](tp::Scene& s) { s.create_object("b"); }}});
+    engine.scenes().load_now(0);
+    // The host needs three frames; it sees the whole scene, not yet live.
+    std::vector<long> calls;
+    engine.prepare_scene = [&](tp::Scene& coming) {
+        calls.push_back(engine.time().frame_count);
+        EXPECT_NE(coming.find("b"), nullptr);
+        EXPECT_EQ(engine.scenes().active()->name(), "First");
+        return calls.size() == 3;
+    };
+    auto load = engine.scenes().load_scene_async(3);
+    int frames = 0;
+    while (!load->is_done()) {
+        engine.step(1.0 / 60);
+        ASSERT_LT(++frames, 10);
+    }
+    // Two frames of stages, then the host's three; live at the end of the last.
+    EXPECT_EQ(frames, 5);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1], calls[0] + 1);
+    EXPECT_EQ(engine.scenes().active()->name(), "Big");
+}
+
 TEST(TransformTest, euler_angles_round_trip_and_children_follow_their_parent) {
     Engine engine;
     engine.scenes().register_scene({0, "T", {[](tp::Scene& s) { s.create_object("root").add_child("kid"); }}});
