@@ -366,9 +366,10 @@ void SceneRenderer::collect(Engine& engine) {
     }
 }
 
-bool SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms) {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long>(budget_ms * 1000.0));
+void SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms, bool finish) {
+    const auto until = finish ? std::chrono::steady_clock::time_point::max()
+                              : std::chrono::steady_clock::now() +
+                                    std::chrono::microseconds(static_cast<long>(budget_ms * 1000.0));
     // In the order collect() will find them once the scene is live: the persistent scene first.
     std::vector<Component*> components;
     for (Scene* s : {&engine.scenes().persistent(), &coming})
@@ -376,7 +377,7 @@ bool SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms) {
     std::vector<MeshRenderer*> statics;
     for (Component* p : components)
         if (auto* m = dynamic_cast<MeshRenderer*>(p); m && pass_of(*m) == Pass::statics) statics.push_back(m);
-    return batches_.prepare(statics, until);
+    batches_.prepare(statics, until);
 }
 
 SceneRenderer::View SceneRenderer::set_up_view(const QualitySettings& quality, int w, int h) {
