@@ -42,8 +42,10 @@ namespace game {
 class Traffic : public tp::Component, public tp::Inspectable {
 public:
     static constexpr float kMinSpawn = 60.0f;  // metres from the driven car
-    static constexpr float kMaxSpawn = 260.0f;
-    static constexpr float kRemoveFar = 330.0f;
+    static constexpr float kMaxSpawn = 170.0f;
+    static constexpr float kRemoveFar = 230.0f;
+    static constexpr float kRemoveBehind = 120.0f;
+    static constexpr float kNear = 150.0f;        // a car this close is one the player meets
     static constexpr float kYieldReach = 40.0f;   // the siren's reach behind a car
     static constexpr float kDriveOnAfter = 2.0f;  // seconds after the driven car has passed
     static constexpr float kStuckSpeed = 0.3f;    // m/s
@@ -146,6 +148,7 @@ private:
     float rnd();
     void make_car_object(Car& c, const Look& look);
     bool in_view(glm::vec3 p) const;
+    bool behind_blocks(glm::vec3 p) const;
     void fill_up(bool at_start);
     bool spawn_one(bool at_start);
     void step_car(Car& c, float dt);
@@ -161,6 +164,12 @@ private:
     void leave_junction(Car& c);
     void update_lamps(Car& c);
     bool yield_wanted(const Car& c) const;
+    // The cars that can matter to a car's gap this step, as a mask of indices into cars_: those on
+    // the given lanes and those near it. All of them when there are too many for a mask.
+    void index_cars();
+    void unindex_cars();
+    void set_lane(Car& c, int lane);
+    uint64_t gap_candidates(const Car& c, const int (&lanes)[3]) const;
 
     std::vector<Car> cars_;
     std::vector<JunctionState> junctions_;
@@ -173,6 +182,11 @@ private:
     tp::GameObject* player_obj_ = nullptr;
     float spawn_clock_ = 0.0f;
     std::map<std::pair<float, float>, std::array<tp::MeshPtr, 3>> lamp_meshes_;  // brake, left, right
+    // The index of the cars for the gaps, kept through one step of the cars: each lane's cars, and
+    // each square of the ground's (sorted by square) as they were at the step's start.
+    bool indexed_ = false;
+    std::vector<uint64_t> lane_cars_;
+    std::vector<std::pair<int64_t, uint64_t>> square_cars_;
 };
 
 }  // namespace game
