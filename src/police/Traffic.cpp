@@ -208,18 +208,52 @@ bool Traffic::in_view(vec3 p) const {
     return glm::dot(to / d, t->forward()) > 0.45f;
 }
 
+bool Traffic::behind_blocks(vec3 p) const {
+    tp::Transform* t = view ? view() : nullptr;
+    if (!t) return false;
+    // The streets are the only open sight lines in town: a line that runs off the roads for
+    // a stretch passes through a block of buildings.
+    const vec2 from = flat(t->position()), to = flat(p);
+    const float d = glm::distance(from, to);
+    int off = 0;
+    for (float a = 12.0f; a < d - 8.0f; a += 8.0f) {
+        off = network->on_road(glm::mix(from, to, a / d)) ? 0 : off + 1;
+        if (off >= 3) return true;
+    }
+    return false;
+}
+
 bool Traffic::spawn_one(bool at_start) {
     const auto& streets = network->street_lanes();
     if (streets.empty()) return false;
     for (int attempt = 0; attempt < 12; ++attempt) {
-        const int lane = streets[static_cast<size_t>(rng_() % streets.size())];
+        int lane = -1;
+        float s = 0.0f;
+        if (player_obj_) {
+            // A point in the ring round the driven car, snapped to its nearest street: the cars
+            // stay where the player can meet them instead of spreading over the whole city.
+            // Three in four go ahead, on the cross streets the player is about to meet.
+            tp::Transform* t = view ? view() : nullptr;
+            const vec2 ahead = t ? flat(t->forward()) : vec2(0.0f);
+            const float facing = glm::length(ahead) > 0.1f ? std::atan2(ahead.y, ahead.x) : 0.0f;
+            const float angle = rnd() < 0.75f ? facing + (rnd() - 0.5f) * 2.8f : rnd() * 6.2831853f;
+            const float r = kMinSpawn + rnd() * (kMaxSpawn - kMinSpawn);
+            const auto at =
+                network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)), true);
+            lane = at.lane;
+            s = at.s;
+        } else {
+            lane = streets[static_cast<size_t>(rng_() % streets.size())];
+            s = 4.0f + rnd() * (network->lane(lane).length - 8.0f);
+        }
+        if (lane < 0) return false;
         const auto& l = network->lane(lane);
         if (l.length < 14.0f) continue;
-        const float s = 4.0f + rnd() * (l.length - 8.0f);
+        s = std::clamp(s, 4.0f, l.length - 4.0f);
         const vec2 xz = network->point_at(lane, s);
         const float d = glm::distance(xz, flat(player_pos_));
         if (player_obj_ && (d < kMinSpawn || d > kMaxSpawn)) continue;
-        if (!at_start && in_view({xz.x, 0.5f, xz.y})) continue;
+        if (!at_start && in_view({xz.x, 0.5f, xz.y}) && !behind_blocks({xz.x, 0.5f, xz.y})) continue;
         bool clear = true;
         for (const auto& o : cars_) clear &= glm::distance(o.xz, xz) > 14.0f;
         if (!clear) continue;
@@ -395,9 +429,13 @@ void Traffic::grant_junctions() {
         for (const auto& o : cars_) {
             // Pulled over or knocked aside: gone round, not waited for.
             if (&o == c || o.lane < 0 || o.state == State::Yielding || o.state == State::Hit) continue;
+            // One behind it in its own lane goes after it, even when let in first (it came up
+            // behind a car pulled over, or a car was put in ahead of it): never waited for.
+            if (o.lane == c->lane && o.s < c->s) continue;
             const auto& ol = network->lane(o.lane);
             if (o.lane == conn.to_lane && o.s < o.size.z + c->size.z * 0.5f + 2.0f) room = false;
-            if (ol.connector() && ol.to_lane == conn.to_lane) room = false;
+            // Another turning into the same lane: wait until it is most of the way through.
+            if (ol.connector() && ol.to_lane == conn.to_lane && o.s < ol.length * 0.6f) room = false;
             if (!ol.connector() && o.granted && o.next >= 0 && network->lane(o.next).to_lane == conn.to_lane)
                 room = false;
         }
@@ -676,7 +714,10 @@ void Traffic::fixed_update() {
     for (size_t i = cars_.size(); i-- > 0;) {
         Car& c = cars_[i];
         if (c.suspect) continue;
-        const bool far = player_obj_ && glm::distance(c.xz, flat(player_pos_)) > kRemoveFar;
+        const float d = player_obj_ ? glm::distance(c.xz, flat(player_pos_)) : 0.0f;
+        // Cars left behind go sooner, to come back ahead.
+        const bool behind = d > kRemoveBehind && glm::dot(c.xz - flat(player_pos_), flat(player_vel_)) < 0.0f;
+        const bool far = d > kRemoveFar || behind;
         const bool lost = c.state == State::Hit && c.timer > 6.0f;
         if (c.position.y < -1.5f || ((far || lost) && !in_view(c.position))) remove_car(c.id);
     }
@@ -715,10 +756,13 @@ int Traffic::off_road_count() const {
 }
 
 void Traffic::inspect(std::vector<tp::StateField>& out) const {
-    int yielding = 0, hit = 0;
+    int yielding = 0, hit = 0, near = 0, seen = 0;
     for (const auto& c : cars_) {
         yielding += c.state == State::Yielding ? 1 : 0;
         hit += c.state == State::Hit ? 1 : 0;
+        if (!player_obj_ || glm::distance(c.xz, flat(player_pos_)) > kNear) continue;
+        ++near;
+        seen += in_view(c.position) && !behind_blocks(c.position) ? 1 : 0;
     }
     out.push_back({"count", std::to_string(cars_.size())});
     out.push_back({"target", std::to_string(count)});
@@ -727,6 +771,8 @@ void Traffic::inspect(std::vector<tp::StateField>& out) const {
     out.push_back({"yielding", std::to_string(yielding)});
     out.push_back({"hit", std::to_string(hit)});
     out.push_back({"off_road", std::to_string(off_road_count())});
+    out.push_back({"near", std::to_string(near)});
+    out.push_back({"seen", std::to_string(seen)});
 }
 
 }  // namespace game

@@ -42,8 +42,10 @@ namespace game {
 class Traffic : public tp::Component, public tp::Inspectable {
 public:
     static constexpr float kMinSpawn = 60.0f;  // metres from the driven car
-    static constexpr float kMaxSpawn = 260.0f;
-    static constexpr float kRemoveFar = 330.0f;
+    static constexpr float kMaxSpawn = 170.0f;
+    static constexpr float kRemoveFar = 230.0f;
+    static constexpr float kRemoveBehind = 120.0f;
+    static constexpr float kNear = 150.0f;        // a car this close is one the player meets
     static constexpr float kYieldReach = 40.0f;   // the siren's reach behind a car
     static constexpr float kDriveOnAfter = 2.0f;  // seconds after the driven car has passed
     static constexpr float kStuckSpeed = 0.3f;    // m/s
@@ -146,6 +148,7 @@ private:
     float rnd();
     void make_car_object(Car& c, const Look& look);
     bool in_view(glm::vec3 p) const;
+    bool behind_blocks(glm::vec3 p) const;
     void fill_up(bool at_start);
     bool spawn_one(bool at_start);
     void step_car(Car& c, float dt);

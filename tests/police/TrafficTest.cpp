@@ -203,7 +203,8 @@ private:
 };
 
 // Ten minutes of game time with 30 cars, the driven car going round the city (the siren on for
-// the second half): nobody stuck for more than 10 s, nobody off the road that was not hit.
+// the second half): nobody stuck for more than 10 s, nobody off the road that was not hit, and
+// most of the cars near enough to be met.
 class TenMinutes : public TrafficTest, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
@@ -212,7 +213,7 @@ TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
     set_siren(false);
     Autopilot pilot(*traffic().network, GetParam());
     float worst = 0.0f;
-    int off_road = 0, most = 0, yielded = 0;
+    int off_road = 0, most = 0, yielded = 0, near = 0;
     for (int second = 0; second < 600; ++second) {
         if (second == 300) set_siren(true);
         for (int f = 0; f < 60; ++f) {
@@ -222,12 +223,18 @@ TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
         worst = std::max(worst, traffic().max_stuck());
         off_road = std::max(off_road, traffic().off_road_count());
         most = std::max<int>(most, static_cast<int>(traffic().cars().size()));
-        for (const auto& c : traffic().cars()) yielded += c.state == Traffic::State::Yielding ? 1 : 0;
+        const glm::vec3 p = body().game_object().transform().position();
+        for (const auto& c : traffic().cars()) {
+            yielded += c.state == Traffic::State::Yielding ? 1 : 0;
+            near += glm::distance(c.xz, glm::vec2(p.x, p.z)) <= Traffic::kNear ? 1 : 0;
+        }
     }
     EXPECT_EQ(most, 30);
     EXPECT_GT(yielded, 0);
     EXPECT_LE(worst, 10.0f);
     EXPECT_EQ(off_road, 0);
+    // The cars stay round the driven car, where the player meets them, not spread over the city.
+    EXPECT_GE(near / 600.0, 0.5 * 30);
 }
 
 // Three drivers' routes through the city.

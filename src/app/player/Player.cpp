@@ -293,6 +293,13 @@ bool PlayerLoop::start_renderers() {
     ui_renderer_.add_warm_up(warm_up_);
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
+    // A scene loading behind the cover gets its static batches built there, a few milliseconds a
+    // frame and the rest in the last, not in its first frame.
+    constexpr double kPrepareMsPerFrame = 8.0;
+    if (draw_scene_)
+        app_.engine().prepare_scene = [this](tp::Scene& coming, int frames_left) {
+            scene_renderer_.prepare(app_.engine(), coming, kPrepareMsPerFrame, frames_left <= 1);
+        };
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");
     if (const char* path = std::getenv("TARPETH_FRAME_TIMES"); path && *path) {

@@ -11,29 +11,12 @@
 
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/Mipmaps.h"
+#include "support/GlContext.h"
 
 namespace {
 
-struct GlContext {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    GlContext() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window = SDL_CreateWindow("mipmaps", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) context = SDL_GL_CreateContext(window);
-    }
-    ~GlContext() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
-
 TEST(Mipmaps, cpu_levels_match_the_drivers_generated_ones) {
-    GlContext gl;
+    test::GlContext gl("mipmaps");
     if (!gl.context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
     std::mt19937 random(11);
     const struct { int w, h; } sizes[] = {{64, 64}, {128, 32}, {37, 20}, {5, 3}, {1, 9}, {256, 1}};

@@ -226,42 +226,106 @@ std::vector<GpuVertex> gpu_vertices(const Mesh& mesh) {
     return out;
 }
 
+namespace {
+
+// A built batch into GL buffers (its CPU copy is not needed after).
+StaticBatches::Batch upload_batch(const Building& b) {
+    StaticBatches::Batch batch;
+    batch.mesh.upload(b.vertices, b.indices);
+    batch.texture = b.texture;
+    batch.unlit = b.unlit;
+    batch.max_distance = b.max_distance;
+    batch.centre = (b.lo + b.hi) * 0.5f;
+    batch.radius = glm::length(b.hi - b.lo) * 0.5f;
+    batch.lo = b.lo;
+    batch.hi = b.hi;
+    return batch;
+}
+
+void sort_wide(Builder& builder) {
+    for (auto& entry : builder.building)
+        if (std::get<3>(entry.first) == kWide) highest_first(entry.second);
+}
+
+}  // namespace
+
+// A build in slices: renderers added, wide batches sorted, batches uploaded one by one.
+struct StaticBatches::Preparing {
+    Set set;
+    Builder builder;
+    size_t added = 0;
+    bool sorted = false;
+    std::vector<Batch> batches;
+    bool done = false;
+};
+
+StaticBatches::StaticBatches() = default;
+StaticBatches::~StaticBatches() = default;
+
+bool StaticBatches::Set::matches(const std::vector<MeshRenderer*>& renderers, uint64_t s) const {
+    return s == signature && renderers.size() == count &&
+           std::all_of(sources.begin(), sources.end(), [](const auto& w) { return !w.expired(); });
+}
+
+void StaticBatches::Set::take(const std::vector<MeshRenderer*>& renderers, uint64_t s) {
+    signature = s;
+    count = renderers.size();
+    sources.clear();
+    for (const MeshRenderer* r : renderers) sources.push_back(r->mesh);
+}
+
 void StaticBatches::clear() {
     batches_.clear();
-    sources_.clear();
-    signature_ = 0;
-    count_ = 0;
+    set_ = {};
+    preparing_.reset();
 }
 
 bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
     // Which renderers, which meshes and where: a scene loaded over the last one's memory, or a
     // "static" object that was moved after all, still gets fresh batches.
     const uint64_t signature = signature_of(renderers);
-    const bool alive =
-        std::all_of(sources_.begin(), sources_.end(), [](const auto& w) { return !w.expired(); });
-    if (alive && signature == signature_ && renderers.size() == count_) return false;
-    signature_ = signature;
-    count_ = renderers.size();
+    if (set_.matches(renderers, signature)) return false;
+    if (preparing_ && preparing_->done) {
+        auto prepared = std::move(preparing_);
+        if (prepared->set.matches(renderers, signature)) {
+            set_ = std::move(prepared->set);
+            batches_ = std::move(prepared->batches);
+            return true;
+        }
+    }
+    set_.take(renderers, signature);
     batches_.clear();
-    sources_.clear();
-    for (const MeshRenderer* r : renderers) sources_.push_back(r->mesh);
-
     Builder builder;
     for (const MeshRenderer* r : renderers) builder.add(*r);
-    for (auto& entry : builder.building)
-        if (std::get<3>(entry.first) == kWide) highest_first(entry.second);
-    for (auto& [key, b] : builder.building) {
-        Batch batch;
-        batch.mesh.upload(b.vertices, b.indices);
-        batch.texture = b.texture;
-        batch.unlit = b.unlit;
-        batch.max_distance = b.max_distance;
-        batch.centre = (b.lo + b.hi) * 0.5f;
-        batch.radius = glm::length(b.hi - b.lo) * 0.5f;
-        batch.lo = b.lo;
-        batch.hi = b.hi;
-        batches_.push_back(std::move(batch));
+    sort_wide(builder);
+    for (auto& [key, b] : builder.building) batches_.push_back(upload_batch(b));
+    return true;
+}
+
+bool StaticBatches::prepare(const std::vector<MeshRenderer*>& renderers,
+                            std::chrono::steady_clock::time_point until) {
+    const uint64_t signature = signature_of(renderers);
+    if (!preparing_ || !preparing_->set.matches(renderers, signature)) {
+        preparing_ = std::make_unique<Preparing>();
+        preparing_->set.take(renderers, signature);
     }
+    Preparing& p = *preparing_;
+    auto late = [until] { return std::chrono::steady_clock::now() >= until; };
+    while (p.added < renderers.size()) {
+        p.builder.add(*renderers[p.added++]);
+        if (late()) return false;
+    }
+    if (!p.sorted) {
+        sort_wide(p.builder);
+        p.sorted = true;
+        if (late()) return false;
+    }
+    for (auto it = p.builder.building.begin(); it != p.builder.building.end();) {
+        p.batches.push_back(upload_batch(it->second));
+        it = p.builder.building.erase(it);
+        if (late()) return false;
+    }
+    p.done = true;
     return true;
 }
 

@@ -2,12 +2,15 @@
 // uv, colour, emission), and the static batches: the static mesh renderers of the loaded scenes
 // merged, in world space, into one mesh per texture, lighting mode and patch of ground, so a city
 // of hundreds of boxes draws in a few dozen calls and is culled patch by patch.
+// The batches of a scene loading behind a cover can be built beforehand, a slice a frame, and are
+// taken when that scene's renderers are the ones drawn.
 // Depends on a current GL context, Mesh and MeshRenderer. Limits: a batch is rebuilt whole when
 // the set of static renderers changes (a scene load), not when one of them moves.
 #pragma once
 
 #include "platform/render/gl/Gl.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,16 +63,32 @@ public:
         glm::vec3 lo{0.0f}, hi{0.0f};  // world bounds
     };
 
-    // Rebuilds the batches when the renderers differ from the last call's; true when it did.
+    StaticBatches();
+    ~StaticBatches();
+    StaticBatches(const StaticBatches&) = delete;
+    StaticBatches& operator=(const StaticBatches&) = delete;
+
+    // When the renderers differ from the last call's: takes the batches prepared for them, or
+    // rebuilds. True when the batches changed.
     bool update(const std::vector<MeshRenderer*>& renderers);
+    // Builds the batches of renderers to come, as far as it gets by `until`; true once they are
+    // built. Other renderers than the last call's start it over.
+    bool prepare(const std::vector<MeshRenderer*>& renderers, std::chrono::steady_clock::time_point until);
     const std::vector<Batch>& batches() const { return batches_; }
     void clear();
 
 private:
-    uint64_t signature_ = 0;
-    size_t count_ = 0;
-    std::vector<std::weak_ptr<const Mesh>> sources_;
+    struct Set {
+        uint64_t signature = 0;
+        size_t count = 0;
+        std::vector<std::weak_ptr<const Mesh>> sources;
+        bool matches(const std::vector<MeshRenderer*>& renderers, uint64_t signature) const;
+        void take(const std::vector<MeshRenderer*>& renderers, uint64_t signature);
+    };
+    struct Preparing;
+    Set set_;
     std::vector<Batch> batches_;
+    std::unique_ptr<Preparing> preparing_;
 };
 
 }  // namespace tp

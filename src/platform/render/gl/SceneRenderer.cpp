@@ -1,6 +1,7 @@
 #include "platform/render/gl/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -175,6 +176,14 @@ bool sphere_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, fl
     return true;
 }
 
+// Which list of the frame a mesh renderer goes into.
+enum class Pass { none, opaque, statics, transparent };
+Pass pass_of(const MeshRenderer& m) {
+    if (!m.mesh) return Pass::none;
+    if (m.material.color.a < 0.999f) return Pass::transparent;
+    return m.is_static ? Pass::statics : Pass::opaque;
+}
+
 void collect_object(GameObject& o, std::vector<Component*>& out) {
     if (!o.active_in_hierarchy()) return;
     for (auto& c : o.components())
@@ -335,11 +344,12 @@ void SceneRenderer::collect(Engine& engine) {
     });
     for (Component* p : components) {
         if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
-            if (!m->mesh) continue;
-            if (m->material.color.a < 0.999f)
-                frame_.transparent.push_back(m);
-            else
-                (m->is_static ? frame_.statics : frame_.opaque).push_back(m);
+            const Pass pass = pass_of(*m);
+            if (pass != Pass::none)
+                (pass == Pass::transparent ? frame_.transparent
+                 : pass == Pass::statics   ? frame_.statics
+                                           : frame_.opaque)
+                    .push_back(m);
         } else if (auto* f = dynamic_cast<LightFlare*>(p)) {
             frame_.flares.push_back(f);
         } else if (auto* ps = dynamic_cast<ParticleSystem*>(p)) {
@@ -354,6 +364,20 @@ void SceneRenderer::collect(Engine& engine) {
             if (!frame_.light) frame_.light = l;
         }
     }
+}
+
+void SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms, bool finish) {
+    const auto until = finish ? std::chrono::steady_clock::time_point::max()
+                              : std::chrono::steady_clock::now() +
+                                    std::chrono::microseconds(static_cast<long>(budget_ms * 1000.0));
+    // In the order collect() will find them once the scene is live: the persistent scene first.
+    std::vector<Component*> components;
+    for (Scene* s : {&engine.scenes().persistent(), &coming})
+        for (auto& root : s->roots()) collect_object(*root, components);
+    std::vector<MeshRenderer*> statics;
+    for (Component* p : components)
+        if (auto* m = dynamic_cast<MeshRenderer*>(p); m && pass_of(*m) == Pass::statics) statics.push_back(m);
+    batches_.prepare(statics, until);
 }
 
 SceneRenderer::View SceneRenderer::set_up_view(const QualitySettings& quality, int w, int h) {
