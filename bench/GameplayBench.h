@@ -106,24 +106,59 @@ inline void bullet_frame(tp::PhysicsWorld& world, double& owed) {
 // alone, alternating, so both sides see the same machine (a shared machine's noise otherwise moves
 // the two benchmarks apart). The median of the blocks' ratios. A scene has `app`, `world()` and
 // `back_to_start()`.
+// Bullet alone steps the same bodies as the frames did: the kinematic ones (the traffic) are put
+// each frame where the game had them in the same frame of the block before, so Bullet moves them
+// through its broadphase as it did then. `still`, when given, gets the ratio against Bullet with
+// the kinematic bodies left standing where the block ended (cheaper for Bullet: standing bodies
+// go to its broadphase's fixed set), as this bench measured at first.
 template <typename Scene>
-double ratio_vs_bullet_alone(Scene& scene) {
+double ratio_vs_bullet_alone(Scene& scene, double* still = nullptr) {
     constexpr int kRounds = 41;
     constexpr int kFramesPerBlock = 40;
-    std::vector<double> ratios;
+    std::vector<double> ratios, still_ratios;
+    std::vector<std::vector<tp::PhysicsWorld::RawPose>> poses(kFramesPerBlock);
     double owed = 0.0;
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     for (int round = 0; round < kRounds; ++round) {
         scene.back_to_start();
+        tp::PhysicsWorld& world = scene.world();
         double t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) scene.app.step(kFrame);
+        for (int i = 0; i < kFramesPerBlock; ++i) {
+            scene.app.step(kFrame);
+            world.raw_kinematic_poses(poses[static_cast<size_t>(i)]);
+        }
         const double game = thread_cpu_us() - t0;
-        t0 = thread_cpu_us();
-        for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(scene.world(), owed);
-        const double bullet = thread_cpu_us() - t0;
+        auto replayed = [&] {
+            const double t = thread_cpu_us();
+            for (int i = 0; i < kFramesPerBlock; ++i) {
+                world.raw_set_poses(poses[static_cast<size_t>(i)]);
+                bullet_frame(world, owed);
+            }
+            return thread_cpu_us() - t;
+        };
+        auto standing = [&] {
+            const double t = thread_cpu_us();
+            for (int i = 0; i < kFramesPerBlock; ++i) bullet_frame(world, owed);
+            return thread_cpu_us() - t;
+        };
+        // With both, each goes first in every other round: the first after the game's frames
+        // finds less of Bullet's state in the caches.
+        double bullet = 0.0, stood = 0.0;
+        if (!still || round % 2 == 0) {
+            bullet = replayed();
+            if (still) stood = standing();
+        } else {
+            stood = standing();
+            bullet = replayed();
+        }
         if (bullet > 0.0) ratios.push_back(game / bullet);
+        if (stood > 0.0) still_ratios.push_back(game / stood);
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    if (still) *still = median(still_ratios);
+    return median(ratios);
 }
 
 }  // namespace bench

@@ -51,6 +51,8 @@ struct PoliceScene : DrivingScene {
 void BM_traffic_30_cars(benchmark::State& state) {
     PoliceScene scene(30, false);
     game::Traffic& traffic = *game::Traffic::of(scene.app.engine());
+    // New cars come two tries every half second out of view: drive on until all 30 are there.
+    for (int i = 0; i < 120 && traffic.cars().size() < 30; ++i) scene.app.run_seconds(0.5);
     long frames = 0;
     for (auto _ : state) {
         traffic.fixed_update();
@@ -90,7 +92,8 @@ BENCHMARK(BM_route_across_the_city)->Unit(benchmark::kMicrosecond);
 void BM_gameplay_frame_with_traffic(benchmark::State& state) {
     const int cars = static_cast<int>(state.range(0));
     PoliceScene scene(cars, cars >= 30);
-    const double ratio = ratio_vs_bullet_alone(scene);
+    double still = 0.0;
+    const double ratio = ratio_vs_bullet_alone(scene, &still);
     scene.back_to_start();
     long frames = 0;
     for (auto _ : state) {
@@ -100,6 +103,7 @@ void BM_gameplay_frame_with_traffic(benchmark::State& state) {
     state.counters["us_per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ratio_vs_bullet"] = ratio;
+    state.counters["ratio_vs_still"] = still;
     state.counters["bodies"] = static_cast<double>(scene.world().body_count());
 }
 BENCHMARK(BM_gameplay_frame_with_traffic)->Arg(0)->Arg(24)->Arg(30)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -20,6 +21,8 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
+constexpr float kSquare = 50.0f;  // metres, the squares the streets are sorted into
+
 const Rgba kGround{22, 30, 40, 200}, kRoad{120, 128, 140, 235}, kCar{190, 190, 195, 255},
     kTarget{255, 210, 40, 255}, kPlayer{255, 255, 255, 255}, kRim{235, 235, 240, 255};
 
@@ -30,6 +33,35 @@ void JobMap::start() {
     texture_->width = texture_->height = kSize;
     texture_->rgba.assign(static_cast<size_t>(kSize * kSize * 4), 0);
     if (map) map->texture = texture_;
+}
+
+void JobMap::sort_streets() {
+    streets_of_ = traffic->network.get();
+    stretches_.clear();
+    vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const auto& e : traffic->network->graph().edges)
+        for (size_t i = 0; i + 1 < e.points.size(); ++i) {
+            stretches_.push_back({e.points[i], e.points[i + 1]});
+            lo = glm::min(lo, glm::min(e.points[i], e.points[i + 1]));
+            hi = glm::max(hi, glm::max(e.points[i], e.points[i + 1]));
+        }
+    if (stretches_.empty()) lo = hi = vec2(0.0f);
+    origin_ = lo;
+    across_ = static_cast<int>((hi.x - lo.x) / kSquare) + 1;
+    down_ = static_cast<int>((hi.y - lo.y) / kSquare) + 1;
+    squares_.assign(static_cast<size_t>(across_ * down_), {});
+    for (uint32_t i = 0; i < stretches_.size(); ++i) {
+        const vec2 a = glm::min(stretches_[i].a, stretches_[i].b) - origin_,
+                   b = glm::max(stretches_[i].a, stretches_[i].b) - origin_;
+        const int x0 = std::clamp(static_cast<int>(a.x / kSquare), 0, across_ - 1),
+                  x1 = std::clamp(static_cast<int>(b.x / kSquare), 0, across_ - 1);
+        const int y0 = std::clamp(static_cast<int>(a.y / kSquare), 0, down_ - 1),
+                  y1 = std::clamp(static_cast<int>(b.y / kSquare), 0, down_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) squares_[static_cast<size_t>(y * across_ + x)].push_back(i);
+    }
+    drawn_.assign(stretches_.size(), 0);
+    drawing_ = 0;
 }
 
 void JobMap::draw(vec2 at, vec2 forward) {
@@ -76,19 +108,31 @@ void JobMap::draw(vec2 at, vec2 forward) {
     // Streets: their centre lines, a street's width wide.
     if (traffic && traffic->network) {
         const float width = std::max(1.0f, 14.0f * scale * 0.5f);
-        for (const auto& e : traffic->network->graph().edges)
-            for (size_t i = 0; i + 1 < e.points.size(); ++i) {
-                // Only stretches that come within the map's reach.
-                const vec2 pa = e.points[i], pb = e.points[i + 1], ab = pb - pa;
-                const float l2 = glm::dot(ab, ab);
-                const float t = l2 > 0 ? std::clamp(glm::dot(at - pa, ab) / l2, 0.0f, 1.0f) : 0.0f;
-                if (glm::distance(pa + ab * t, at) > kRadius + 10.0f) continue;
-                const vec2 a = to_px(pa), b = to_px(pb);
-                const int steps = static_cast<int>(glm::distance(a, b)) + 1;
-                for (int s = 0; s <= steps; ++s)
-                    dot(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)),
-                        static_cast<int>(width * 0.5f), kRoad);
-            }
+        if (streets_of_ != traffic->network.get()) sort_streets();
+        ++drawing_;
+        // The squares under the map's reach; a stretch in several is drawn once.
+        const float reach = kRadius + 10.0f + 1.0f;
+        const auto square = [](float v) { return static_cast<int>(std::floor(v / kSquare)); };
+        const int x0 = std::max(0, square(at.x - reach - origin_.x)),
+                  x1 = std::min(across_ - 1, square(at.x + reach - origin_.x));
+        const int y0 = std::max(0, square(at.y - reach - origin_.y)),
+                  y1 = std::min(down_ - 1, square(at.y + reach - origin_.y));
+        for (int sy = y0; sy <= y1; ++sy)
+            for (int sx = x0; sx <= x1; ++sx)
+                for (uint32_t i : squares_[static_cast<size_t>(sy * across_ + sx)]) {
+                    if (drawn_[i] == drawing_) continue;
+                    drawn_[i] = drawing_;
+                    // Only stretches that come within the map's reach.
+                    const vec2 pa = stretches_[i].a, pb = stretches_[i].b, ab = pb - pa;
+                    const float l2 = glm::dot(ab, ab);
+                    const float t = l2 > 0 ? std::clamp(glm::dot(at - pa, ab) / l2, 0.0f, 1.0f) : 0.0f;
+                    if (glm::distance(pa + ab * t, at) > kRadius + 10.0f) continue;
+                    const vec2 a = to_px(pa), b = to_px(pb);
+                    const int steps = static_cast<int>(glm::distance(a, b)) + 1;
+                    for (int s = 0; s <= steps; ++s)
+                        dot(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)),
+                            static_cast<int>(width * 0.5f), kRoad);
+                }
         for (const auto& car : traffic->cars())
             if (!car.suspect) dot(to_px(car.xz), 1, kCar);
     }

@@ -46,6 +46,18 @@ public:
 private:
     std::shared_ptr<tp::Texture> texture_;
     std::vector<uint8_t> ground_;  // the empty map, copied in before each drawing
+    // The streets' stretches by square of the city, so a drawing looks only at those near the car.
+    struct Stretch {
+        glm::vec2 a, b;
+    };
+    const void* streets_of_ = nullptr;  // the network they were sorted from
+    std::vector<Stretch> stretches_;
+    std::vector<std::vector<uint32_t>> squares_;  // stretch indices per square
+    std::vector<uint32_t> drawn_;                 // the drawing that last drew each stretch
+    uint32_t drawing_ = 0;
+    glm::vec2 origin_{0.0f};
+    int across_ = 0, down_ = 0;
+    void sort_streets();
     float since_ = 1.0f;
 };
 

@@ -31,12 +31,30 @@ constexpr float kLateralSpeed = 1.6f;  // m/s sideways: a lane change or pulling
 constexpr float kLook = 70.0f;         // metres ahead a car looks along its lanes
 constexpr float kCarMass = 1200.0f;
 constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let through regardless
+// The gap index's squares: a car that can be another's leader off the lanes is within 31 m of it,
+// and no car moves more than a few metres in a step, so the 3x3 squares round a car hold them all.
+constexpr float kSquare = 64.0f;
+constexpr size_t kIndexedCars = 64;  // bits of a mask
+
+int64_t square_of(vec2 p) {
+    const auto cell = [](float v) {
+        return static_cast<int64_t>(std::floor(std::clamp(v / kSquare, -1.0e6f, 1.0e6f)));
+    };
+    return cell(p.x) * 4194304 + cell(p.y);  // 2^22 squares along z: no two collide
+}
 
 vec2 right_of(vec2 d) {
     return {d.y, -d.x};
 }
 vec2 flat(vec3 p) {
     return {p.x, p.z};
+}
+
+// The bits set_local_euler_angles({0, degrees, 0}) gives, without working out the two turns of
+// nothing about the other axes: each of those is exactly the identity.
+glm::quat yaw_rotation(float degrees) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)) * none * none;
 }
 
 float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
@@ -331,6 +349,50 @@ void Traffic::choose_next(Car& c) {
     }
 }
 
+void Traffic::index_cars() {
+    indexed_ = cars_.size() <= kIndexedCars && network;
+    if (!indexed_) return;
+    if (lane_cars_.size() != network->lanes().size()) lane_cars_.assign(network->lanes().size(), 0);
+    square_cars_.clear();
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        const uint64_t bit = uint64_t{1} << i;
+        if (cars_[i].lane >= 0) lane_cars_[static_cast<size_t>(cars_[i].lane)] |= bit;
+        square_cars_.push_back({square_of(cars_[i].xz), bit});
+    }
+    std::sort(square_cars_.begin(), square_cars_.end());
+}
+
+void Traffic::unindex_cars() {
+    if (!indexed_) return;
+    for (const Car& c : cars_)
+        if (c.lane >= 0) lane_cars_[static_cast<size_t>(c.lane)] = 0;
+    indexed_ = false;
+}
+
+void Traffic::set_lane(Car& c, int lane) {
+    if (indexed_) {
+        const uint64_t bit = uint64_t{1} << static_cast<size_t>(&c - cars_.data());
+        if (c.lane >= 0) lane_cars_[static_cast<size_t>(c.lane)] &= ~bit;
+        if (lane >= 0) lane_cars_[static_cast<size_t>(lane)] |= bit;
+    }
+    c.lane = lane;
+}
+
+uint64_t Traffic::gap_candidates(const Car& c, const int (&lanes)[3]) const {
+    if (!indexed_) return ~uint64_t{0};
+    uint64_t m = 0;
+    for (int k : lanes)
+        if (k >= 0) m |= lane_cars_[static_cast<size_t>(k)];
+    const int64_t mine = square_of(c.xz);
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+        const int64_t from = mine + dx * 4194304 - 1;
+        auto it =
+            std::lower_bound(square_cars_.begin(), square_cars_.end(), std::pair<int64_t, uint64_t>{from, 0});
+        for (; it != square_cars_.end() && it->first <= from + 2; ++it) m |= it->second;
+    }
+    return m;
+}
+
 float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
     float gap = kInf;
     *lead_v = 0.0f;
@@ -358,7 +420,10 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
             if (off) off_at = *off;
         }
     };
-    for (const Car& o : cars_) {
+    const uint64_t candidates = gap_candidates(c, lanes);
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        if (i < kIndexedCars && !((candidates >> i) & 1u)) continue;
+        const Car& o = cars_[i];
         if (o.id == c.id) continue;
         const float half = (o.size.z + c.size.z) * 0.5f;
         bool counted = false;
@@ -463,7 +528,7 @@ void Traffic::place(Car& c) {
     const float side = c.lateral_target - c.lateral;
     if (std::abs(side) > 0.05f && c.v > 0.5f)
         yaw += std::atan2(std::copysign(kLateralSpeed, side), std::max(c.v, 3.0f));
-    t.set_local_euler_angles({0.0f, glm::degrees(yaw), 0.0f});
+    t.local_rotation = yaw_rotation(glm::degrees(yaw));
 }
 
 void Traffic::update_lamps(Car& c) {
@@ -490,7 +555,7 @@ void Traffic::update_lamps(Car& c) {
     }
     // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
     // physics world's colliders.
-    const bool blink_on = std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
+    const bool blink_on = (left || right) && std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
     if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
     if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }
@@ -510,7 +575,7 @@ void Traffic::step_hit(Car& c, float dt) {
     }
     leave_junction(c);
     c.body->set_kinematic(true);
-    c.lane = p.lane;
+    set_lane(c, p.lane);
     c.s = p.s;
     c.lateral = glm::dot(c.xz - p.xz, right_of(p.dir));
     c.lateral_target = 0.0f;
@@ -634,7 +699,7 @@ void Traffic::step_car(Car& c, float dt) {
         if (l.connector()) {
             leave_junction(c);
             c.s -= l.length;
-            c.lane = l.to_lane;
+            set_lane(c, l.to_lane);
             c.next = -1;
             c.granted = false;
             c.waiting_since = -1.0;
@@ -653,7 +718,7 @@ void Traffic::step_car(Car& c, float dt) {
             c.lateral_target = 0.0f;
         }
         const int conn = c.next;
-        c.lane = conn;
+        set_lane(c, conn);
         JunctionState& j = junctions_[static_cast<size_t>(network->lane(conn).node)];
         ++j.inside;
         if (j.in_lane < 0) j.in_lane = network->lane(conn).from_lane;
@@ -706,7 +771,9 @@ void Traffic::fixed_update() {
     }
     detect_hits();
     grant_junctions();
+    index_cars();
     for (auto& c : cars_) step_car(c, dt);
+    unindex_cars();
     for (auto& c : cars_) update_lamps(c);
 
     // Far away, fallen off the city or wrecked out of view: taken away; new ones come out of view.

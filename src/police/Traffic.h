@@ -164,6 +164,12 @@ private:
     void leave_junction(Car& c);
     void update_lamps(Car& c);
     bool yield_wanted(const Car& c) const;
+    // The cars that can matter to a car's gap this step, as a mask of indices into cars_: those on
+    // the given lanes and those near it. All of them when there are too many for a mask.
+    void index_cars();
+    void unindex_cars();
+    void set_lane(Car& c, int lane);
+    uint64_t gap_candidates(const Car& c, const int (&lanes)[3]) const;
 
     std::vector<Car> cars_;
     std::vector<JunctionState> junctions_;
@@ -176,6 +182,11 @@ private:
     tp::GameObject* player_obj_ = nullptr;
     float spawn_clock_ = 0.0f;
     std::map<std::pair<float, float>, std::array<tp::MeshPtr, 3>> lamp_meshes_;  // brake, left, right
+    // The index of the cars for the gaps, kept through one step of the cars: each lane's cars, and
+    // each square of the ground's (sorted by square) as they were at the step's start.
+    bool indexed_ = false;
+    std::vector<uint64_t> lane_cars_;
+    std::vector<std::pair<int64_t, uint64_t>> square_cars_;
 };
 
 }  // namespace game

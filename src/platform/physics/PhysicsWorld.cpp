@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -66,20 +67,62 @@ struct PhysicsTriggerEvent {
     GameObject* b = nullptr;
 };
 
+// A set of (trigger, other) pairs for one step's overlaps, so a pair seen through several
+// manifolds (a compound's children) counts once: open addressing, emptied each step.
+class PairSet {
+public:
+    void clear(size_t expected) {
+        size_t n = 16;
+        while (n < expected * 2) n *= 2;
+        slots_.assign(n, {nullptr, nullptr});
+        count_ = 0;
+    }
+    // True when the pair was not in the set yet.
+    bool insert(const void* a, const void* b) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        auto& slot = find(a, b);
+        if (slot.first) return false;
+        slot = {a, b};
+        ++count_;
+        return true;
+    }
+
+private:
+    using Slot = std::pair<const void*, const void*>;
+    Slot& find(const void* a, const void* b) {
+        const size_t mask = slots_.size() - 1;
+        const uint64_t h = (reinterpret_cast<uintptr_t>(a) >> 3) * 0x9E3779B97F4A7C15ull ^
+                           (reinterpret_cast<uintptr_t>(b) >> 3) * 0xC2B2AE3D27D4EB4Full;
+        size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
+        while (slots_[i].first && (slots_[i].first != a || slots_[i].second != b)) i = (i + 1) & mask;
+        return slots_[i];
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2), Slot{nullptr, nullptr});
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.first) find(s.first, s.second) = s;
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 struct PhysicsWorldState {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<Rigidbody*> bodies;    // in the world, in the order they came
-    std::vector<Collider*> colliders;  // enabled colliders, in the order they came
-    std::vector<Collider*> followers;  // own-object colliders that follow their transform each step
+    std::vector<Rigidbody*> bodies;             // in the world, in the order they came
+    std::vector<Collider*> colliders;           // enabled colliders, in the order they came
+    std::vector<Collider*> followers;           // own-object colliders that follow their transform each step
+    std::vector<std::vector<Collider*>> owned;  // scratch of rebuild_topology: bodies[i]'s solids
     bool topology_dirty = false;
     long steps = 0;
     float dt = 0.02f;
     std::vector<PhysicsOverlap> overlaps;  // as of the last step
     std::vector<PhysicsOverlap> scratch;
+    PairSet seen;
     std::vector<PhysicsTriggerEvent> events;
 };
 
@@ -421,11 +464,16 @@ void PhysicsWorld::rebuild_topology() {
     auto& s = *state_;
     s.topology_dirty = false;
     s.followers.clear();
+    // Each body's solid colliders, in the colliders' order, gathered in the one pass below.
+    s.owned.resize(s.bodies.size());
+    for (auto& list : s.owned) list.clear();
     for (Collider* c : s.colliders) {
         ColliderState& cs = c->state();
         Rigidbody* owner = find_owner(*c);
         const bool owner_live = owner && owner->simulated();
         if (!c->is_trigger && owner) {
+            auto it = std::find(s.bodies.begin(), s.bodies.end(), owner);
+            if (it != s.bodies.end()) s.owned[static_cast<size_t>(it - s.bodies.begin())].push_back(c);
             // Part of its body's shape; the body rebuilds below when its list changed.
             if (cs.object) {
                 take_out(s.world, cs);
@@ -454,11 +502,10 @@ void PhysicsWorld::rebuild_topology() {
             put_in(s.world, cs);
         if (cs.in_world && (owner || c->moves)) s.followers.push_back(c);
     }
-    for (Rigidbody* b : s.bodies) {
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        Rigidbody* b = s.bodies[i];
         BodyState& bs = b->state();
-        std::vector<Collider*> mine;
-        for (Collider* c : s.colliders)
-            if (!c->is_trigger && c->state().owner == b) mine.push_back(c);
+        std::vector<Collider*>& mine = s.owned[i];
         if (bs.shape_stale || mine != bs.colliders) {
             bs.colliders = std::move(mine);
             rebuild_body_shape(*b);
@@ -551,6 +598,24 @@ void PhysicsWorld::raw_step(float dt) {
     state_->world.stepSimulation(dt, 0, dt);
 }
 
+void PhysicsWorld::raw_kinematic_poses(std::vector<RawPose>& out) const {
+    out.clear();
+    for (Rigidbody* b : state_->bodies) {
+        if (!b->is_kinematic()) continue;
+        const btTransform& t = b->state().body->getWorldTransform();
+        out.push_back({b, to_glm(t.getOrigin()), to_glm(t.getRotation())});
+    }
+}
+
+void PhysicsWorld::raw_set_poses(const std::vector<RawPose>& poses) {
+    const auto& bodies = state_->bodies;
+    for (const RawPose& p : poses) {
+        auto it = std::find(bodies.begin(), bodies.end(), p.body);
+        if (it == bodies.end() || !(*it)->is_kinematic()) continue;
+        (*it)->state().body->setWorldTransform(btTransform(to_bt(p.rotation), to_bt(p.position)));
+    }
+}
+
 void PhysicsWorld::push_poses() {
     auto& s = *state_;
     for (Rigidbody* b : s.bodies) {
@@ -589,6 +654,7 @@ void PhysicsWorld::pull_poses() {
 void PhysicsWorld::find_overlaps() {
     auto& s = *state_;
     s.scratch.clear();
+    s.seen.clear(s.overlaps.size());
     const int n = s.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
@@ -608,9 +674,11 @@ void PhysicsWorld::find_overlaps() {
         o.trigger_object = &o.trigger->owner_object();
         o.other = object_of(sa ? b : a);
         if (!o.other || o.other == o.trigger_object) continue;
-        if (std::find(s.scratch.begin(), s.scratch.end(), o) == s.scratch.end()) s.scratch.push_back(o);
+        if (s.seen.insert(o.trigger, o.other)) s.scratch.push_back(o);
     }
     s.events.clear();
+    // Mostly the same overlaps in the same order as the step before: nothing came or went.
+    if (s.scratch == s.overlaps) return;
     for (const PhysicsOverlap& o : s.overlaps)
         if (std::find(s.scratch.begin(), s.scratch.end(), o) == s.scratch.end())
             s.events.push_back({false, o.trigger_object, o.other});
