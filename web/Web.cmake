@@ -89,3 +89,8 @@ foreach(font DejaVuSans DejaVuSans-Bold)
   list(APPEND TARPETH_WEB_FONTS "${out}")
 endforeach()
 add_custom_target(tarpeth_web_fonts DEPENDS ${TARPETH_WEB_FONTS})
+
+# CMake knows no whole-archive link for emscripten; emcc passes wasm-ld's flags on (the maths
+# library, src/platform/CMakeLists.txt).
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

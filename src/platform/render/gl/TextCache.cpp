@@ -121,6 +121,7 @@ void TextCache::store(TextTexture& t, std::vector<uint8_t> pixels) {
         ++p.live;
         t.texture = p.textures[copy];
         t.page = static_cast<int>(page);
+        t.place = *at;
         origin += glm::vec2(*at);
         extent = glm::vec2(static_cast<float>(kPageSize));
     } else {
@@ -135,8 +136,9 @@ void TextCache::release(const TextTexture& t) {
         if (t.texture) glDeleteTextures(1, &t.texture);
         return;
     }
-    // A page is reused once nothing placed in it is in use.
+    // Its room takes the next text that fits; a page is reused whole once nothing in it is in use.
     Page& p = pages_[static_cast<size_t>(t.page)];
+    p.packer.release(t.place);
     if (--p.live == 0) {
         p.packer.reset();
         p.copies.reset();

@@ -1,6 +1,7 @@
 // TextCache: texts rendered with SDL2_ttf (DejaVu Sans and Sans Bold, shipped in assets/fonts) into
 // atlas textures, kept by text, pixel size, weight, wrap width and alignment, so a text that does not
-// change is rendered once. Entries unused for a while are dropped (counters change every frame).
+// change is rendered once. Entries unused for a while are dropped (counters change every frame) and
+// their room in the atlas is used again.
 // A page is kept in one copy per frame that can be in flight (PageCopies), so that a text that
 // changes (a counter) never writes into a texture a queued frame still samples.
 // Depends on SDL2_ttf and a current GL context. Limits: one line set per entry, white glyphs that
@@ -40,7 +41,8 @@ struct TextTexture {
     int ink_y = 0;
     int ink_width = 0;
     int ink_height = 0;
-    int page = -1;  // the atlas page, or -1 for a texture of its own
+    int page = -1;        // the atlas page, or -1 for a texture of its own
+    glm::ivec2 place{0};  // its corner in the page
     long last_used = 0;
 };
 

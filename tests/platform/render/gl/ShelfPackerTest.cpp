@@ -1,5 +1,6 @@
 // The text atlas's packer: every place it gives lies inside the page and clear of every other,
-// it says no once the page is full, and a reset gives the whole page back.
+// it says no once the page is full, a reset gives the whole page back, and a place given back is
+// used again, so counters that change for ever beside texts that stay never fill a page.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -58,6 +59,44 @@ TEST(ShelfPacker, refuses_empty_and_oversized_places_and_shares_a_shelf_among_li
     EXPECT_EQ(packer.place(10, 14), glm::ivec2(10, 0)) << "a little lower: same shelf";
     EXPECT_EQ(packer.place(10, 8), glm::ivec2(0, 16)) << "much lower: a shelf of its own";
     EXPECT_EQ(packer.place(10, 17), glm::ivec2(0, 24)) << "taller than every shelf: a new one";
+}
+
+TEST(ShelfPacker, places_given_back_are_used_again_so_changing_counters_never_fill_the_page) {
+    constexpr int kPage = 256;
+    tp::ShelfPacker packer(kPage);
+    // Texts that stay (labels) on the shelves the counters use, and counters' values that live a
+    // while each, thousands of them: many pages' worth in all.
+    std::vector<Placed> kept;
+    for (int h : {20, 34})
+        for (int i = 0; i < 3; ++i) {
+            const auto at = packer.place(50, h);
+            ASSERT_TRUE(at);
+            kept.push_back({*at, {50, h}});
+        }
+    // Values at a few text sizes (their ink a pixel or two taller or lower), each dropped a while
+    // after it was last shown, so the oldest go first.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> width(20, 70), size(0, 2), ink(-2, 1);
+    std::vector<Placed> live;
+    for (int i = 0; i < 5000; ++i) {
+        const glm::ivec2 size_of{width(random), 18 + 8 * size(random) + ink(random)};
+        const auto at = packer.place(size_of.x, size_of.y);
+        ASSERT_TRUE(at) << "value " << i << " finds no room with " << live.size() << " in use";
+        const Placed p{*at, size_of};
+        ASSERT_LE(p.at.x + size_of.x, kPage);
+        ASSERT_LE(p.at.y + size_of.y, kPage);
+        for (const Placed& q : kept) ASSERT_FALSE(p.overlaps(q)) << "value " << i;
+        for (const Placed& q : live) ASSERT_FALSE(p.overlaps(q)) << "value " << i;
+        live.push_back(p);
+        if (live.size() > 12) {
+            packer.release(live.front().at);
+            live.erase(live.begin());
+        }
+    }
+    // Shelves emptied at the bottom give their height back to any height.
+    for (const Placed& q : live) packer.release(q.at);
+    for (const Placed& q : kept) packer.release(q.at);
+    EXPECT_EQ(packer.place(kPage, kPage), glm::ivec2(0, 0));
 }
 
 }  // namespace
