@@ -256,8 +256,9 @@ bool Traffic::spawn_one(bool at_start) {
             const float facing = glm::length(ahead) > 0.1f ? std::atan2(ahead.y, ahead.x) : 0.0f;
             const float angle = rnd() < 0.75f ? facing + (rnd() - 0.5f) * 2.8f : rnd() * 6.2831853f;
             const float r = kMinSpawn + rnd() * (kMaxSpawn - kMinSpawn);
-            const auto at =
-                network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)), true);
+            const auto at = network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)),
+                                             true, vec2(0.0f), kMinSpawn);
+            if (at.lane < 0) continue;  // no street there
             lane = at.lane;
             s = at.s;
         } else {
@@ -571,8 +572,11 @@ void Traffic::step_hit(Car& c, float dt) {
     const vec3 f = c.object->transform().forward();
     if (glm::length(vec2(f.x, f.z)) > 0.1f) c.dir = glm::normalize(vec2(f.x, f.z));
     if (c.timer < 1.5f || (c.body->speed() > 0.8f && c.timer < 6.0f)) return;
+    // Looked for twice a second: one lying far off the roads makes the search cover the city.
+    if (c.timer < c.refind_at) return;
+    c.refind_at = c.timer + 0.5f;
     // Settled: back on the lanes, kinematic again, from where it lies.
-    const auto p = network->nearest(c.xz, true, c.dir);
+    const auto p = network->nearest(c.xz, true, c.dir, 9.0f);
     if (p.lane < 0 || p.distance > 9.0f || c.position.y < -1.0f) {
         c.stuck = 0.0f;
         return;  // off the road or in the water: it stays until taken away out of view
@@ -751,6 +755,7 @@ void Traffic::detect_hits() {
                 c.body->set_velocity(vec3(c.dir.x, 0, c.dir.y) * c.v);
             }
             c.timer = 0.0f;
+            c.refind_at = 0.0f;
             // Pushed along the hit and spun by where it struck.
             const vec3 push = player_last_vel_ * 0.45f;
             c.body->set_velocity(c.body->velocity() + vec3(push.x, 0.0f, push.z));
@@ -801,7 +806,10 @@ void Traffic::fixed_update() {
 
 void Traffic::update() {
     // The first fill waits for the city's lanes and the driven car, so the cars start out of its way.
-    if (started_ && network && !network->empty() && cars_.empty() && count > 0) {
+    // Where no street is near (out at sea), it tries again twice a second, not every frame.
+    if (started_ && network && !network->empty() && cars_.empty() && count > 0 &&
+        time().time >= next_first_fill_) {
+        next_first_fill_ = time().time + 0.5;
         player_obj_ = player ? player() : nullptr;
         if (player_obj_) player_pos_ = player_obj_->transform().position();
         fill_up(true);
