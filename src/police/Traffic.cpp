@@ -544,12 +544,7 @@ void Traffic::place(Car& c) {
 }
 
 void Traffic::update_lamps(Car& c) {
-    if (c.brake_lights) {
-        const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
-        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
-        c.brake_lights->material.color =
-            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
-    }
+    const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
     bool left = false, right = false;
     if (c.state == State::Hit || (c.state == State::Recovering)) {
         left = right = true;  // hazards
@@ -568,6 +563,15 @@ void Traffic::update_lamps(Car& c) {
     // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
     // physics world's colliders.
     const bool blink_on = (left || right) && std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
+    // The lamps' paint is touched only when one of them changes.
+    const int shown = (braking ? 1 : 0) | (left && blink_on ? 2 : 0) | (right && blink_on ? 4 : 0);
+    if (shown == c.lamps_shown) return;
+    c.lamps_shown = shown;
+    if (c.brake_lights) {
+        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
+        c.brake_lights->material.color =
+            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
+    }
     if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
     if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }

@@ -70,6 +70,7 @@ public:
         tp::Rigidbody* body = nullptr;
         tp::MeshRenderer* brake_lights = nullptr;
         tp::MeshRenderer* indicators[2] = {nullptr, nullptr};  // left, right
+        int lamps_shown = -1;  // what the lamps show now (update_lamps' bits), -1 before the first
         int look = 0;
         glm::vec3 size{1.8f, 1.4f, 4.2f};
         int lane = -1;
