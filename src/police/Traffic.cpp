@@ -256,8 +256,9 @@ bool Traffic::spawn_one(bool at_start) {
             const float facing = glm::length(ahead) > 0.1f ? std::atan2(ahead.y, ahead.x) : 0.0f;
             const float angle = rnd() < 0.75f ? facing + (rnd() - 0.5f) * 2.8f : rnd() * 6.2831853f;
             const float r = kMinSpawn + rnd() * (kMaxSpawn - kMinSpawn);
-            const auto at =
-                network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)), true);
+            const auto at = network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)),
+                                             true, vec2(0.0f), kMinSpawn);
+            if (at.lane < 0) continue;  // no street there
             lane = at.lane;
             s = at.s;
         } else {
@@ -532,12 +533,7 @@ void Traffic::place(Car& c) {
 }
 
 void Traffic::update_lamps(Car& c) {
-    if (c.brake_lights) {
-        const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
-        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
-        c.brake_lights->material.color =
-            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
-    }
+    const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
     bool left = false, right = false;
     if (c.state == State::Hit || (c.state == State::Recovering)) {
         left = right = true;  // hazards
@@ -556,6 +552,15 @@ void Traffic::update_lamps(Car& c) {
     // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
     // physics world's colliders.
     const bool blink_on = (left || right) && std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
+    // The lamps' paint is touched only when one of them changes.
+    const int shown = (braking ? 1 : 0) | (left && blink_on ? 2 : 0) | (right && blink_on ? 4 : 0);
+    if (shown == c.lamps_shown) return;
+    c.lamps_shown = shown;
+    if (c.brake_lights) {
+        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
+        c.brake_lights->material.color =
+            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
+    }
     if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
     if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }
@@ -567,8 +572,11 @@ void Traffic::step_hit(Car& c, float dt) {
     const vec3 f = c.object->transform().forward();
     if (glm::length(vec2(f.x, f.z)) > 0.1f) c.dir = glm::normalize(vec2(f.x, f.z));
     if (c.timer < 1.5f || (c.body->speed() > 0.8f && c.timer < 6.0f)) return;
+    // Looked for twice a second: one lying far off the roads makes the search cover the city.
+    if (c.timer < c.refind_at) return;
+    c.refind_at = c.timer + 0.5f;
     // Settled: back on the lanes, kinematic again, from where it lies.
-    const auto p = network->nearest(c.xz, true, c.dir);
+    const auto p = network->nearest(c.xz, true, c.dir, 9.0f);
     if (p.lane < 0 || p.distance > 9.0f || c.position.y < -1.0f) {
         c.stuck = 0.0f;
         return;  // off the road or in the water: it stays until taken away out of view
@@ -747,6 +755,7 @@ void Traffic::detect_hits() {
                 c.body->set_velocity(vec3(c.dir.x, 0, c.dir.y) * c.v);
             }
             c.timer = 0.0f;
+            c.refind_at = 0.0f;
             // Pushed along the hit and spun by where it struck.
             const vec3 push = player_last_vel_ * 0.45f;
             c.body->set_velocity(c.body->velocity() + vec3(push.x, 0.0f, push.z));
@@ -797,7 +806,10 @@ void Traffic::fixed_update() {
 
 void Traffic::update() {
     // The first fill waits for the city's lanes and the driven car, so the cars start out of its way.
-    if (started_ && network && !network->empty() && cars_.empty() && count > 0) {
+    // Where no street is near (out at sea), it tries again twice a second, not every frame.
+    if (started_ && network && !network->empty() && cars_.empty() && count > 0 &&
+        time().time >= next_first_fill_) {
+        next_first_fill_ = time().time + 0.5;
         player_obj_ = player ? player() : nullptr;
         if (player_obj_) player_pos_ = player_obj_->transform().position();
         fill_up(true);
