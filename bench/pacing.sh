@@ -6,7 +6,8 @@
 # writes each shown frame's scene and milliseconds (TARPETH_FRAME_TIMES); this prints, for the
 # whole session and for the gameplay scene from its first frame on: p50, p95, p99 and the worst
 # frame, the frames over 33 ms and the late frames at a 60 Hz pace (over 16.7 ms), and the menu's
-# first frame. With a second build folder, both builds play in turn in the same rounds (the
+# first frame; the same for the frames of driving and flying alone (the parts of the session marked
+# `# phase drive` and `# phase flight`). With a second build folder, both builds play in turn in the same rounds (the
 # machine's load comes and goes) and each figure is the median over the rounds.
 # Usage: bench/pacing.sh [BUILD_DIR] [BASELINE_BUILD_DIR] (BENCH_CPUS=0,1 BENCH_ROUNDS=3)
 set -euo pipefail
@@ -26,6 +27,23 @@ os.sched_setaffinity(0, cores)  # the player and the load inherit it
 names = ["this build"] + (["baseline"] if len(builds) > 1 else [])
 windows = [("landscape", "1280x720"), ("upright", "720x1280")]
 GAMEPLAY, MENU = 2, 1
+
+def phase_frames(path, names):
+    # Scripted frames are fixed (the runner's default frame time), so a line of the script sits at
+    # a known frame: the indexes of the frames in the phases of those names.
+    dt, at, phase, picked = 0.0166667, 0, None, set()
+    for line in open(path):
+        words = line.split()
+        if words[:2] == ["#", "phase"]:
+            phase = words[2]
+        elif words and words[0] in ("wait", "frames"):
+            n = round(float(words[1]) / dt) if words[0] == "wait" else int(words[1])
+            if phase in names:
+                picked.update(range(at, at + n))
+            at += n
+    return picked
+
+MOVING = phase_frames(session, ("drive", "flight"))
 
 def busy():
     # A plain busy loop at normal priority, forked so it shares no interpreter lock.
@@ -66,9 +84,11 @@ def figures(frames):
     all_ms = [ms for _, ms in frames]
     first_game = next((i for i, (s, _) in enumerate(frames) if s == GAMEPLAY), len(frames))
     game = all_ms[first_game:]
+    # The file has no line for the first frame shown: line i is frame i + 1 of the script's.
+    moving = [ms for i, (s, ms) in enumerate(frames) if s == GAMEPLAY and i + 1 in MOVING]
     menu_first = next((ms for s, ms in frames if s == MENU), 0.0)
     out = {"menu first": menu_first}
-    for part, v in (("session", all_ms), ("gameplay", game)):
+    for part, v in (("session", all_ms), ("gameplay", game), ("drive+flight", moving)):
         out[f"{part} p50"] = pct(v, 50)
         out[f"{part} p95"] = pct(v, 95)
         out[f"{part} p99"] = pct(v, 99)
@@ -93,8 +113,8 @@ for wname, _ in windows:
     for loaded in (False, True):
         cond = "with two busy processes" if loaded else "quiet"
         print(f"\n{wname}, {cond} (cores {cpus}, median of {rounds} rounds; ms, or frames for counts)")
-        print(f"{'':22}" + "".join(f"{n:>14}" for n in names))
+        print(f"{'':24}" + "".join(f"{n:>14}" for n in names))
         for k in keys:
             row = [statistics.median(r[k] for r in results[(wname, loaded, n)]) for n in names]
-            print(f"{k:22}" + "".join(f"{x:14.1f}" for x in row))
+            print(f"{k:24}" + "".join(f"{x:14.1f}" for x in row))
 EOF
