@@ -86,7 +86,8 @@ void SceneManager::finish_frame() {
         next = build(definitions_.at(pending_index_));
         pending_index_ = -1;
         background_.reset();  // an immediate load wins over a background one
-    } else if (background_ && background_->prepare_frames >= kPrepareFrames) {
+    } else if (background_ && background_->next_stage >= background_->def->stages.size() &&
+               background_->prepare_frames >= kPrepareFrames) {
         next = std::move(background_->scene);
         handle = background_->handle;
         background_.reset();
