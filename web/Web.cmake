@@ -19,14 +19,6 @@ add_library(tarpeth_web_stb STATIC "${PROJECT_SOURCE_DIR}/web/stb_image.c")
 target_include_directories(tarpeth_web_stb SYSTEM PUBLIC "${TARPETH_WEB_HEADERS}/stb")
 add_library(PkgConfig::STB ALIAS tarpeth_web_stb)
 
-find_path(BULLET_INCLUDE_DIR btBulletDynamicsCommon.h PATH_SUFFIXES bullet REQUIRED)
-add_library(PkgConfig::BULLET INTERFACE IMPORTED)
-target_include_directories(PkgConfig::BULLET INTERFACE "${BULLET_INCLUDE_DIR}")
-foreach(lib BulletDynamics BulletCollision LinearMath)
-  find_library(BULLET_${lib} ${lib} REQUIRED)
-  target_link_libraries(PkgConfig::BULLET INTERFACE "${BULLET_${lib}}")
-endforeach()
-
 # libpng (over zlib) and libjpeg-turbo, static, from scripts/web.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
@@ -89,3 +81,8 @@ foreach(font DejaVuSans DejaVuSans-Bold)
   list(APPEND TARPETH_WEB_FONTS "${out}")
 endforeach()
 add_custom_target(tarpeth_web_fonts DEPENDS ${TARPETH_WEB_FONTS})
+
+# CMake knows no whole-archive link for emscripten; emcc passes wasm-ld's flags on (the maths
+# library, src/platform/CMakeLists.txt).
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "app/ParseNumber.h"
 #include "app/Recorder.h"
@@ -13,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Inspect.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
@@ -318,6 +320,23 @@ void tree(ScriptRunner& r, const CommandArgs&) {
     });
 }
 
+// Each loaded scene's physics, bit for bit: two builds or runs that simulate alike print the same
+// digest at every frame, so the first frame where they part is where to look.
+void physics(ScriptRunner& r, const CommandArgs& args) {
+    if (!want(r, args, 1, "physics")) return;
+    bool any = false;
+    r.app().engine().scenes().for_each_scene([&](tp::Scene& s) {
+        const auto* w = s.system<tp::PhysicsWorld>();
+        if (!w) return;
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(w->state_digest()));
+        r.print("physics " + s.name() + " steps=" + std::to_string(w->steps()) +
+                " bodies=" + std::to_string(w->body_count()) + " digest=" + digest);
+        any = true;
+    });
+    if (!any) r.error("no loaded scene has physics");
+}
+
 // Police jobs in the gameplay scene: `job start pursuit|call [METRES]` starts one now (METRES: about
 // that far ahead of the driven car), `job end` ends it without reward.
 void job(ScriptRunner& r, const CommandArgs& args) {
@@ -360,6 +379,7 @@ void add_runner_commands(CommandTable& t) {
         r.print("volume " + tp::format_number(r.app().engine().listener_volume));
     });
     t.add("tree", tree);
+    t.add("physics", physics);
     t.add("job", job);
     t.add("layout", [](ScriptRunner& r, const CommandArgs& args) {
         if (!want(r, args, 1, "layout")) return;

@@ -261,7 +261,7 @@ vec2 RoadNetwork::point_at(int lane, float s, vec2* dir) const {
     return glm::mix(l.points[i], l.points[i + 1], t);
 }
 
-RoadNetwork::LanePoint RoadNetwork::nearest(vec2 xz, bool street_only, vec2 heading) const {
+RoadNetwork::LanePoint RoadNetwork::nearest(vec2 xz, bool street_only, vec2 heading, float within) const {
     LanePoint best;
     if (lanes_.empty()) return best;
     float best_score = kInf;
@@ -294,6 +294,7 @@ RoadNetwork::LanePoint RoadNetwork::nearest(vec2 xz, bool street_only, vec2 head
         });
         const bool covers_all = r > static_cast<float>(std::max(grid_w_, grid_h_)) * cell_ * 2.0f;
         if (best_score <= r || covers_all) break;
+        if (r >= within) return best.distance <= within ? best : LanePoint{};
     }
     return best;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -60,8 +61,10 @@ public:
     // The point and driving direction `s` metres along a lane (clamped to its ends).
     glm::vec2 point_at(int lane, float s, glm::vec2* dir = nullptr) const;
     // The nearest point on any lane; with street_only, connectors are left out. `heading` (when not
-    // zero) prefers lanes that run that way: a lane against it counts as 8 m further.
-    LanePoint nearest(glm::vec2 xz, bool street_only = false, glm::vec2 heading = glm::vec2(0.0f)) const;
+    // zero) prefers lanes that run that way: a lane against it counts as 8 m further. The search
+    // stops once it has looked `within` metres round (lane -1 when nothing is that near).
+    LanePoint nearest(glm::vec2 xz, bool street_only = false, glm::vec2 heading = glm::vec2(0.0f),
+                      float within = std::numeric_limits<float>::infinity()) const;
     // On a street (within its width, plus margin) or inside a junction.
     bool on_road(glm::vec2 xz, float margin = 0.0f) const;
     // The lane that follows `lane` with that turn, or -1. For a street lane this is a connector.

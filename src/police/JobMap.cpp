@@ -26,6 +26,14 @@ constexpr float kSquare = 50.0f;  // metres, the squares the streets are sorted 
 const Rgba kGround{22, 30, 40, 200}, kRoad{120, 128, 140, 235}, kCar{190, 190, 195, 255},
     kTarget{255, 210, 40, 255}, kPlayer{255, 255, 255, 255}, kRim{235, 235, 240, 255};
 
+float largest_square_within(float limit) {
+    float t = limit * limit;
+    while (std::sqrt(t) > limit) t = std::nextafter(t, 0.0f);
+    while (std::sqrt(std::nextafter(t, limit * limit * 2.0f)) <= limit)
+        t = std::nextafter(t, limit * limit * 2.0f);
+    return t;
+}
+
 }  // namespace
 
 void JobMap::start() {
@@ -74,7 +82,13 @@ void JobMap::draw(vec2 at, vec2 forward) {
         const vec2 d = p - at;
         return vec2(c + glm::dot(d, r) * scale, c - glm::dot(d, f) * scale);
     };
-    auto inside = [&](vec2 q) { return glm::distance(q, vec2(c)) <= rim - 1.0f; };
+    // Within rim - 1 of the centre, tested on the squared distance against the largest square
+    // whose root is within it: the same answer as comparing the root.
+    static const float inside2 = largest_square_within(rim - 1.0f);
+    auto inside = [&](vec2 q) {
+        const vec2 v = vec2(c) - q;
+        return glm::dot(v, v) <= inside2;
+    };
     auto put = [&](int x, int y, Rgba k) {
         if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
         uint8_t* p = &px[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
@@ -84,6 +98,10 @@ void JobMap::draw(vec2 at, vec2 forward) {
         p[3] = k.a;
     };
     auto dot = [&](vec2 q, int half, Rgba k) {
+        if (half == 0) {  // the streets' one pixel
+            if (inside(q)) put(static_cast<int>(q.x), static_cast<int>(q.y), k);
+            return;
+        }
         for (int y = -half; y <= half; ++y)
             for (int x = -half; x <= half; ++x) {
                 const vec2 s = q + vec2(x, y);

@@ -256,8 +256,9 @@ bool Traffic::spawn_one(bool at_start) {
             const float facing = glm::length(ahead) > 0.1f ? std::atan2(ahead.y, ahead.x) : 0.0f;
             const float angle = rnd() < 0.75f ? facing + (rnd() - 0.5f) * 2.8f : rnd() * 6.2831853f;
             const float r = kMinSpawn + rnd() * (kMaxSpawn - kMinSpawn);
-            const auto at =
-                network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)), true);
+            const auto at = network->nearest(flat(player_pos_) + r * vec2(std::cos(angle), std::sin(angle)),
+                                             true, vec2(0.0f), kMinSpawn);
+            if (at.lane < 0) continue;  // no street there
             lane = at.lane;
             s = at.s;
         } else {
@@ -453,6 +454,9 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
         const float facing = glm::dot(o.dir, c.dir);
         if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f))
             continue;
+        // Side by side where two lanes meet, each is a little ahead of the other: the first-made
+        // car goes first, or both would wait for ever.
+        if (!wreck && !o.suspect && along < half && glm::dot(-rel, o.dir) > 0.0f && o.id > c.id) continue;
         if (std::abs(across) < (o.size.x + c.size.x) * 0.5f + 0.3f)
             take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v), wreck ? &o.xz : nullptr);
     }
@@ -485,10 +489,15 @@ void Traffic::grant_junctions() {
     std::sort(waiting.begin(), waiting.end(), [](const Car* a, const Car* b) {
         return a->waiting_since != b->waiting_since ? a->waiting_since < b->waiting_since : a->id < b->id;
     });
+    // Junctions where a car that came earlier still waits: a lane already inside may not keep
+    // the junction for its followers then, or a steady file holds the others past their turn.
+    std::vector<int> earlier_waiting;
     for (Car* c : waiting) {
         const auto& conn = network->lane(c->next);
         JunctionState& j = junctions_[static_cast<size_t>(conn.node)];
         const bool long_wait = time().time - c->waiting_since > kGrantAfter;
+        const bool after_others =
+            std::find(earlier_waiting.begin(), earlier_waiting.end(), conn.node) != earlier_waiting.end();
         // Room where it leaves: nobody near the start of that lane, nobody on the way into it.
         bool room = true;
         for (const auto& o : cars_) {
@@ -507,9 +516,12 @@ void Traffic::grant_junctions() {
         // A long wait lets it in past the arriving-lane rule, never onto a car.
         // Let in when it is at the line or coming up to it briskly, so a grant is never held long.
         const float left = network->lane(c->lane).length - c->s;
-        if (room && (left < 5.0f || c->v > 4.0f) && (long_wait || j.inside == 0 || j.in_lane == c->lane)) {
+        if (room && (left < 5.0f || c->v > 4.0f) &&
+            (long_wait || j.inside == 0 || (j.in_lane == c->lane && !after_others))) {
             c->granted = true;
             j.in_lane = c->lane;
+        } else if (left < 5.0f) {
+            earlier_waiting.push_back(conn.node);
         }
     }
 }
@@ -532,12 +544,7 @@ void Traffic::place(Car& c) {
 }
 
 void Traffic::update_lamps(Car& c) {
-    if (c.brake_lights) {
-        const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
-        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
-        c.brake_lights->material.color =
-            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
-    }
+    const bool braking = c.accel < -0.8f || (c.v < 0.3f && c.state != State::Hit);
     bool left = false, right = false;
     if (c.state == State::Hit || (c.state == State::Recovering)) {
         left = right = true;  // hazards
@@ -556,6 +563,15 @@ void Traffic::update_lamps(Car& c) {
     // Lit and unlit by their paint, never shown and hidden: a change under a body re-sorts the
     // physics world's colliders.
     const bool blink_on = (left || right) && std::fmod(time().time + c.id * 0.13, 0.7) < 0.35;
+    // The lamps' paint is touched only when one of them changes.
+    const int shown = (braking ? 1 : 0) | (left && blink_on ? 2 : 0) | (right && blink_on ? 4 : 0);
+    if (shown == c.lamps_shown) return;
+    c.lamps_shown = shown;
+    if (c.brake_lights) {
+        c.brake_lights->material.emission = braking ? 1.0f : 0.15f;
+        c.brake_lights->material.color =
+            braking ? tp::Color{1.0f, 0.12f, 0.08f, 1} : tp::Color{0.55f, 0.05f, 0.04f, 1};
+    }
     if (c.indicators[0]) set_lamp(*c.indicators[0], left && blink_on);
     if (c.indicators[1]) set_lamp(*c.indicators[1], right && blink_on);
 }
@@ -567,8 +583,11 @@ void Traffic::step_hit(Car& c, float dt) {
     const vec3 f = c.object->transform().forward();
     if (glm::length(vec2(f.x, f.z)) > 0.1f) c.dir = glm::normalize(vec2(f.x, f.z));
     if (c.timer < 1.5f || (c.body->speed() > 0.8f && c.timer < 6.0f)) return;
+    // Looked for twice a second: one lying far off the roads makes the search cover the city.
+    if (c.timer < c.refind_at) return;
+    c.refind_at = c.timer + 0.5f;
     // Settled: back on the lanes, kinematic again, from where it lies.
-    const auto p = network->nearest(c.xz, true, c.dir);
+    const auto p = network->nearest(c.xz, true, c.dir, 9.0f);
     if (p.lane < 0 || p.distance > 9.0f || c.position.y < -1.0f) {
         c.stuck = 0.0f;
         return;  // off the road or in the water: it stays until taken away out of view
@@ -747,6 +766,7 @@ void Traffic::detect_hits() {
                 c.body->set_velocity(vec3(c.dir.x, 0, c.dir.y) * c.v);
             }
             c.timer = 0.0f;
+            c.refind_at = 0.0f;
             // Pushed along the hit and spun by where it struck.
             const vec3 push = player_last_vel_ * 0.45f;
             c.body->set_velocity(c.body->velocity() + vec3(push.x, 0.0f, push.z));
@@ -797,7 +817,10 @@ void Traffic::fixed_update() {
 
 void Traffic::update() {
     // The first fill waits for the city's lanes and the driven car, so the cars start out of its way.
-    if (started_ && network && !network->empty() && cars_.empty() && count > 0) {
+    // Where no street is near (out at sea), it tries again twice a second, not every frame.
+    if (started_ && network && !network->empty() && cars_.empty() && count > 0 &&
+        time().time >= next_first_fill_) {
+        next_first_fill_ = time().time + 0.5;
         player_obj_ = player ? player() : nullptr;
         if (player_obj_) player_pos_ = player_obj_->transform().position();
         fill_up(true);

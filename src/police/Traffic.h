@@ -70,6 +70,7 @@ public:
         tp::Rigidbody* body = nullptr;
         tp::MeshRenderer* brake_lights = nullptr;
         tp::MeshRenderer* indicators[2] = {nullptr, nullptr};  // left, right
+        int lamps_shown = -1;  // what the lamps show now (update_lamps' bits), -1 before the first
         int look = 0;
         glm::vec3 size{1.8f, 1.4f, 4.2f};
         int lane = -1;
@@ -93,7 +94,8 @@ public:
         glm::vec2 round_obstacle{0.0f};  // what it is going round
         float round_time = 0.0f;
         bool was_hit = false;
-        bool suspect = false;  // driven by a pursuit: flees, weaves, ignores junction turns
+        float refind_at = 0.0f;  // state timer at which a hit car next looks for a lane
+        bool suspect = false;    // driven by a pursuit: flees, weaves, ignores junction turns
         bool flee = false;
         int level = 1;        // a suspect's: faster, bolder, more off the main roads
         float damage = 0.0f;  // 0..1, filled by the driven car's hits
@@ -176,6 +178,7 @@ private:
     std::mt19937 rng_;
     int next_id_ = 1;
     bool started_ = false;
+    double next_first_fill_ = 0.0;
     glm::vec3 player_pos_{0.0f};
     glm::vec3 player_vel_{0.0f};
     glm::vec3 player_last_vel_{0.0f};

@@ -30,6 +30,8 @@ float wrap(float degrees) {
 
 class Tour : public GameplayScript {
 public:
+    // The road's and the air's own course: no traffic in the way of a driver that cannot overtake.
+    Tour() : GameplayScript(R"({"traffic": 0, "jobs": "off"})") {}
     Pose pose() {
         std::istringstream line(say("get PlayerPrefabs[0]"));
         Pose p;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,8 +16,11 @@ namespace game::test {
 
 class GameplayScript {
 public:
-    GameplayScript()
-        : app_(app::AppOptions{.data_dir = dir_.path(), .in_memory_prefs = true}), runner_(app_, out_) {
+    // `settings_json`: as a settings file gives them (a run on an empty road: {"traffic": 0}).
+    explicit GameplayScript(std::optional<std::string> settings_json = std::nullopt)
+        : app_(app::AppOptions{
+              .data_dir = dir_.path(), .settings_json = std::move(settings_json), .in_memory_prefs = true}),
+          runner_(app_, out_) {
         app_.start();
         for (const char* line : {"prefs review 2", "prefs Tutorial 1", "wait 2.5", "press MainMenuToGarage",
                                  "wait 3", "ads close", "press Play", "wait 4.5"})

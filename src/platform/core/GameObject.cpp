@@ -86,7 +86,7 @@ void GameObject::dont_destroy_on_load() {
 void GameObject::destroy() {
     if (destroyed_) return;
     mark_destroyed();
-    scene_->note_destroyed();
+    scene_->note_destroyed(*this);
 }
 
 void GameObject::mark_destroyed() {

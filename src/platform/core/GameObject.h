@@ -34,7 +34,9 @@ public:
     Scene& scene() const { return *scene_; }
     GameObject* parent() const { return parent_; }
     const std::vector<Owned<GameObject>>& children() const { return children_; }
-    GameObject* child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    GameObject* child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     GameObject* find_child(std::string_view name) const;  // depth-first, first match
 
     GameObject& add_child(std::string child_name);
@@ -108,6 +110,7 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroyed_ = false;
+    bool flush_mark_ = false;  // on the way to something destroyed, for the scene's next flush
 };
 
 }  // namespace tp

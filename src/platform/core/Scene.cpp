@@ -11,7 +11,9 @@ namespace tp {
 Scene::Scene(Engine& engine, int build_index, std::string name)
     : engine_(engine), build_index_(build_index), name_(std::move(name)) {}
 
-Scene::~Scene() { destroy_all(); }
+Scene::~Scene() {
+    destroy_all();
+}
 
 GameObject& Scene::create_object(std::string name, GameObject* parent) {
     Owned<GameObject> owned(pool_for<GameObject>().create<GameObject>(*this, std::move(name), parent));
@@ -70,14 +72,16 @@ void Scene::drop_frame_call(Component& c, uint8_t call) {
     if (!(c.frame_calls_ & call)) return;
     c.frame_calls_ &= static_cast<uint8_t>(~call);
     if (!c.listed_) return;
-    FrameList& list = call == Component::kCallsUpdate ? updaters_
-                      : call == Component::kCallsLateUpdate ? late_updaters_ : fixed_updaters_;
+    FrameList& list = call == Component::kCallsUpdate       ? updaters_
+                      : call == Component::kCallsLateUpdate ? late_updaters_
+                                                            : fixed_updaters_;
     list.remove(c.order_);
 }
 
 void Scene::mark_destroyed(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    dying_.push_back(&c);
     c.mark_dead();
     unlist(c);
 }
@@ -143,9 +147,13 @@ void Scene::run_start() {
     }
 }
 
-void Scene::run_update() { run_list<&Component::update>(updaters_); }
+void Scene::run_update() {
+    run_list<&Component::update>(updaters_);
+}
 
-void Scene::run_late_update() { run_list<&Component::late_update>(late_updaters_); }
+void Scene::run_late_update() {
+    run_list<&Component::late_update>(late_updaters_);
+}
 
 void Scene::run_fixed_step(float dt) {
     run_list<&Component::fixed_update>(fixed_updaters_);
@@ -177,6 +185,17 @@ void Scene::flush_destroyed() {
     fixed_updaters_.compact();
     if (!pending_destroy_) return;
     pending_destroy_ = false;
+    if (flush_everything_)
+        flush_everything();
+    else
+        flush_marked();
+    dying_.clear();
+    destroyed_at_.clear();
+}
+
+// Looks at every component and object of the scene for what was destroyed.
+void Scene::flush_everything() {
+    flush_everything_ = false;
     // Callbacks first, for every component going away, then free the memory.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -189,16 +208,107 @@ void Scene::flush_destroyed() {
         retire(engine_, *c);
     }
     forget([](Component* c) { return c->destroyed_; });
-    // Free destroyed components of surviving objects, and destroyed objects with their subtrees.
+    free_destroyed(false);
+}
+
+// The same as flush_everything, with the same calls in the same order, looking only at what was
+// destroyed since the last flush and at the branches of the tree that lead to it.
+void Scene::flush_marked() {
+    // Callbacks in creation order, as the walk over every component gives them. A component
+    // destroyed by a callback gets its own in turn when it comes later in that order; one that
+    // comes earlier is freed without (the walk had passed it).
+    const auto by_order = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::vector<Component*> due = dying_;
+    std::sort(due.begin(), due.end(), by_order);
+    size_t routed = dying_.size();
+    for (size_t k = 0; k < due.size(); ++k) {
+        Component* c = due[k];
+        if (c->live_enabled_) {
+            c->live_enabled_ = false;
+            c->on_disable();
+        }
+        c->on_destroy();
+        retire(engine_, *c);
+        if (flush_everything_) {
+            // A callback moved a root out of the scene: the rest as the walk over everything.
+            for (size_t j = 0; j < components_.size(); ++j) {
+                Component* d = components_[j];
+                if (!d->destroyed_ || d->order_ <= c->order_) continue;
+                if (d->live_enabled_) {
+                    d->live_enabled_ = false;
+                    d->on_disable();
+                }
+                d->on_destroy();
+                retire(engine_, *d);
+            }
+            flush_everything_ = false;
+            forget([](Component* d) { return d->destroyed_; });
+            free_destroyed(false);
+            return;
+        }
+        if (dying_.size() == routed) continue;
+        std::vector<Component*> fresh(dying_.begin() + static_cast<long>(routed), dying_.end());
+        routed = dying_.size();
+        std::erase_if(fresh, [c](const Component* d) { return d->order_ < c->order_; });
+        std::sort(fresh.begin(), fresh.end(), by_order);
+        const long mid = static_cast<long>(due.size());
+        due.insert(due.end(), fresh.begin(), fresh.end());
+        std::inplace_merge(due.begin() + static_cast<long>(k) + 1, due.begin() + mid, due.end(), by_order);
+    }
+    forget_dying();
+    // The branches: from each object destroyed, its parent (which lets go of it); from each object
+    // that lost a component, itself; up to its root.
+    for (GameObject* at : destroyed_at_)
+        for (GameObject* o = at->destroyed() ? at->parent() : at; o && !o->flush_mark_; o = o->parent())
+            o->flush_mark_ = true;
+    free_destroyed(true);
+}
+
+// Takes the components destroyed since the last flush out of the scene's lists: each found by
+// its creation order (the list is in that order), then one pass closes the gaps.
+void Scene::forget_dying() {
+    std::vector<size_t> gone;
+    gone.reserve(dying_.size());
+    for (const Component* d : dying_) {
+        auto it = std::lower_bound(components_.begin(), components_.end(), d->order_,
+                                   [](const Component* a, uint32_t order) { return a->order_ < order; });
+        if (it == components_.end() || *it != d) {  // not where it should be: the slow way
+            forget([](Component* c) { return c->destroyed_; });
+            return;
+        }
+        gone.push_back(static_cast<size_t>(it - components_.begin()));
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    if (!gone.empty()) {
+        size_t w = gone.front();
+        for (size_t r = gone.front(), j = 0; r < components_.size(); ++r) {
+            if (j < gone.size() && gone[j] == r) {
+                ++j;
+                continue;
+            }
+            components_[w++] = components_[r];
+        }
+        components_.resize(w);
+    }
+    std::erase_if(start_pending_, [](const Component* c) { return c->destroyed_; });
+}
+
+// Frees destroyed components of surviving objects, and destroyed objects with their subtrees,
+// walking the whole tree or only its marked branches (in the same order).
+void Scene::free_destroyed(bool marked_only) {
     std::vector<GameObject*> walk;
-    for (auto& r : roots_) walk.push_back(r.get());
+    for (auto& r : roots_)
+        if (!marked_only || r->flush_mark_) walk.push_back(r.get());
     while (!walk.empty()) {
         GameObject* o = walk.back();
         walk.pop_back();
+        o->flush_mark_ = false;
         if (o->destroyed()) continue;
         std::erase_if(o->components_, [](const Owned<Component>& c) { return c->destroyed_; });
         prune(o->children_);
-        for (auto& ch : o->children_) walk.push_back(ch.get());
+        for (auto& ch : o->children_)
+            if (!marked_only || ch->flush_mark_) walk.push_back(ch.get());
     }
     prune(roots_);
 }
@@ -222,9 +332,13 @@ void Scene::destroy_all() {
     fixed_updaters_.clear();
     roots_.clear();
     systems_.clear();
+    dying_.clear();
+    destroyed_at_.clear();
+    pending_destroy_ = false;
 }
 
 void Scene::adopt_root(Owned<GameObject> object) {
+    flush_everything_ = true;  // it may hold what its old scene had noted as destroyed
     std::vector<GameObject*> walk{object.get()};
     while (!walk.empty()) {
         GameObject* o = walk.back();
@@ -253,6 +367,7 @@ Owned<GameObject> Scene::release_root(GameObject& object) {
     if (it == roots_.end()) return nullptr;
     Owned<GameObject> owned = std::move(*it);
     roots_.erase(it);
+    flush_everything_ = true;  // what it holds may be among the destroyed noted
     std::vector<const Component*> moving;
     std::vector<GameObject*> walk{owned.get()};
     while (!walk.empty()) {

@@ -71,11 +71,15 @@ public:
 
     // Bookkeeping, called by GameObject and Component.
     void register_component(Component& c);
-    void activate_component(Component& c);    // delivers awake/on_enable when due
-    void deactivate_component(Component& c);  // delivers on_disable when due
-    void mark_destroyed(Component& c);        // no more frame calls; handles to it turn invalid
+    void activate_component(Component& c);             // delivers awake/on_enable when due
+    void deactivate_component(Component& c);           // delivers on_disable when due
+    void mark_destroyed(Component& c);                 // no more frame calls; handles to it turn invalid
     void drop_frame_call(Component& c, uint8_t call);  // c has nothing to do in that phase
-    void note_destroyed() { pending_destroy_ = true; }
+    // Something on `at` was destroyed: the object itself, or one of its components.
+    void note_destroyed(GameObject& at) {
+        pending_destroy_ = true;
+        destroyed_at_.push_back(&at);
+    }
     void adopt_root(Owned<GameObject> object);
     Owned<GameObject> release_root(GameObject& object);
     size_t component_count() const { return components_.size(); }
@@ -102,6 +106,16 @@ private:
     FrameList late_updaters_;
     FrameList fixed_updaters_;
     std::vector<Component*> start_pending_;
+    // Since the last flush: the components marked destroyed, and where destroy() was called, so a
+    // flush visits only the branches of the tree that changed. A root moved out of the scene in
+    // the meantime makes the next flush look at everything, as it once always did.
+    std::vector<Component*> dying_;
+    std::vector<GameObject*> destroyed_at_;
+    bool flush_everything_ = false;
+    void flush_marked();
+    void flush_everything();
+    void forget_dying();
+    void free_destroyed(bool marked_only);
     std::vector<std::unique_ptr<SceneSystem>> systems_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -262,6 +263,27 @@ std::vector<ContactPoint> PhysicsWorld::contacts_of(const Rigidbody& body, size_
 
 long PhysicsWorld::steps() const {
     return state_->steps;
+}
+uint64_t PhysicsWorld::state_digest() const {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](btScalar f) {
+        unsigned char bytes[sizeof f];
+        std::memcpy(bytes, &f, sizeof f);
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    };
+    auto mix3 = [&mix](const btVector3& v) {
+        for (int i = 0; i < 3; ++i) mix(v[i]);
+    };
+    for (const Rigidbody* rb : state_->bodies) {
+        const btRigidBody* b = rb->state_->body.get();
+        if (!b) continue;
+        const btTransform& t = b->getWorldTransform();
+        mix3(t.getOrigin());
+        for (int r = 0; r < 3; ++r) mix3(t.getBasis()[r]);
+        mix3(b->getLinearVelocity());
+        mix3(b->getAngularVelocity());
+    }
+    return h;
 }
 size_t PhysicsWorld::body_count() const {
     return state_->bodies.size();

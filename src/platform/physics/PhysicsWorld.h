@@ -9,6 +9,7 @@
 // both sides are in the world: hiding or destroying one side drops its contacts without an exit.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -63,7 +64,10 @@ public:
     // The body's touching solid contacts (not triggers) as of the last step, at most max_points.
     std::vector<ContactPoint> contacts_of(const Rigidbody& body, size_t max_points = 8) const;
 
-    long steps() const;           // fixed steps done
+    long steps() const;  // fixed steps done
+    // The moving bodies' poses and velocities, bit for bit (FNV-1a over Bullet's own floats, in
+    // the order the bodies came): two runs that simulate alike give the same value at each frame.
+    uint64_t state_digest() const;
     size_t body_count() const;    // bodies in the simulation now
     size_t static_count() const;  // static colliders and triggers in the simulation now
 

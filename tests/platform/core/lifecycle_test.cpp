@@ -127,6 +127,48 @@ TEST(Lifecycle, destroy_waits_for_the_end_of_the_frame) {
     EXPECT_EQ(w.scene().find("victim"), nullptr);
 }
 
+// What one frame destroys goes in creation order, a destroy from an on_destroy included, and takes
+// exactly that out of the tree: the rest, beside it and above it, stays.
+TEST(Lifecycle, what_a_frame_destroys_goes_in_creation_order_and_only_that) {
+    World w;
+    struct Chain : tp::Component {
+        GameObject* next = nullptr;
+        void on_destroy() override {
+            if (next) next->destroy();
+        }
+    };
+    w.build = [&](tp::Scene& s) {
+        s.create_object("early").add_component<Probe>(w.journal, "e");
+        GameObject& chain = s.create_object("chain");
+        chain.add_component<Chain>();
+        GameObject& keep = s.create_object("keep");
+        keep.add_component<Probe>(w.journal, "k");
+        keep.add_child("gone").add_component<Probe>(w.journal, "g");
+        keep.add_child("stays").add_component<Probe>(w.journal, "s");
+        s.create_object("late").add_component<Probe>(w.journal, "l");
+    };
+    w.load();
+    w.frames(1);
+    tp::Scene& s = w.scene();
+    const size_t before = s.component_count();
+    s.find("chain")->get_component<Chain>()->next = s.find("late");
+    s.find("gone")->destroy();  // destroyed first, but created after the chain
+    s.find("chain")->destroy();
+    w.journal.clear();
+    w.frames(1);
+    EXPECT_EQ(w.journal, (std::vector<std::string>{"e:update", "k:update", "s:update", "l:update", "e:late",
+                                                   "k:late", "s:late", "l:late", "g:disable", "g:destroy",
+                                                   "l:disable", "l:destroy"}));
+    EXPECT_EQ(s.component_count(), before - 3);
+    for (const char* name : {"chain", "gone", "late"}) EXPECT_EQ(s.find(name), nullptr) << name;
+    for (const char* name : {"early", "keep", "stays"}) EXPECT_NE(s.find(name), nullptr) << name;
+    EXPECT_EQ(s.find("keep")->children().size(), 1u);
+    w.journal.clear();
+    w.frames(1);
+    EXPECT_EQ(w.journal,
+              (std::vector<std::string>{"e:update", "k:update", "s:update", "e:late", "k:late", "s:late"}));
+}
+
 TEST(Lifecycle, components_added_during_a_frame_start_in_the_next_one) {
     World w;
     struct Spawner : tp::Component {
@@ -185,7 +227,8 @@ TEST(SceneLoading, background_load_builds_one_stage_a_frame_and_reports_progress
     Engine engine;
     int built = 0;
     tp::SceneDefinition big{3, "Big", {}};
-    for (int i = 0; i < 4; ++i) big.stages.push_back([&built](tp::Scene& s) { s.create_object("o" + std::to_string(built++)); });
+    for (int i = 0; i < 4; ++i)
+        big.stages.push_back([&built](tp::Scene& s) { s.create_object("o" + std::to_string(built++)); });
     engine.scenes().register_scene({0, "First", {[](tp::Scene& s) { s.create_object("first"); }}});
     engine.scenes().register_scene(std::move(big));
     engine.scenes().load_now(0);
@@ -239,7 +282,8 @@ TEST(SceneLoading, the_host_sees_the_loading_scene_after_each_stage_but_the_last
 
 TEST(TransformTest, euler_angles_round_trip_and_children_follow_their_parent) {
     Engine engine;
-    engine.scenes().register_scene({0, "T", {[](tp::Scene& s) { s.create_object("root").add_child("kid"); }}});
+    engine.scenes().register_scene(
+        {0, "T", {[](tp::Scene& s) { s.create_object("root").add_child("kid"); }}});
     engine.scenes().load_now(0);
     GameObject& root = *engine.scenes().find("root");
     GameObject& kid = *engine.scenes().find("kid");
