@@ -32,8 +32,8 @@ constexpr float kLook = 70.0f;         // metres ahead a car looks along its lan
 constexpr float kCarMass = 1200.0f;
 constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let through regardless
 // The gap index's squares: a car that can be another's leader off the lanes is within 31 m of it,
-// and no car moves more than a few metres in a step, so the 3x3 squares round a car hold them all.
-constexpr float kSquare = 64.0f;
+// and no car moves more than a metre or two in a step, so the 3x3 squares round a car hold them all.
+constexpr float kSquare = 40.0f;
 constexpr size_t kIndexedCars = 64;  // bits of a mask
 
 int64_t square_of(vec2 p) {
