@@ -19,14 +19,6 @@ add_library(tarpeth_web_stb STATIC "${PROJECT_SOURCE_DIR}/web/stb_image.c")
 target_include_directories(tarpeth_web_stb SYSTEM PUBLIC "${TARPETH_WEB_HEADERS}/stb")
 add_library(PkgConfig::STB ALIAS tarpeth_web_stb)
 
-find_path(BULLET_INCLUDE_DIR btBulletDynamicsCommon.h PATH_SUFFIXES bullet REQUIRED)
-add_library(PkgConfig::BULLET INTERFACE IMPORTED)
-target_include_directories(PkgConfig::BULLET INTERFACE "${BULLET_INCLUDE_DIR}")
-foreach(lib BulletDynamics BulletCollision LinearMath)
-  find_library(BULLET_${lib} ${lib} REQUIRED)
-  target_link_libraries(PkgConfig::BULLET INTERFACE "${BULLET_${lib}}")
-endforeach()
-
 # libpng (over zlib) and libjpeg-turbo, static, from scripts/web.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

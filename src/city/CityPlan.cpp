@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "platform/core/Random.h"
+
 namespace game {
 
 namespace {
@@ -30,11 +32,11 @@ const Color kContainers[] = {{0.78f, 0.2f, 0.14f, 1}, {0.15f, 0.36f, 0.62f, 1}, 
                              {0.9f, 0.62f, 0.12f, 1}, {0.55f, 0.56f, 0.58f, 1}, {0.85f, 0.4f, 0.1f, 1}};
 
 float uniform(std::mt19937& rng, float lo, float hi) {
-    return std::uniform_real_distribution<float>(lo, hi)(rng);
+    return tp::uniform_float(rng, lo, hi);
 }
 template <typename T, size_t N>
 const T& pick(std::mt19937& rng, const T (&from)[N]) {
-    return from[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+    return from[tp::uniform_index(rng, 0, N - 1)];
 }
 
 float street_x_at(int i) {

@@ -466,6 +466,9 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
         const float facing = glm::dot(o.dir, c.dir);
         if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f))
             continue;
+        // Side by side where two lanes meet, each is a little ahead of the other: the first-made
+        // car goes first, or both would wait for ever.
+        if (!wreck && !o.suspect && along < half && glm::dot(-rel, o.dir) > 0.0f && o.id > c.id) continue;
         if (std::abs(across) < (o.size.x + c.size.x) * 0.5f + 0.3f)
             take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v), wreck ? &o.xz : nullptr);
     }
@@ -498,10 +501,15 @@ void Traffic::grant_junctions() {
     std::sort(waiting.begin(), waiting.end(), [](const Car* a, const Car* b) {
         return a->waiting_since != b->waiting_since ? a->waiting_since < b->waiting_since : a->id < b->id;
     });
+    // Junctions where a car that came earlier still waits: a lane already inside may not keep
+    // the junction for its followers then, or a steady file holds the others past their turn.
+    std::vector<int> earlier_waiting;
     for (Car* c : waiting) {
         const auto& conn = network->lane(c->next);
         JunctionState& j = junctions_[static_cast<size_t>(conn.node)];
         const bool long_wait = time().time - c->waiting_since > kGrantAfter;
+        const bool after_others =
+            std::find(earlier_waiting.begin(), earlier_waiting.end(), conn.node) != earlier_waiting.end();
         // Room where it leaves: nobody near the start of that lane, nobody on the way into it.
         bool room = true;
         for (const auto& o : cars_) {
@@ -520,9 +528,12 @@ void Traffic::grant_junctions() {
         // A long wait lets it in past the arriving-lane rule, never onto a car.
         // Let in when it is at the line or coming up to it briskly, so a grant is never held long.
         const float left = network->lane(c->lane).length - c->s;
-        if (room && (left < 5.0f || c->v > 4.0f) && (long_wait || j.inside == 0 || j.in_lane == c->lane)) {
+        if (room && (left < 5.0f || c->v > 4.0f) &&
+            (long_wait || j.inside == 0 || (j.in_lane == c->lane && !after_others))) {
             c->granted = true;
             j.in_lane = c->lane;
+        } else if (left < 5.0f) {
+            earlier_waiting.push_back(conn.node);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/net/WebClient.h"
 #include "promo/JarLoader.h"
@@ -159,8 +160,7 @@ tp::Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
     }
     const size_t count = Backscreen_BannerURLs.size();
     for (size_t k = 0; k < count; ++k) {
-        std::uniform_int_distribution<size_t> pick(k, count - 1);
-        const size_t r = pick(engine().random());
+        const size_t r = tp::uniform_index(engine().random(), k, count - 1);
         std::swap(Backscreen_BannerURLs[k], Backscreen_BannerURLs[r]);
         std::swap(Backscreen_BannerImageURLs[k], Backscreen_BannerImageURLs[r]);
     }

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <random>
 
+#include "platform/core/Random.h"
+
 namespace game {
 
 namespace {
@@ -292,7 +294,7 @@ tp::MeshPtr roof_mesh(vec3 size, tp::Color wall) {
 tp::MeshPtr roof_units_mesh(vec3 size, unsigned seed) {
     tp::MeshBuilder b;
     std::mt19937 rng(seed);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto uniform = [&](float lo, float hi) { return tp::uniform_float(rng, lo, hi); };
     const vec3 half = size * 0.5f;
     b.open_bottom = true;  // all of it stands on the roof
     // Plant rooms, units and a water tank.
