@@ -9,7 +9,8 @@
 # first frame; the same for the frames of driving and flying alone (the parts of the session marked
 # `# phase drive` and `# phase flight`). With a second build folder, both builds play in turn in the same rounds (the
 # machine's load comes and goes) and each figure is the median over the rounds.
-# Usage: bench/pacing.sh [BUILD_DIR] [BASELINE_BUILD_DIR] (BENCH_CPUS=0,1 BENCH_ROUNDS=3)
+# Usage: bench/pacing.sh [BUILD_DIR] [BASELINE_BUILD_DIR] (BENCH_CPUS=0,1 BENCH_ROUNDS=3; BENCH_KEEP=DIR
+# keeps each run's frame times there, as WINDOW-quiet|loaded-BUILD-ROUND.txt)
 set -euo pipefail
 build="${1:-build}"
 baseline="${2:-}"
@@ -53,7 +54,9 @@ def busy():
             pass
     return pid
 
-def play(build, window, loaded):
+keep = os.environ.get("BENCH_KEEP", "")
+
+def play(build, window, loaded, tag):
     out = os.path.join(work, "frames.txt")
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", TARPETH_WINDOW=window,
                TARPETH_FRAME_TIMES=out)
@@ -73,7 +76,11 @@ def play(build, window, loaded):
         for line in f:
             scene, ms = line.split()
             frames.append((int(scene), float(ms)))
-    os.remove(out)
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+        os.replace(out, os.path.join(keep, tag))
+    else:
+        os.remove(out)
     return frames
 
 def pct(values, p):
@@ -98,11 +105,12 @@ def figures(frames):
     return out
 
 results = {}  # (window, loaded, name) -> list of figures per round
-for _ in range(rounds):
+for rnd in range(1, rounds + 1):
     for wname, window in windows:
         for loaded in (False, True):
             for name, build in zip(names, builds):
-                got = figures(play(build, window, loaded))
+                tag = f"{wname}-{'loaded' if loaded else 'quiet'}-{name.replace(' ', '_')}-{rnd}.txt"
+                got = figures(play(build, window, loaded, tag))
                 results.setdefault((wname, loaded, name), []).append(got)
                 # Each run as it ends, so a long session that is cut short still tells something.
                 print(f"run {wname} {'loaded' if loaded else 'quiet'} {name}: " +

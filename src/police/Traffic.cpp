@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "game/RunSingleton.h"
@@ -32,8 +33,8 @@ constexpr float kLook = 70.0f;         // metres ahead a car looks along its lan
 constexpr float kCarMass = 1200.0f;
 constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let through regardless
 // The gap index's squares: a car that can be another's leader off the lanes is within 31 m of it,
-// and no car moves more than a few metres in a step, so the 3x3 squares round a car hold them all.
-constexpr float kSquare = 64.0f;
+// and no car moves more than a metre or two in a step, so the 3x3 squares round a car hold them all.
+constexpr float kSquare = 40.0f;
 constexpr size_t kIndexedCars = 64;  // bits of a mask
 
 int64_t square_of(vec2 p) {
@@ -57,8 +58,19 @@ glm::quat yaw_rotation(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)) * none * none;
 }
 
+// std::pow(x, 4.0f), to the bit, without its exp and log: two squarings in double give the same
+// float for every x in [0, 64) with more than 8 significant bits (all of them checked); the
+// others, and x outside that, still go to pow.
+float fourth_power(float x) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!(x >= 0.0f && x < 64.0f) || (bits & 0x7fffu) == 0) return std::pow(x, 4.0f);
+    const double square = static_cast<double>(x) * static_cast<double>(x);
+    return static_cast<float>(square * square);
+}
+
 float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
-    const float free = 1.0f - std::pow(v / std::max(v0, 0.1f), 4.0f);
+    const float free = 1.0f - fourth_power(v / std::max(v0, 0.1f));
     if (gap == kInf) return accel * free;
     const float want =
         kMinGap + std::max(0.0f, v * kTimeGap + v * (v - lead_v) / (2.0f * std::sqrt(accel * kBrake)));
@@ -454,6 +466,9 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
         const float facing = glm::dot(o.dir, c.dir);
         if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f))
             continue;
+        // Side by side where two lanes meet, each is a little ahead of the other: the first-made
+        // car goes first, or both would wait for ever.
+        if (!wreck && !o.suspect && along < half && glm::dot(-rel, o.dir) > 0.0f && o.id > c.id) continue;
         if (std::abs(across) < (o.size.x + c.size.x) * 0.5f + 0.3f)
             take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v), wreck ? &o.xz : nullptr);
     }
@@ -486,10 +501,15 @@ void Traffic::grant_junctions() {
     std::sort(waiting.begin(), waiting.end(), [](const Car* a, const Car* b) {
         return a->waiting_since != b->waiting_since ? a->waiting_since < b->waiting_since : a->id < b->id;
     });
+    // Junctions where a car that came earlier still waits: a lane already inside may not keep
+    // the junction for its followers then, or a steady file holds the others past their turn.
+    std::vector<int> earlier_waiting;
     for (Car* c : waiting) {
         const auto& conn = network->lane(c->next);
         JunctionState& j = junctions_[static_cast<size_t>(conn.node)];
         const bool long_wait = time().time - c->waiting_since > kGrantAfter;
+        const bool after_others =
+            std::find(earlier_waiting.begin(), earlier_waiting.end(), conn.node) != earlier_waiting.end();
         // Room where it leaves: nobody near the start of that lane, nobody on the way into it.
         bool room = true;
         for (const auto& o : cars_) {
@@ -508,9 +528,12 @@ void Traffic::grant_junctions() {
         // A long wait lets it in past the arriving-lane rule, never onto a car.
         // Let in when it is at the line or coming up to it briskly, so a grant is never held long.
         const float left = network->lane(c->lane).length - c->s;
-        if (room && (left < 5.0f || c->v > 4.0f) && (long_wait || j.inside == 0 || j.in_lane == c->lane)) {
+        if (room && (left < 5.0f || c->v > 4.0f) &&
+            (long_wait || j.inside == 0 || (j.in_lane == c->lane && !after_others))) {
             c->granted = true;
             j.in_lane = c->lane;
+        } else if (left < 5.0f) {
+            earlier_waiting.push_back(conn.node);
         }
     }
 }

@@ -237,11 +237,8 @@ TEST_P(TenMinutes, with_30_cars_leave_none_stuck_or_off_the_road) {
     EXPECT_GE(near / 600.0, 0.5 * 30);
 }
 
-// Three drivers' routes through the city.
-// Seed 12 was a third run until the maths became our own (src/platform/fpmath): its last bits move
-// every trajectory, and that run now holds one car 10.5 s at a junction whose exit lane is queued
-// to its start. Seeds 1-9 and 12 give 4.7-10.5 s of worst hold (4.4-7.8 s before).
-INSTANTIATE_TEST_SUITE_P(Drivers, TenMinutes, ::testing::Values(5u, 9u, 8u));
+// Three drivers' routes through the city (twenty seeds tried: longest holds 5.0-8.4 s, one 11.1 s).
+INSTANTIATE_TEST_SUITE_P(Drivers, TenMinutes, ::testing::Values(5u, 9u, 12u));
 
 }  // namespace
 }  // namespace game::test

@@ -293,12 +293,12 @@ bool PlayerLoop::start_renderers() {
     ui_renderer_.add_warm_up(warm_up_);
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
-    // A scene loading behind the cover gets its static batches built there, a few milliseconds a
-    // frame and the rest in the last, not in its first frame.
+    // A scene loading behind the loading screen gets its static batches built there, a few
+    // milliseconds a frame, not in the frame that first shows it.
     constexpr double kPrepareMsPerFrame = 8.0;
     if (draw_scene_)
-        app_.engine().prepare_scene = [this](tp::Scene& coming, int frames_left) {
-            scene_renderer_.prepare(app_.engine(), coming, kPrepareMsPerFrame, frames_left <= 1);
+        app_.engine().prepare_scene = [this](tp::Scene& coming) {
+            scene_renderer_.prepare(app_.engine(), coming, kPrepareMsPerFrame);
         };
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");

@@ -99,10 +99,10 @@ public:
     std::function<void(bool paused)> on_application_pause;
     // Fires after a scene went live (hosts and tests observe scene changes).
     std::function<void(Scene&)> on_scene_loaded;
-    // The host's work on a scene loaded in the background, before it goes live (the renderer
-    // builds what its first frame would): called in each of the frames the scene waits after its
-    // last stage (SceneManager::kPrepareFrames); frames_left is 1 in the last, which must finish.
-    std::function<void(Scene&, int frames_left)> prepare_scene;
+    // The host's head start on a scene loading in the background (the renderer builds what the
+    // scene's first frame will draw): called after each stage but the last, with the scene as built
+    // so far, not live. It changes nothing in the scene or in when it goes live.
+    std::function<void(Scene&)> prepare_scene;
 
     // State of the game that lives as long as this engine, one run: made from the engine on first
     // use, gone with it (after the scenes). The game's run-wide singletons live here, not in statics.

@@ -68,13 +68,10 @@ void SceneManager::step_background_load() {
     if (!background_) return;
     Background& b = *background_;
     const size_t total = b.def->stages.size();
-    // The host's preparation takes frames of its own after the stages.
-    if (b.next_stage < total) {
-        b.def->stages[b.next_stage++](*b.scene);
-    } else if (b.prepare_frames < kPrepareFrames) {
-        ++b.prepare_frames;
-        if (engine_.prepare_scene) engine_.prepare_scene(*b.scene, kPrepareFrames - b.prepare_frames + 1);
-    }
+    if (b.next_stage < total) b.def->stages[b.next_stage++](*b.scene);
+    // Not after the last: the scene goes live at the end of this frame, and what the host does now
+    // would weigh on the frame that first shows it.
+    if (b.next_stage < total && engine_.prepare_scene) engine_.prepare_scene(*b.scene);
     // The last tenth is the swap itself, as on the phones' engine.
     b.handle->progress_ = total == 0 ? 0.9f : 0.9f * static_cast<float>(b.next_stage) / static_cast<float>(total);
 }
@@ -86,7 +83,7 @@ void SceneManager::finish_frame() {
         next = build(definitions_.at(pending_index_));
         pending_index_ = -1;
         background_.reset();  // an immediate load wins over a background one
-    } else if (background_ && background_->prepare_frames >= kPrepareFrames) {
+    } else if (background_ && background_->next_stage >= background_->def->stages.size()) {
         next = std::move(background_->scene);
         handle = background_->handle;
         background_.reset();

@@ -1,8 +1,8 @@
 // SceneManager: scenes registered by build index, each built in code by a list of stages. A load
 // at once replaces the loaded scene at the end of the frame; a background load builds one stage per
-// frame into a scene that is not yet live, reports its progress from 0 to 1, and replaces the loaded
-// scene a few frames after the last stage was built: frames in which the host prepares what the
-// scene's first frame needs (on every host, so that a session replays frame for frame). Objects marked to survive scene
+// frame into a scene that is not yet live (the host may look at it after each stage but the last:
+// Engine::prepare_scene), reports its progress from 0 to 1, and replaces the loaded scene at the end
+// of the frame in which the last stage was built. Objects marked to survive scene
 // loads live in a persistent scene that is never replaced.
 #pragma once
 
@@ -40,9 +40,6 @@ private:
 
 class SceneManager {
 public:
-    // Frames a background load waits after its last stage before it goes live.
-    static constexpr int kPrepareFrames = 6;
-
     explicit SceneManager(Engine& engine);
     ~SceneManager();
     void unload_all();  // every scene, the persistent one too (engine shutdown)
@@ -85,7 +82,6 @@ private:
         const SceneDefinition* def = nullptr;
         std::unique_ptr<Scene> scene;
         size_t next_stage = 0;
-        int prepare_frames = 0;  // waited after the last stage
         std::shared_ptr<AsyncLoad> handle;
     };
     std::unique_ptr<Background> background_;

@@ -1,5 +1,6 @@
 // Static batches built beforehand, a slice at a time, are the batches a build in one go makes, and
-// are taken by the frame whose renderers they were built for; other renderers get their own. Needs
+// are taken (finished if need be) by the frame whose renderers they were built for; other
+// renderers get their own. Needs
 // a GL context (the offscreen video driver); skipped without one. Built where the player is.
 #ifdef TARPETH_TEST_PLAYER_BACKEND
 #include <SDL.h>
@@ -102,6 +103,16 @@ TEST(StaticBatches, batches_prepared_in_slices_are_the_ones_built_at_once_and_ar
     for (const auto& b : sliced.batches()) EXPECT_LT(b.mesh.vbo, mark) << "built again, not taken";
     expect_same(drawn(sliced), expected);
     EXPECT_FALSE(sliced.update(renderers));
+
+    // Cut short (the scene went live first): finished by the frame that draws them.
+    tp::StaticBatches partial;
+    std::vector<tp::MeshRenderer*> first_stage(renderers.begin(), renderers.begin() + 5);
+    while (!partial.prepare(first_stage, std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+    }
+    EXPECT_FALSE(partial.prepare(renderers, std::chrono::steady_clock::now()))
+        << "more renderers: start over";
+    ASSERT_TRUE(partial.update(renderers));
+    expect_same(drawn(partial), expected);
 
     // Prepared for renderers that are not the ones drawn after all: built for those.
     tp::StaticBatches other;

@@ -238,46 +238,44 @@ TEST(SceneLoading, background_load_builds_one_stage_a_frame_and_reports_progress
     while (!load->is_done()) {
         engine.step(1.0 / 60);
         progress.push_back(load->progress());
-        ASSERT_LT(progress.size(), 20u);
+        ASSERT_LT(progress.size(), 10u);
     }
     EXPECT_EQ(built, 4);
-    ASSERT_EQ(progress.size(), 4u + tp::SceneManager::kPrepareFrames);
+    ASSERT_EQ(progress.size(), 4u);
     EXPECT_LT(progress[0], progress[1]);
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     EXPECT_EQ(engine.scenes().active()->name(), "Big");
     EXPECT_EQ(engine.scenes().find("first"), nullptr);
 }
 
-TEST(SceneLoading, a_loaded_scene_waits_the_same_frames_for_its_host_with_or_without_one) {
+TEST(SceneLoading, the_host_sees_the_loading_scene_after_each_stage_but_the_last_and_changes_no_timing) {
     for (const bool host : {true, false}) {
         SCOPED_TRACE(host ? "with a host" : "without");
         Engine engine;
         engine.scenes().register_scene({0, "First", {[](tp::Scene& s) { s.create_object("first"); }}});
-        engine.scenes().register_scene(
-            {3,
-             "Big",
-             {[](tp::Scene& s) { s.create_object("a"); }, [](tp::Scene& s) { s.create_object("b"); }}});
+        tp::SceneDefinition big{3, "Big", {}};
+        for (const char* name : {"a", "b", "c"})
+            big.stages.push_back([name](tp::Scene& s) { s.create_object(name); });
+        engine.scenes().register_scene(std::move(big));
         engine.scenes().load_now(0);
-        // The host sees the whole scene, not yet live, once a frame, counting down to its last.
-        std::vector<int> left;
+        // What the host saw of the coming scene each time: the objects built so far.
+        std::vector<std::string> seen;
         if (host)
-            engine.prepare_scene = [&](tp::Scene& coming, int frames_left) {
-                EXPECT_NE(coming.find("b"), nullptr);
+            engine.prepare_scene = [&](tp::Scene& coming) {
                 EXPECT_EQ(engine.scenes().active()->name(), "First");
-                left.push_back(frames_left);
+                seen.push_back(std::string(coming.find("a") ? "a" : "") + (coming.find("b") ? "b" : "") +
+                               (coming.find("c") ? "c" : ""));
             };
         auto load = engine.scenes().load_scene_async(3);
         int frames = 0;
         while (!load->is_done()) {
             engine.step(1.0 / 60);
-            ASSERT_LT(++frames, 20);
+            ASSERT_LT(++frames, 10);
         }
-        EXPECT_EQ(frames, 2 + tp::SceneManager::kPrepareFrames);
-        if (host) {
-            ASSERT_EQ(left.size(), static_cast<size_t>(tp::SceneManager::kPrepareFrames));
-            for (size_t i = 0; i < left.size(); ++i)
-                EXPECT_EQ(left[i], tp::SceneManager::kPrepareFrames - static_cast<int>(i));
-        }
+        EXPECT_EQ(frames, 3);
+        const std::vector<std::string> expected =
+            host ? std::vector<std::string>{"a", "ab"} : std::vector<std::string>{};
+        EXPECT_EQ(seen, expected);
         EXPECT_EQ(engine.scenes().active()->name(), "Big");
     }
 }

@@ -285,14 +285,15 @@ bool StaticBatches::update(const std::vector<MeshRenderer*>& renderers) {
     // "static" object that was moved after all, still gets fresh batches.
     const uint64_t signature = signature_of(renderers);
     if (set_.matches(renderers, signature)) return false;
-    if (preparing_ && preparing_->done) {
-        auto prepared = std::move(preparing_);
-        if (prepared->set.matches(renderers, signature)) {
-            set_ = std::move(prepared->set);
-            batches_ = std::move(prepared->batches);
-            return true;
-        }
+    // Prepared for these renderers (finished here if need be), or for others that did not come.
+    if (preparing_ && preparing_->set.matches(renderers, signature)) {
+        prepare(renderers, std::chrono::steady_clock::time_point::max());
+        set_ = std::move(preparing_->set);
+        batches_ = std::move(preparing_->batches);
+        preparing_.reset();
+        return true;
     }
+    if (preparing_ && preparing_->done) preparing_.reset();
     set_.take(renderers, signature);
     batches_.clear();
     Builder builder;

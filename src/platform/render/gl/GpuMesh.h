@@ -68,8 +68,8 @@ public:
     StaticBatches(const StaticBatches&) = delete;
     StaticBatches& operator=(const StaticBatches&) = delete;
 
-    // When the renderers differ from the last call's: takes the batches prepared for them, or
-    // rebuilds. True when the batches changed.
+    // When the renderers differ from the last call's: takes the batches prepared for them (what is
+    // left of them built now), or rebuilds. True when the batches changed.
     bool update(const std::vector<MeshRenderer*>& renderers);
     // Builds the batches of renderers to come, as far as it gets by `until`; true once they are
     // built. Other renderers than the last call's start it over.

@@ -366,10 +366,9 @@ void SceneRenderer::collect(Engine& engine) {
     }
 }
 
-void SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms, bool finish) {
-    const auto until = finish ? std::chrono::steady_clock::time_point::max()
-                              : std::chrono::steady_clock::now() +
-                                    std::chrono::microseconds(static_cast<long>(budget_ms * 1000.0));
+void SceneRenderer::prepare(Engine& engine, Scene& coming, double budget_ms) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long>(budget_ms * 1000.0));
     // In the order collect() will find them once the scene is live: the persistent scene first.
     std::vector<Component*> components;
     for (Scene* s : {&engine.scenes().persistent(), &coming})

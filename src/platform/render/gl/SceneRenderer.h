@@ -65,10 +65,10 @@ public:
     // particles on by the frame's game time (false when the same frame is drawn again).
     void draw(Engine& engine, int width, int height, bool advance = true);
     void end_frame();
-    // Builds, as far as it gets in budget_ms (all of it when `finish`), what the first frame of
-    // `coming` (a scene loading behind a cover, to replace the loaded one) would otherwise build:
-    // its static batches.
-    void prepare(Engine& engine, Scene& coming, double budget_ms, bool finish);
+    // Builds, as far as it gets in budget_ms, what the first frame of `coming` (a scene loading
+    // behind a cover, to replace the loaded one) would otherwise build: its static batches. What
+    // is left when it goes live is finished there.
+    void prepare(Engine& engine, Scene& coming, double budget_ms);
     // Each mesh program in the opaque and the transparent pass, the sky and the billboards.
     void add_warm_up(WarmUp& warm);
     const SceneStats& stats() const { return stats_; }
