@@ -132,6 +132,7 @@ TEST(Player, plays_a_script_through_all_three_scenes_drawing_each_with_no_gl_err
     EXPECT_TRUE(p.said("Player: OpenGL 3.3")) << out;
     EXPECT_FALSE(p.said("GL error")) << out;
     EXPECT_FALSE(p.said("does not compile")) << out;
+    EXPECT_FALSE(p.said("is not warmed up")) << out;  // no screen waits for a program to compile
     EXPECT_TRUE(p.said("scene 1 ")) << out;
     EXPECT_TRUE(p.said("scene 2 ")) << out;
     for (const char* shot : {"start.png", "menu.png", "gameplay.png"}) {

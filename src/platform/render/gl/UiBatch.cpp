@@ -29,6 +29,30 @@ float clamped_radius(const UiShape& s) {
     return std::max(0.0f, std::min({s.radius, s.rect.w * 0.5f, s.rect.h * 0.5f}));
 }
 
+// The fill as half-planes in the shape's 0..1 coordinates (y down), and whether it shows where
+// either holds (else where both do).
+struct FillPlanes {
+    glm::vec4 a{0.0f}, b{0.0f};
+    float either = 0.0f;
+};
+FillPlanes fill_planes(int fill, float amount) {
+    switch (fill) {
+        case 1:  // from the left: local.x <= amount
+            return {{1, 0, 0, amount}, {1, 0, 0, amount}};
+        case 2:  // from the bottom: 1 - local.y <= amount
+            return {{0, -1, 1, amount}, {0, -1, 1, amount}};
+        case 3: {
+            // Clockwise from the top round the centre: right of the vertical, and short of the
+            // sweep's edge d (a cross product with the point from the centre).
+            const float turn = amount * 6.2831853f;
+            const glm::vec2 d{std::sin(turn), -std::cos(turn)};
+            return {{-1, 0, 0.5f, 0}, {-d.y, d.x, -0.5f * (d.x - d.y), 0}, turn > 3.14159265f ? 1.0f : 0.0f};
+        }
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 void UiBatch::clear() {
@@ -42,6 +66,8 @@ void UiBatch::add(const UiShape& s) {
     if (s.rect.w <= 0 || s.rect.h <= 0) return;
     UiShape shape = s;
     if (shape.key.shape != 0) shape.radius = clamped_radius(s);
+    // A circle is a ring as thick as the circle is wide (the shader draws both the same way).
+    if (shape.key.shape == 2) shape.radius = std::min(s.rect.w, s.rect.h);
     Rect r = s.rect;
     if (s.key.shadow) {
         Rect moved = r;
@@ -128,7 +154,8 @@ void UiBatch::finish() {
             const UiShape& s = p.shape;
             const glm::vec2 origin{s.rect.x, s.rect.y}, size{s.rect.w, s.rect.h};
             const glm::vec4 color{s.color.r, s.color.g, s.color.b, s.color.a};
-            const glm::vec4 params{s.radius, s.amount, s.shadow_alpha, 0.0f};
+            const FillPlanes fill = fill_planes(s.key.fill, s.amount);
+            const glm::vec4 params{s.radius, s.amount, s.shadow_alpha, fill.either};
             const glm::vec2 corners[] = {{p.rect.x, p.rect.y},
                                          {p.rect.x + p.rect.w, p.rect.y},
                                          {p.rect.x, p.rect.y + p.rect.h},
@@ -139,8 +166,8 @@ void UiBatch::finish() {
             const glm::vec2 shadow = textured ? s.shadow_offset / size * uv_size : s.shadow_offset;
             for (const glm::vec2& c : corners) {
                 const glm::vec2 across = (c - origin) / size;
-                vertices_.push_back(
-                    {c, textured ? uv0 + across * uv_size : across, size, color, params, shadow, s.uv});
+                vertices_.push_back({c, textured ? uv0 + across * uv_size : across, size, color, params,
+                                     shadow, s.uv, fill.a, fill.b});
             }
         }
     }

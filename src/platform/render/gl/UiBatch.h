@@ -31,9 +31,13 @@ struct UiVertex {
     glm::vec2 local{0.0f};  // 0..1 across the whole shape, or its texture coordinates
     glm::vec2 size{0.0f};   // the whole shape, pixels
     glm::vec4 color{1.0f};
-    glm::vec4 params{0.0f};  // radius, fill amount, shadow alpha, unused
+    glm::vec4 params{0.0f};  // radius, fill amount, shadow alpha, 1: the fill shows where either holds
     glm::vec2 shadow{0.0f};  // the shadow's offset: pixels, or texture units for a textured shape
     glm::vec4 bounds{0.0f};  // the shape's texture coordinates: left, top, right, bottom
+    // A fill shows where dot(local, xy) + z - w <= 0 for its half-planes: a bar has one (twice), a
+    // sweep two, shown where both hold up to half way round and where either does past it.
+    glm::vec4 fill_a{0.0f};
+    glm::vec4 fill_b{0.0f};
 };
 
 // The shape a quad is a piece of, and how it is drawn.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
 
 namespace tp {
@@ -25,6 +26,8 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec4 a_params;
 layout(location = 5) in vec2 a_shadow;
 layout(location = 6) in vec4 a_bounds;
+layout(location = 7) in vec4 a_fill_a;
+layout(location = 8) in vec4 a_fill_b;
 uniform vec2 u_screen;
 out vec2 v_local;
 flat out vec2 v_size;
@@ -32,6 +35,8 @@ flat out vec4 v_color;
 flat out vec4 v_params;
 flat out vec2 v_shadow;
 flat out vec4 v_bounds;
+flat out vec4 v_fill_a;
+flat out vec4 v_fill_b;
 void main() {
     v_local = a_local;
     v_size = a_size;
@@ -39,16 +44,21 @@ void main() {
     v_params = a_params;
     v_shadow = a_shadow;
     v_bounds = a_bounds;
+    v_fill_a = a_fill_a;
+    v_fill_b = a_fill_b;
     gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 // One source, compiled per kind of quad with MODE, SHAPE, FILL and SHADOW fixed by #define: the
 // software rasteriser runs every branch of a shader for each pixel block, so a general shader costs
-// the price of its heaviest case (the star, the radial fill) on every flat box. Each quad's shape
-// comes per vertex (size, colour, radius in params.x, fill amount in params.y). With SHADOW a black
-// copy of the shape (alpha params.z, offset by v_shadow: pixels, or texture units for glyphs) is
-// composited under it in the same pass, as if drawn first. Glyph coverage is in the red channel.
+// the price of its heaviest case (the star) on every flat box. Each quad's shape comes per vertex
+// (size, colour, radius or a ring's width in params.x, fill amount in params.y). A fill is one or
+// two half-planes (v_fill_a, v_fill_b; either or both by params.w), so bars and sweeps share a
+// variant. With SHADOW a black copy of the shape (alpha params.z, offset by v_shadow: pixels, or
+// texture units for glyphs) is composited under it in the same pass, as if drawn first; with alpha
+// 0 it leaves the shape as it is. Glyph coverage is in the red channel. Each variant is a program
+// the driver keeps (most of a megabyte on a software driver), so there are few.
 const char* kFragment = R"(
 in vec2 v_local;
 flat in vec2 v_size;
@@ -56,6 +66,8 @@ flat in vec4 v_color;
 flat in vec4 v_params;
 flat in vec2 v_shadow;
 flat in vec4 v_bounds;
+flat in vec4 v_fill_a;
+flat in vec4 v_fill_b;
 out vec4 frag;
 #if MODE != 0
 uniform sampler2D u_tex;
@@ -91,14 +103,9 @@ float glyphs(vec2 uv) {
 
 void main() {
 #if FILL == 1
-    if (v_local.x > v_params.y) discard;
-#elif FILL == 2
-    if (1.0 - v_local.y > v_params.y) discard;
-#elif FILL == 3
-    vec2 fd = v_local - 0.5;
-    float fa = atan(fd.x, -fd.y);
-    if (fa < 0.0) fa += 6.2831853;
-    if (fa / 6.2831853 > v_params.y) discard;
+    float outside_a = dot(v_local, v_fill_a.xy) + v_fill_a.z - v_fill_a.w;
+    float outside_b = dot(v_local, v_fill_b.xy) + v_fill_b.z - v_fill_b.w;
+    if ((v_params.w > 0.5 ? min(outside_a, outside_b) : max(outside_a, outside_b)) > 0.0) discard;
 #endif
     vec4 c = v_color;
 #if SHADOW == 1
@@ -113,8 +120,6 @@ void main() {
 #if SHADOW == 1
     under = clamp(0.5 - box(p - v_shadow, size, radius), 0.0, 1.0);
 #endif
-#elif SHAPE == 2
-    float d = length(p) - min(size.x, size.y) * 0.5;
 #elif SHAPE == 4
     float r = min(size.x, size.y) * 0.5 - radius * 0.5;
     float d = abs(length(p) - r) - radius * 0.5;
@@ -228,7 +233,7 @@ bool UiRenderer::init(TextureCache& textures) {
     const Attribute attributes[] = {
         {2, offsetof(UiVertex, pos)},    {2, offsetof(UiVertex, local)},  {2, offsetof(UiVertex, size)},
         {4, offsetof(UiVertex, color)},  {4, offsetof(UiVertex, params)}, {2, offsetof(UiVertex, shadow)},
-        {4, offsetof(UiVertex, bounds)},
+        {4, offsetof(UiVertex, bounds)}, {4, offsetof(UiVertex, fill_a)}, {4, offsetof(UiVertex, fill_b)},
     };
     for (GLuint i = 0; i < std::size(attributes); ++i) {
         glEnableVertexAttribArray(i);
@@ -239,15 +244,30 @@ bool UiRenderer::init(TextureCache& textures) {
     return true;
 }
 
+int UiRenderer::program_of(const UiDrawKey& key, std::string* defines) {
+    UiDrawKey p{.mode = std::clamp(key.mode, 0, 2), .shape = std::clamp(key.shape, 0, 4)};
+    // Circles are drawn as rings, every fill by its half-planes, and a flat rounded box always
+    // composites its shadow (none at alpha 0): its flat middle is cut off to the plainest variant.
+    if (p.shape == static_cast<int>(Shape::Circle)) p.shape = static_cast<int>(Shape::Ring);
+    p.fill = key.fill != 0 ? 1 : 0;
+    p.shadow =
+        key.shadow || (p.mode == static_cast<int>(Mode::Flat) && p.shape == static_cast<int>(Shape::Rounded));
+    if (defines)
+        *defines = "#define MODE " + std::to_string(p.mode) + "\n#define SHAPE " + std::to_string(p.shape) +
+                   "\n#define FILL " + std::to_string(p.fill) + "\n#define SHADOW " + (p.shadow ? "1" : "0") +
+                   "\n";
+    return p.mode * 1000 + p.shape * 100 + p.fill * 10 + (p.shadow ? 1 : 0);
+}
+
 UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
-    const int fill = std::clamp(key.fill, 0, 3);
-    const int id = key.mode * 1000 + key.shape * 100 + fill * 10 + (key.shadow ? 1 : 0);
+    std::string defines;
+    const int id = program_of(key, &defines);
     auto [it, added] = variants_.try_emplace(id);
     Variant& v = it->second;
     if (added) {
-        const std::string defines = "#define MODE " + std::to_string(key.mode) + "\n#define SHAPE " +
-                                    std::to_string(key.shape) + "\n#define FILL " + std::to_string(fill) +
-                                    "\n#define SHADOW " + (key.shadow ? "1" : "0") + "\n";
+        // Drawn in a frame, a program not warmed up costs that frame its compile.
+        if (!warmed_.empty() && !warmed_.contains(id))
+            log("UI: program " + std::to_string(id) + " is not warmed up");
         if (v.program.build("ui", kVertex, kFragment, defines.c_str())) {
             v.screen = v.program.uniform("u_screen");
             v.program.use();
@@ -259,23 +279,17 @@ UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
 
 void UiRenderer::add_warm_up(WarmUp& warm) {
     const TexturePtr texture = warm.texture();
+    // Every program this renderer draws with, once under each state it draws it: flat shapes with
+    // and without a fill, pictures as plain rects, text with and without a shadow, the plainest
+    // also without blending.
     std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
-    // Only the kinds this renderer draws: pictures are plain rects, text is rects with or without
-    // a shadow, and a flat shape has a shadow only as a rounded button face. Each variant is a
-    // program the driver keeps (several hundred kilobytes each on a software driver), so the ones
-    // never drawn are not made.
-    auto drawn = [](int mode, int shape, int fill, bool shadow) {
-        if (mode == static_cast<int>(Mode::Flat)) return !shadow || shape == static_cast<int>(Shape::Rounded);
-        if (shape != static_cast<int>(Shape::Rect) || fill != 0) return false;
-        return mode == static_cast<int>(Mode::Glyphs) || !shadow;
-    };
-    for (int mode = 0; mode < 3; ++mode)
-        for (int shape = 0; shape < 5; ++shape)
-            for (int fill = 0; fill < 4; ++fill)
-                for (const bool shadow : {false, true})
-                    if (drawn(mode, shape, fill, shadow))
-                        keys.push_back({mode, shape, fill, shadow, false, 0});
-    for (const UiDrawKey& key : keys)
+    for (const Shape shape : {Shape::Rect, Shape::Rounded, Shape::Ring, Shape::Star})
+        for (const int fill : {0, 1}) keys.push_back({.shape = static_cast<int>(shape), .fill = fill});
+    keys.push_back({.mode = static_cast<int>(Mode::Texture)});
+    for (const bool shadow : {false, true})
+        keys.push_back({.mode = static_cast<int>(Mode::Glyphs), .shadow = shadow});
+    for (const UiDrawKey& key : keys) {
+        warmed_.insert(program_of(key));
         warm.add([this, key, texture] {
             UiShape s{
                 .key = key, .rect = {0, 0, 1, 1}, .color = {1, 1, 1, 1}, .radius = 0.5f, .amount = 0.5f};
@@ -295,6 +309,7 @@ void UiRenderer::add_warm_up(WarmUp& warm) {
             glBindVertexArray(vao_);
             flush();
         });
+    }
 }
 
 void UiRenderer::quad(const Quad& q) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/TextCache.h"
@@ -73,7 +74,9 @@ private:
     void draw_text(const std::string& text, const Rect& rect, Color color, float pixel_size, bool bold,
                    TextAlign align, float scale, bool shadow);
 
-    // One compiled program per kind of quad (mode, shape, fill, shadow), made when first needed.
+    // One compiled program per kind of quad (mode, shape, fill, shadow), made when first needed;
+    // kinds that draw alike share one.
+    static int program_of(const UiDrawKey& key, std::string* defines = nullptr);
     struct Variant {
         GlProgram program;
         GLint screen = -1;
@@ -82,6 +85,7 @@ private:
     Variant* variant(const UiDrawKey& key);
 
     std::map<int, Variant> variants_;
+    std::set<int> warmed_;  // the programs the warm-up makes
     UiBatch batch_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     int index_quads_ = 0;  // quads the index buffer holds
