@@ -98,10 +98,6 @@ void JobMap::draw(vec2 at, vec2 forward) {
         p[3] = k.a;
     };
     auto dot = [&](vec2 q, int half, Rgba k) {
-        if (half == 0) {  // the streets' one pixel
-            if (inside(q)) put(static_cast<int>(q.x), static_cast<int>(q.y), k);
-            return;
-        }
         for (int y = -half; y <= half; ++y)
             for (int x = -half; x <= half; ++x) {
                 const vec2 s = q + vec2(x, y);
@@ -147,9 +143,21 @@ void JobMap::draw(vec2 at, vec2 forward) {
                     if (glm::distance(pa + ab * t, at) > kRadius + 10.0f) continue;
                     const vec2 a = to_px(pa), b = to_px(pb);
                     const int steps = static_cast<int>(glm::distance(a, b)) + 1;
-                    for (int s = 0; s <= steps; ++s)
-                        dot(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)),
-                            static_cast<int>(width * 0.5f), kRoad);
+                    const int half = static_cast<int>(width * 0.5f);
+                    int last_x = -1, last_y = -1;  // the pixel the last point lit
+                    for (int s = 0; s <= steps; ++s) {
+                        const vec2 q = glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps));
+                        if (half > 0) {
+                            dot(q, half, kRoad);
+                            continue;
+                        }
+                        // Short stretches light one pixel over and over: once is enough.
+                        const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
+                        if ((x == last_x && y == last_y) || !inside(q)) continue;
+                        put(x, y, kRoad);
+                        last_x = x;
+                        last_y = y;
+                    }
                 }
         for (const auto& car : traffic->cars())
             if (!car.suspect) dot(to_px(car.xz), 1, kCar);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "game/RunSingleton.h"
@@ -32,8 +33,8 @@ constexpr float kLook = 70.0f;         // metres ahead a car looks along its lan
 constexpr float kCarMass = 1200.0f;
 constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let through regardless
 // The gap index's squares: a car that can be another's leader off the lanes is within 31 m of it,
-// and no car moves more than a few metres in a step, so the 3x3 squares round a car hold them all.
-constexpr float kSquare = 64.0f;
+// and no car moves more than a metre or two in a step, so the 3x3 squares round a car hold them all.
+constexpr float kSquare = 40.0f;
 constexpr size_t kIndexedCars = 64;  // bits of a mask
 
 int64_t square_of(vec2 p) {
@@ -57,8 +58,19 @@ glm::quat yaw_rotation(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)) * none * none;
 }
 
+// std::pow(x, 4.0f), to the bit, without its exp and log: two squarings in double give the same
+// float for every x in [0, 64) with more than 8 significant bits (all of them checked); the
+// others, and x outside that, still go to pow.
+float fourth_power(float x) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!(x >= 0.0f && x < 64.0f) || (bits & 0x7fffu) == 0) return std::pow(x, 4.0f);
+    const double square = static_cast<double>(x) * static_cast<double>(x);
+    return static_cast<float>(square * square);
+}
+
 float idm(float v, float v0, float gap, float lead_v, float accel = kAccel) {
-    const float free = 1.0f - std::pow(v / std::max(v0, 0.1f), 4.0f);
+    const float free = 1.0f - fourth_power(v / std::max(v0, 0.1f));
     if (gap == kInf) return accel * free;
     const float want =
         kMinGap + std::max(0.0f, v * kTimeGap + v * (v - lead_v) / (2.0f * std::sqrt(accel * kBrake)));

@@ -28,6 +28,7 @@ GameObject& GameObject::add_child(std::string child_name) {
 
 void GameObject::set_parent(GameObject* new_parent) {
     if (new_parent == parent_) return;
+    ++moves_made_;
     Owned<GameObject> self;
     if (parent_) {
         auto& siblings = parent_->children_;

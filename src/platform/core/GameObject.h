@@ -5,6 +5,7 @@
 // reference for one that may be destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ public:
     GameObject& add_child(std::string child_name);
     // Moves this object under a new parent (nullptr: the scene root), keeping its local transform.
     void set_parent(GameObject* new_parent);
+    // Counts every move of an object to another parent or scene, in any scene of the process, so
+    // a cache of "what is above this object" can tell when it may be out of date.
+    static uint64_t moves_made() { return moves_made_; }
 
     template <class T, class... Args>
     T& add_component(Args&&... args) {
@@ -110,7 +114,8 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroyed_ = false;
-    bool flush_mark_ = false;  // on the way to something destroyed, for the scene's next flush
+    bool flush_mark_ = false;
+    static inline uint64_t moves_made_ = 0;  // on the way to something destroyed, for the scene's next flush
 };
 
 }  // namespace tp

@@ -338,6 +338,7 @@ void Scene::destroy_all() {
 }
 
 void Scene::adopt_root(Owned<GameObject> object) {
+    ++GameObject::moves_made_;
     flush_everything_ = true;  // it may hold what its old scene had noted as destroyed
     std::vector<GameObject*> walk{object.get()};
     while (!walk.empty()) {
@@ -367,6 +368,7 @@ Owned<GameObject> Scene::release_root(GameObject& object) {
     if (it == roots_.end()) return nullptr;
     Owned<GameObject> owned = std::move(*it);
     roots_.erase(it);
+    ++GameObject::moves_made_;
     flush_everything_ = true;  // what it holds may be among the destroyed noted
     std::vector<const Component*> moving;
     std::vector<GameObject*> walk{owned.get()};

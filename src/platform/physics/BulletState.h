@@ -5,10 +5,13 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
+
+#include "platform/core/Handle.h"
 
 namespace tp {
 
@@ -48,6 +51,8 @@ enum class OwnerKind : int { None = 0, Body = 1, Collider = 2 };
 
 struct ColliderState {
     Rigidbody* owner = nullptr;                 // the body it belongs to, if any
+    Handle<Rigidbody> owner_alive;              // the same, turning invalid once it is destroyed
+    bool recheck = false;                       // its owner may have changed: look it up again
     std::unique_ptr<btCollisionShape> shape;    // static solids and triggers only
     std::unique_ptr<btCollisionObject> object;  // static solids (a btRigidBody) and triggers
     int group = 0;
@@ -76,6 +81,8 @@ struct BodyState {
     std::unique_ptr<WheelVehicle> vehicle;
     bool wheels_dirty = false;
     bool shape_stale = true;
+    uint64_t serial = 0;  // made as the serial-th body of the process
+    bool placed = false;  // a sort of the colliders has seen where it is
     bool in_world = false;
     int group = 0;
     glm::vec3 written_position{0.0f};  // the pose last written into the transform

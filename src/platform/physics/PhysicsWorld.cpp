@@ -117,6 +117,12 @@ struct PhysicsWorldState {
     std::vector<Collider*> colliders;           // enabled colliders, in the order they came
     std::vector<Collider*> followers;           // own-object colliders that follow their transform each step
     std::vector<std::vector<Collider*>> owned;  // scratch of rebuild_topology: bodies[i]'s solids
+    // What rebuild_topology knows of the colliders' owners since its last run: the tree's moves
+    // and the bodies made as they were then, the bodies come since, the colliders that had one.
+    bool owners_known = false;
+    uint64_t moves_seen = 0, made_seen = 0;
+    std::vector<Rigidbody*> fresh_bodies;
+    std::vector<Collider*> with_owner;
     bool topology_dirty = false;
     long steps = 0;
     float dt = 0.02f;
@@ -356,6 +362,7 @@ void PhysicsWorld::add_body(Rigidbody& b) {
     rb.setDamping(bullet_damping(b.drag(), s.dt), bullet_damping(b.angular_drag(), s.dt));
     bs.in_world = true;
     s.bodies.push_back(&b);
+    if (!bs.placed) s.fresh_bodies.push_back(&b);
     s.topology_dirty = true;
 }
 
@@ -367,6 +374,7 @@ void PhysicsWorld::remove_body(Rigidbody& b) {
     s.world.removeRigidBody(bs.body.get());
     bs.in_world = false;
     s.bodies.erase(it);
+    std::erase(s.fresh_bodies, &b);
     GameObject* obj = &b.game_object();
     std::erase_if(s.overlaps,
                   [obj](const PhysicsOverlap& o) { return o.trigger_object == obj || o.other == obj; });
@@ -416,6 +424,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     cs.owner = nullptr;
     s.colliders.erase(it);
     std::erase(s.followers, &c);
+    std::erase(s.with_owner, &c);
     GameObject* own = &c.game_object();
     std::erase_if(s.overlaps, [&](const PhysicsOverlap& o) { return o.trigger == &c || o.other == own; });
     s.topology_dirty = true;
@@ -460,6 +469,31 @@ void build_own_object(btDiscreteDynamicsWorld& world, Collider& c, int g) {
 
 }  // namespace
 
+// Whether every collider that was here at the last sort still has the owner it had then, but for
+// those now marked to look again: none of the tree's objects has moved since (in any scene), every
+// body made since is one that came into this world (the colliders under it are marked), and
+// those whose owner has been destroyed are marked.
+bool PhysicsWorld::owners_still_known() {
+    auto& s = *state_;
+    bool known = s.owners_known && GameObject::moves_made() == s.moves_seen;
+    uint64_t made_since = 0;
+    for (Rigidbody* b : s.fresh_bodies) made_since += b->state().serial > s.made_seen ? 1 : 0;
+    known = known && Rigidbody::made() - s.made_seen == made_since;
+    if (known) {
+        std::vector<Collider*> under;
+        for (Rigidbody* b : s.fresh_bodies) b->game_object().get_components_in_children<Collider>(under);
+        for (Collider* c : under) c->state().recheck = true;
+        for (Collider* c : s.with_owner)
+            if (!c->state().owner_alive.valid()) c->state().recheck = true;
+    }
+    for (Rigidbody* b : s.fresh_bodies) b->state().placed = true;
+    s.fresh_bodies.clear();
+    s.owners_known = true;
+    s.moves_seen = GameObject::moves_made();
+    s.made_seen = Rigidbody::made();
+    return known;
+}
+
 void PhysicsWorld::rebuild_topology() {
     auto& s = *state_;
     s.topology_dirty = false;
@@ -467,9 +501,15 @@ void PhysicsWorld::rebuild_topology() {
     // Each body's solid colliders, in the colliders' order, gathered in the one pass below.
     s.owned.resize(s.bodies.size());
     for (auto& list : s.owned) list.clear();
+    const bool owners_known = owners_still_known();
+    s.with_owner.clear();
     for (Collider* c : s.colliders) {
         ColliderState& cs = c->state();
-        Rigidbody* owner = find_owner(*c);
+        // Nothing can have put a body above it or taken one away: its owner is the one it had.
+        Rigidbody* owner = owners_known && !cs.stale && !cs.recheck ? cs.owner : find_owner(*c);
+        cs.recheck = false;
+        cs.owner_alive = owner;
+        if (owner) s.with_owner.push_back(c);
         const bool owner_live = owner && owner->simulated();
         if (!c->is_trigger && owner) {
             auto it = std::find(s.bodies.begin(), s.bodies.end(), owner);

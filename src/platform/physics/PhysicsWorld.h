@@ -84,6 +84,7 @@ public:
 private:
     friend class Rigidbody;
     void rebuild_topology();
+    bool owners_still_known();
     void rebuild_body_shape(Rigidbody& body);
     void rebuild_vehicle(Rigidbody& body);
     void push_poses();

@@ -23,6 +23,7 @@ BodyState::BodyState() : empty_shape(std::make_unique<btEmptyShape>()) {
 BodyState::~BodyState() = default;
 
 Rigidbody::Rigidbody() : state_(std::make_unique<BodyState>()) {
+    state_->serial = ++made_;
     state_->body->setUserPointer(this);
     state_->body->setUserIndex(static_cast<int>(OwnerKind::Body));
     apply_mass();

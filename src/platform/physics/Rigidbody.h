@@ -8,6 +8,7 @@
 // object's origin unless set.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -70,6 +71,7 @@ public:
     void on_destroy() override;
 
     BodyState& state() { return *state_; }
+    static uint64_t made() { return made_; }  // bodies made in the process so far
 
 private:
     friend class PhysicsWorld;
@@ -86,6 +88,7 @@ private:
     glm::vec3 center_of_mass_{0.0f};
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<BodyState> state_;
+    static inline uint64_t made_ = 0;
 };
 
 }  // namespace tp

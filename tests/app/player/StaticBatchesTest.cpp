@@ -109,8 +109,9 @@ TEST(StaticBatches, batches_prepared_in_slices_are_the_ones_built_at_once_and_ar
     std::vector<tp::MeshRenderer*> first_stage(renderers.begin(), renderers.begin() + 5);
     while (!partial.prepare(first_stage, std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
     }
-    EXPECT_FALSE(partial.prepare(renderers, std::chrono::steady_clock::now()))
-        << "more renderers: start over";
+    // More renderers: it starts over once they stop changing, and is cut short after one step.
+    for (int call = 0; call < 2; ++call)
+        EXPECT_FALSE(partial.prepare(renderers, std::chrono::steady_clock::now()));
     ASSERT_TRUE(partial.update(renderers));
     expect_same(drawn(partial), expected);
 

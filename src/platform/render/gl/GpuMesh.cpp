@@ -334,6 +334,11 @@ bool StaticBatches::prepare(const std::vector<MeshRenderer*>& renderers,
                             std::chrono::steady_clock::time_point until) {
     const uint64_t signature = signature_of(renderers);
     if (!preparing_ || !preparing_->set.matches(renderers, signature)) {
+        // Renderers still coming (a scene's stages adding them) would start it over each time:
+        // it starts once two calls in a row ask for the same ones.
+        const bool settled = signature == asked_;
+        asked_ = signature;
+        if (!settled) return false;
         preparing_ = std::make_unique<Preparing>();
         preparing_->set.take(renderers, signature);
     }
