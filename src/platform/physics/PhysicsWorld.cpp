@@ -107,8 +107,18 @@ private:
     size_t count_ = 0;
 };
 
+// Bullet keeps a pool of contact manifolds and one of collision algorithms, 4096 each by default
+// (about 4 MB a world, the menu's too); a drive has a few hundred at most, and past the pool they
+// come from the heap the same way.
+btDefaultCollisionConstructionInfo collision_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsWorldState {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collision_pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
