@@ -35,7 +35,8 @@ struct GpuVertex {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-    float longest_edge = 0.0f;  // of its triangles, in its own units
+    GLenum index_type = GL_UNSIGNED_INT;  // of its indices: 16 bits when its vertices allow
+    float longest_edge = 0.0f;            // of its triangles, in its own units
 
     GpuMesh() = default;
     ~GpuMesh() { release(); }
@@ -72,7 +73,7 @@ public:
     // left of them built now), or rebuilds. True when the batches changed.
     bool update(const std::vector<MeshRenderer*>& renderers);
     // Builds the batches of renderers to come, as far as it gets by `until`; true once they are
-    // built. Other renderers than the last call's start it over.
+    // built. It starts on the second call in a row with the same renderers; others start over.
     bool prepare(const std::vector<MeshRenderer*>& renderers, std::chrono::steady_clock::time_point until);
     const std::vector<Batch>& batches() const { return batches_; }
     void clear();
@@ -89,6 +90,7 @@ private:
     Set set_;
     std::vector<Batch> batches_;
     std::unique_ptr<Preparing> preparing_;
+    uint64_t asked_ = 0;  // the renderers of the last call to prepare()
 };
 
 }  // namespace tp
