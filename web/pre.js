@@ -219,6 +219,7 @@
     }
     // The run is over (the script ended, or the player quit): save, then tell the page.
     if (Module.tarpethTest) page("memory " + Math.round(HEAPU8.length / 1048576) + " MiB");
+    if (Module.tarpethRecord) Module.tarpethFile(Module.tarpethRecord);
     Promise.all(state.uploads)
       .then(() => Module.tarpethFlush())
       .then(() => {

@@ -103,7 +103,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_PUT(self):
         name = urllib.parse.unquote(self.path.split("?")[0])
-        m = re.fullmatch(r"/upload/([\w][\w.-]*\.png)", name)
+        m = re.fullmatch(r"/upload/([\w][\w.-]*\.(?:png|tarpeth))", name)
         length = int(self.headers.get("Content-Length", "0"))
         if not self.uploads or not m or length > MAX_UPLOAD:
             self.send_error(403)
@@ -453,6 +453,76 @@ def phone_visit(args, failures, page, promo, base, profile, log):
     failures.check(not problems, "no console errors on the phone visit" + (": " + problems[0] if problems else ""))
 
 
+CAR = re.compile(r"^get PlayerPrefabs\[0\] .*pos=([-0-9.]+),([-0-9.]+),([-0-9.]+) ")
+
+
+def end_state(lines):
+    """The last physics digest and the car's last place in runner output lines."""
+    digests = [t for t in lines if t.startswith("physics ")]
+    places = [CAR.match(t) for t in lines]
+    places = [tuple(float(v) for v in m.groups()) for m in places if m]
+    return (digests[-1] if digests else None), (places[-1] if places else None), len(digests)
+
+
+def replay_visit(args, failures, base, work, out, log):
+    """Three minutes of driving and flying, recorded in the page and replayed by the desktop's
+    headless runner, then recorded there and replayed in the page: each must end on the other's
+    physics digest (every moving body, bit for bit) and the car within 1e-4 of its place."""
+    script = os.path.join(args.scripts, "replay-drive.tarpeth")
+    settings = os.path.join(work, "web-test-settings.json")
+    checks = "\nphysics\nget PlayerPrefabs[0]\n"  # after the recording's last frame
+    fast = base.replace("canvas=1280x720", "canvas=320x180") + "&draw=ui"
+
+    def desktop(script_path, record=None):
+        cmd = [args.desktop, "--headless", "--data-dir", tempfile.mkdtemp(dir=work), "--settings", settings,
+               "--script", script_path] + (["--record", record] if record else [])
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=args.timeout)
+        return p.stdout.splitlines()
+
+    def page(name, record=None):
+        b = Browser(fast + f"&script={name}" + (f"&record={record}" if record else ""),
+                    os.path.join(work, f"profile-{name}"), log)
+        done = b.wait_for(r"^tarpeth-page: done", args.timeout)
+        if record:
+            b.wait_for(r"^tarpeth-page: uploaded " + re.escape(record), 30)
+        b.kill()
+        return [t[len("tarpeth: "):] for _, t in b.lines if t.startswith("tarpeth: ")] if done else []
+
+    def same(what, a, b):
+        (da, pa, n), (db, pb, _) = a, b
+        near = pa is not None and pb is not None and max(abs(x - y) for x, y in zip(pa, pb)) <= 1e-4
+        failures.check(da is not None and da == db and near, what)
+        print(f"       {da}\n       {db}\n       car at {pa} and {pb} ({n} digests along the way)")
+
+    if not os.access(args.desktop, os.X_OK):
+        failures.check(False, f"the desktop runner {args.desktop} is there for the replay test")
+        return
+    print("web test: replay both ways (replay-drive.tarpeth, three minutes of driving and flying)")
+    log.write("== replay: the page records\n")
+    web_run = page("replay-drive.tarpeth", record="web-drive.tarpeth")
+    recorded = os.path.join(out, "web-drive.tarpeth")
+    if not failures.check(web_run and os.path.exists(recorded), "the page runs the drive and records it"):
+        return
+    with open(recorded) as f, open(os.path.join(work, "web-drive-check.tarpeth"), "w") as g:
+        g.write(f.read() + checks)
+    same("the desktop replays the page's recording to the same physics, bit for bit",
+         end_state(web_run), end_state(desktop(os.path.join(work, "web-drive-check.tarpeth"))))
+    log.write("== replay: the page replays the desktop's recording\n")
+    desk_record = os.path.join(work, "desk-drive.tarpeth")
+    desk_run = desktop(script, record=desk_record)
+    with open(desk_record) as f, open(os.path.join(work, "desk-drive-check.tarpeth"), "w") as g:
+        g.write(f.read() + checks)
+    same("the page replays the desktop's recording to the same physics, bit for bit",
+         end_state(desk_run), end_state(page("desk-drive-check.tarpeth")))
+    # The two builds' own runs of the script, once a second: the first second where they part.
+    web_digests = [t for t in web_run if t.startswith("physics ")]
+    desk_digests = [t for t in desk_run if t.startswith("physics ")]
+    parted = next((i for i, (a, b) in enumerate(zip(web_digests, desk_digests)) if a != b), None)
+    failures.check(len(web_digests) == len(desk_digests) == 181 and parted is None,
+                   "the page and the desktop give the same physics digest at each of the drive's 181 seconds" +
+                   (f" (they part at digest {parted})" if parted is not None else ""))
+
+
 def run_test(args):
     out = os.path.join(args.page, "test-output")
     shutil.rmtree(out, ignore_errors=True)
@@ -556,6 +626,8 @@ def run_test(args):
         with open(os.path.join(work, "web-test-nocors.json"), "w") as f:
             json.dump({"promo_feed_url": closed_origin + "/ad/1.json",
                        "promo_backscreen_feed_url": closed_origin + "/ad/1.json"}, f)
+        # Before the phone visit, which ends with the page's server shut down.
+        replay_visit(args, failures, base, work, out, log)
         phone_visit(args, failures, page, promo, base_of(page), os.path.join(work, "phone"), log)
     finally:
         for browser in Browser.running:
