@@ -173,5 +173,44 @@ TEST(ShelfPacker, places_never_overlap_or_leave_the_page_and_a_reset_page_takes_
     EXPECT_FALSE(packer.place(513, 1)) << "wider than the page";
 }
 
+// A fill is drawn where the UI shader's half-planes say: the same pixels as a bar from the left,
+// from the bottom, or a sweep clockwise from the top by the fill amount, at every amount.
+TEST(UiBatch, a_fills_half_planes_show_the_bar_or_the_sweep_of_its_amount) {
+    const float kTurn = 6.2831853f;
+    struct Case {
+        int fill;
+        const char* name;
+    };
+    for (const Case c : {Case{1, "horizontal"}, Case{2, "vertical"}, Case{3, "radial"}})
+        for (const float amount : {0.05f, 0.3f, 0.5f, 0.62f, 0.9f}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(amount));
+            UiBatch batch;
+            UiShape s{.rect = {0, 0, 40, 40}, .color = {1, 1, 1, 1}, .amount = amount};
+            s.key.fill = c.fill;
+            batch.add(s);
+            batch.finish();
+            ASSERT_EQ(batch.vertices().size(), 4u);
+            const tp::UiVertex& v = batch.vertices()[0];
+            int differ = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const glm::vec2 local{(x + 0.5f) / 40.0f, (y + 0.5f) / 40.0f};
+                    const float a = glm::dot(local, glm::vec2(v.fill_a)) + v.fill_a.z - v.fill_a.w;
+                    const float b = glm::dot(local, glm::vec2(v.fill_b)) + v.fill_b.z - v.fill_b.w;
+                    const bool shown = (v.params.w > 0.5f ? std::min(a, b) : std::max(a, b)) <= 0.0f;
+                    bool expected = false;
+                    if (c.fill == 1) expected = local.x <= amount;
+                    if (c.fill == 2) expected = 1.0f - local.y <= amount;
+                    if (c.fill == 3) {
+                        float turn = std::atan2(local.x - 0.5f, 0.5f - local.y);
+                        if (turn < 0) turn += kTurn;
+                        expected = turn / kTurn <= amount;
+                    }
+                    differ += shown != expected;
+                }
+            EXPECT_EQ(differ, 0);
+        }
+}
+
 }  // namespace
 #endif
