@@ -106,11 +106,11 @@ inline void bullet_frame(tp::PhysicsWorld& world, double& owed) {
 // alone, alternating, so both sides see the same machine (a shared machine's noise otherwise moves
 // the two benchmarks apart). The median of the blocks' ratios. A scene has `app`, `world()` and
 // `back_to_start()`.
-// Bullet alone steps the same bodies as the frames did: the kinematic ones (the traffic) are put
-// each frame where the game had them in the same frame of the block before, so Bullet moves them
-// through its broadphase as it did then. `still`, when given, gets the ratio against Bullet with
-// the kinematic bodies left standing where the block ended (cheaper for Bullet: standing bodies
-// go to its broadphase's fixed set), as this bench measured at first.
+// Bullet alone steps the same bodies as the frames did: what the frames move (the traffic's
+// kinematic bodies, the colliders that follow the driven car) is put each frame where the game had
+// it in the same frame of the block before, so Bullet moves it through its broadphase as then. `still`, when
+// given, gets the ratio against Bullet with the kinematic bodies left standing where the block ended (cheaper
+// for Bullet: standing bodies go to its broadphase's fixed set), as this bench measured at first.
 template <typename Scene>
 double ratio_vs_bullet_alone(Scene& scene, double* still = nullptr) {
     constexpr int kRounds = 41;
@@ -128,7 +128,7 @@ double ratio_vs_bullet_alone(Scene& scene, double* still = nullptr) {
         double t0 = thread_cpu_us();
         for (int i = 0; i < kFramesPerBlock; ++i) {
             scene.app.step(kFrame);
-            world.raw_kinematic_poses(poses[static_cast<size_t>(i)]);
+            world.raw_moving_poses(poses[static_cast<size_t>(i)]);
         }
         const double game = thread_cpu_us() - t0;
         auto replayed = [&] {

@@ -1,6 +1,7 @@
 #include "police/Traffic.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -37,11 +38,11 @@ constexpr float kGrantAfter = 6.0f;  // a car kept waiting this long is let thro
 constexpr float kSquare = 40.0f;
 constexpr size_t kIndexedCars = 64;  // bits of a mask
 
-int64_t square_of(vec2 p) {
+glm::i64vec2 square_of(vec2 p) {
     const auto cell = [](float v) {
         return static_cast<int64_t>(std::floor(std::clamp(v / kSquare, -1.0e6f, 1.0e6f)));
     };
-    return cell(p.x) * 4194304 + cell(p.y);  // 2^22 squares along z: no two collide
+    return {cell(p.x), cell(p.y)};
 }
 
 vec2 right_of(vec2 d) {
@@ -227,23 +228,30 @@ void Traffic::leave_junction(Car& c) {
     }
 }
 
-bool Traffic::in_view(vec3 p) const {
+Traffic::Eye Traffic::eye() const {
+    if (eye_held_) return eye_;
     tp::Transform* t = view ? view() : nullptr;
-    if (!t) return false;
-    const vec3 to = p - t->position();
+    if (!t) return {};
+    return {true, t->position(), t->forward()};
+}
+
+bool Traffic::in_view(vec3 p) const {
+    const Eye e = eye();
+    if (!e.seen) return false;
+    const vec3 to = p - e.position;
     const float d = glm::length(to);
     if (d < 12.0f) return true;
     if (d > 600.0f) return false;
     // A wide cone: the upright screen's view is tall, the landscape one wide.
-    return glm::dot(to / d, t->forward()) > 0.45f;
+    return glm::dot(to / d, e.forward) > 0.45f;
 }
 
 bool Traffic::behind_blocks(vec3 p) const {
-    tp::Transform* t = view ? view() : nullptr;
-    if (!t) return false;
+    const Eye e = eye();
+    if (!e.seen) return false;
     // The streets are the only open sight lines in town: a line that runs off the roads for
     // a stretch passes through a block of buildings.
-    const vec2 from = flat(t->position()), to = flat(p);
+    const vec2 from = flat(e.position), to = flat(p);
     const float d = glm::distance(from, to);
     int off = 0;
     for (float a = 12.0f; a < d - 8.0f; a += 8.0f) {
@@ -263,8 +271,8 @@ bool Traffic::spawn_one(bool at_start) {
             // A point in the ring round the driven car, snapped to its nearest street: the cars
             // stay where the player can meet them instead of spreading over the whole city.
             // Three in four go ahead, on the cross streets the player is about to meet.
-            tp::Transform* t = view ? view() : nullptr;
-            const vec2 ahead = t ? flat(t->forward()) : vec2(0.0f);
+            const Eye e = eye();
+            const vec2 ahead = e.seen ? flat(e.forward) : vec2(0.0f);
             const float facing = glm::length(ahead) > 0.1f ? std::atan2(ahead.y, ahead.x) : 0.0f;
             const float angle = rnd() < 0.75f ? facing + (rnd() - 0.5f) * 2.8f : rnd() * 6.2831853f;
             const float r = kMinSpawn + rnd() * (kMaxSpawn - kMinSpawn);
@@ -366,13 +374,20 @@ void Traffic::index_cars() {
     indexed_ = cars_.size() <= kIndexedCars && network;
     if (!indexed_) return;
     if (lane_cars_.size() != network->lanes().size()) lane_cars_.assign(network->lanes().size(), 0);
-    square_cars_.clear();
+    squares_.clear();
     for (size_t i = 0; i < cars_.size(); ++i) {
-        const uint64_t bit = uint64_t{1} << i;
-        if (cars_[i].lane >= 0) lane_cars_[static_cast<size_t>(cars_[i].lane)] |= bit;
-        square_cars_.push_back({square_of(cars_[i].xz), bit});
+        if (cars_[i].lane >= 0) lane_cars_[static_cast<size_t>(cars_[i].lane)] |= uint64_t{1} << i;
+        squares_.push_back(square_of(cars_[i].xz));
     }
-    std::sort(square_cars_.begin(), square_cars_.end());
+    // Each car's neighbours: the cars in its square and the eight round it.
+    near_.assign(cars_.size(), 0);
+    for (size_t i = 0; i < cars_.size(); ++i)
+        for (size_t j = i; j < cars_.size(); ++j) {
+            const glm::i64vec2 d = squares_[i] - squares_[j];
+            if (d.x < -1 || d.x > 1 || d.y < -1 || d.y > 1) continue;
+            near_[i] |= uint64_t{1} << j;
+            near_[j] |= uint64_t{1} << i;
+        }
 }
 
 void Traffic::unindex_cars() {
@@ -393,16 +408,9 @@ void Traffic::set_lane(Car& c, int lane) {
 
 uint64_t Traffic::gap_candidates(const Car& c, const int (&lanes)[3]) const {
     if (!indexed_) return ~uint64_t{0};
-    uint64_t m = 0;
+    uint64_t m = near_[static_cast<size_t>(&c - cars_.data())];
     for (int k : lanes)
         if (k >= 0) m |= lane_cars_[static_cast<size_t>(k)];
-    const int64_t mine = square_of(c.xz);
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-        const int64_t from = mine + dx * 4194304 - 1;
-        auto it =
-            std::lower_bound(square_cars_.begin(), square_cars_.end(), std::pair<int64_t, uint64_t>{from, 0});
-        for (; it != square_cars_.end() && it->first <= from + 2; ++it) m |= it->second;
-    }
     return m;
 }
 
@@ -433,11 +441,8 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
             if (off) off_at = *off;
         }
     };
-    const uint64_t candidates = gap_candidates(c, lanes);
-    for (size_t i = 0; i < cars_.size(); ++i) {
-        if (i < kIndexedCars && !((candidates >> i) & 1u)) continue;
-        const Car& o = cars_[i];
-        if (o.id == c.id) continue;
+    auto look_at = [&](const Car& o) {
+        if (o.id == c.id) return;
         const float half = (o.size.z + c.size.z) * 0.5f;
         bool counted = false;
         // A car pulled over for the siren is passed, or gone round when it is too wide to pass.
@@ -453,25 +458,30 @@ float Traffic::gap_ahead(const Car& c, float* lead_v, vec2* obstacle) const {
                 if (std::abs(o.lateral - c.lateral) < 2.3f) take(d - half, o.v);
                 break;
             }
-        if (counted) continue;
+        if (counted) return;
         // Anything else in its path: a hit car, the suspect, a car going the same way through the
         // junction on another connector, a stopped car just ahead that does not face it. (Cars
         // crossing its way are kept apart by the junction's rule, not here: two cars waiting on
         // each other would wait for ever.)
         const vec2 rel = o.xz - c.xz;
         const float along = glm::dot(rel, c.dir);
-        if (along <= 0.0f || along > 30.0f) continue;
+        if (along <= 0.0f || along > 30.0f) return;
         const float across = glm::dot(rel, right_of(c.dir));
         const bool wreck = aside;
         const float facing = glm::dot(o.dir, c.dir);
-        if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f))
-            continue;
+        if (!wreck && !o.suspect && facing < 0.5f && !(o.v < 1.0f && along < 12.0f && facing > -0.5f)) return;
         // Side by side where two lanes meet, each is a little ahead of the other: the first-made
         // car goes first, or both would wait for ever.
-        if (!wreck && !o.suspect && along < half && glm::dot(-rel, o.dir) > 0.0f && o.id > c.id) continue;
+        if (!wreck && !o.suspect && along < half && glm::dot(-rel, o.dir) > 0.0f && o.id > c.id) return;
         if (std::abs(across) < (o.size.x + c.size.x) * 0.5f + 0.3f)
             take(along - half, wreck ? 0.0f : std::max(0.0f, facing * o.v), wreck ? &o.xz : nullptr);
-    }
+    };
+    // In the cars' order: with the index, only those that can matter.
+    if (indexed_)
+        for (uint64_t m = gap_candidates(c, lanes); m; m &= m - 1)
+            look_at(cars_[static_cast<size_t>(std::countr_zero(m))]);
+    else
+        for (const Car& o : cars_) look_at(o);
     // The driven car, wherever it is on the road ahead.
     if (player_obj_ && player_pos_.y - c.position.y < 3.0f) {
         const vec2 rel = flat(player_pos_) - c.xz;
@@ -794,6 +804,8 @@ void Traffic::fixed_update() {
     if (!started_ || !network || network->empty()) return;
     const auto t0 = std::chrono::steady_clock::now();
     const float dt = time().fixed_delta_time;
+    eye_ = eye();  // nothing in the step moves the camera
+    eye_held_ = true;
     player_obj_ = player ? player() : nullptr;
     if (player_obj_) {
         player_pos_ = player_obj_->transform().position();
@@ -824,6 +836,7 @@ void Traffic::fixed_update() {
         spawn_clock_ = 0.0f;
         fill_up(false);
     }
+    eye_held_ = false;
     step_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 

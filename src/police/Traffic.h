@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/type_precision.hpp>
 
 #include "city/RoadNetwork.h"
 #include "platform/core/Component.h"
@@ -149,6 +150,13 @@ private:
 
     float rnd();
     void make_car_object(Car& c, const Look& look);
+    // Where the camera is and looks; looked up once for a whole fixed step while it runs.
+    struct Eye {
+        bool seen = false;
+        glm::vec3 position{0.0f};
+        glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    };
+    Eye eye() const;
     bool in_view(glm::vec3 p) const;
     bool behind_blocks(glm::vec3 p) const;
     void fill_up(bool at_start);
@@ -186,10 +194,13 @@ private:
     float spawn_clock_ = 0.0f;
     std::map<std::pair<float, float>, std::array<tp::MeshPtr, 3>> lamp_meshes_;  // brake, left, right
     // The index of the cars for the gaps, kept through one step of the cars: each lane's cars, and
-    // each square of the ground's (sorted by square) as they were at the step's start.
+    // the cars near each car as they were at the step's start.
+    Eye eye_;
+    bool eye_held_ = false;
     bool indexed_ = false;
     std::vector<uint64_t> lane_cars_;
-    std::vector<std::pair<int64_t, uint64_t>> square_cars_;
+    std::vector<glm::i64vec2> squares_;  // each car's square
+    std::vector<uint64_t> near_;         // each car's neighbours: its square and the eight round it
 };
 
 }  // namespace game

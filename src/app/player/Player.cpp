@@ -297,12 +297,15 @@ bool PlayerLoop::start_renderers() {
     ui_renderer_.add_warm_up(warm_up_);
     audio_.open();
     draw_scene_ = !env_is_one("TARPETH_DRAW_UI_ONLY");
-    // A scene loading behind the loading screen gets its static batches built there, a few
-    // milliseconds a frame, not in the frame that first shows it.
-    constexpr double kPrepareMsPerFrame = 8.0;
+    // A scene loading behind the loading screen gets its static batches built there, in what a
+    // loading frame's step leaves of kLoadingStepMs (a stage may take more by itself), not in the
+    // frame that first shows it.
+    constexpr double kLoadingStepMs = 12.0;
     if (draw_scene_)
         app_.engine().prepare_scene = [this](tp::Scene& coming) {
-            scene_renderer_.prepare(app_.engine(), coming, kPrepareMsPerFrame);
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - last_) * 1000.0 / frequency_;
+            scene_renderer_.prepare(app_.engine(), coming, std::max(1.0, kLoadingStepMs - spent));
         };
     scene_renderer_.set_occlusion(!env_is_one("TARPETH_NO_OCCLUSION"));
     frame_stats_ = env_is_one("TARPETH_FRAME_STATS");

@@ -107,8 +107,18 @@ private:
     size_t count_ = 0;
 };
 
+// Bullet keeps a pool of contact manifolds and one of collision algorithms, 4096 each by default
+// (about 4 MB a world, the menu's too); a drive has a few hundred at most, and past the pool they
+// come from the heap the same way.
+btDefaultCollisionConstructionInfo collision_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsWorldState {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collision_pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -638,21 +648,27 @@ void PhysicsWorld::raw_step(float dt) {
     state_->world.stepSimulation(dt, 0, dt);
 }
 
-void PhysicsWorld::raw_kinematic_poses(std::vector<RawPose>& out) const {
+void PhysicsWorld::raw_moving_poses(std::vector<RawPose>& out) const {
     out.clear();
-    for (Rigidbody* b : state_->bodies) {
-        if (!b->is_kinematic()) continue;
-        const btTransform& t = b->state().body->getWorldTransform();
-        out.push_back({b, to_glm(t.getOrigin()), to_glm(t.getRotation())});
-    }
+    auto add = [&out](const void* what, bool follower, const btTransform& t) {
+        out.push_back({what, follower, to_glm(t.getOrigin()), to_glm(t.getRotation())});
+    };
+    for (Rigidbody* b : state_->bodies)
+        if (b->is_kinematic()) add(b, false, b->state().body->getWorldTransform());
+    for (Collider* c : state_->followers) add(c, true, c->state().object->getWorldTransform());
 }
 
 void PhysicsWorld::raw_set_poses(const std::vector<RawPose>& poses) {
-    const auto& bodies = state_->bodies;
+    const auto& s = *state_;
     for (const RawPose& p : poses) {
-        auto it = std::find(bodies.begin(), bodies.end(), p.body);
-        if (it == bodies.end() || !(*it)->is_kinematic()) continue;
-        (*it)->state().body->setWorldTransform(btTransform(to_bt(p.rotation), to_bt(p.position)));
+        const btTransform t(to_bt(p.rotation), to_bt(p.position));
+        if (p.follower) {
+            auto it = std::find(s.followers.begin(), s.followers.end(), p.what);
+            if (it != s.followers.end()) (*it)->state().object->setWorldTransform(t);
+            continue;
+        }
+        auto it = std::find(s.bodies.begin(), s.bodies.end(), p.what);
+        if (it != s.bodies.end() && (*it)->is_kinematic()) (*it)->state().body->setWorldTransform(t);
     }
 }
 

@@ -42,15 +42,16 @@ public:
     // Steps Bullet alone (wheels included: they run in Bullet's tick), with none of the transform
     // or trigger work, for measuring the engine against a whole frame.
     void raw_step(float dt);
-    // For the same measurement: where the kinematic bodies are in Bullet now, and putting them
-    // there again (bodies that have left the world since are skipped), so that Bullet alone steps
-    // the same bodies along the same paths as the game moved them.
+    // For the same measurement: where what the frames move in Bullet is now (the kinematic bodies,
+    // the colliders that follow their body), and putting it there again (what has left the world
+    // since is skipped), so that Bullet alone steps the same bodies along the same paths.
     struct RawPose {
-        const Rigidbody* body = nullptr;
-        glm::vec3 position{0.0f};  // of the centre of mass
+        const void* what = nullptr;  // a Rigidbody, or a Collider when `follower`
+        bool follower = false;
+        glm::vec3 position{0.0f};  // of the Bullet object (a body's centre of mass)
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
-    void raw_kinematic_poses(std::vector<RawPose>& out) const;
+    void raw_moving_poses(std::vector<RawPose>& out) const;
     void raw_set_poses(const std::vector<RawPose>& poses);
     btDiscreteDynamicsWorld& bullet_world();
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-// What a batch draws: its GL vertices and indices, and its bounds.
+// What a batch draws: its GL vertices and indices (as the buffers hold them), and its bounds.
 struct Drawn {
-    std::vector<tp::GpuVertex> vertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
     glm::vec3 lo, hi;
     const tp::Texture* texture;
 };
@@ -30,15 +30,15 @@ struct Drawn {
 std::vector<Drawn> drawn(const tp::StaticBatches& batches) {
     std::vector<Drawn> out;
     for (const auto& b : batches.batches()) {
-        Drawn d{{}, std::vector<uint32_t>(static_cast<size_t>(b.mesh.count)), b.lo, b.hi, b.texture.get()};
-        GLint bytes = 0;
-        glBindBuffer(GL_ARRAY_BUFFER, b.mesh.vbo);
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-        d.vertices.resize(static_cast<size_t>(bytes) / sizeof(tp::GpuVertex));
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d.vertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, b.mesh.ibo);  // an element buffer needs a vertex array to bind to
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                           d.indices.data());
+        Drawn d{{}, {}, b.lo, b.hi, b.texture.get()};
+        // An element buffer needs a vertex array to bind to: both are read as array buffers.
+        for (auto [buffer, into] : {std::pair{b.mesh.vbo, &d.vertices}, std::pair{b.mesh.ibo, &d.indices}}) {
+            GLint bytes = 0;
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+            into->resize(static_cast<size_t>(bytes));
+            glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, into->data());
+        }
         out.push_back(std::move(d));
     }
     return out;
@@ -52,11 +52,7 @@ void expect_same(const std::vector<Drawn>& a, const std::vector<Drawn>& b) {
         EXPECT_EQ(a[i].lo, b[i].lo);
         EXPECT_EQ(a[i].hi, b[i].hi);
         EXPECT_EQ(a[i].indices, b[i].indices);
-        ASSERT_EQ(a[i].vertices.size(), b[i].vertices.size());
-        for (size_t v = 0; v < a[i].vertices.size(); ++v) {
-            EXPECT_EQ(a[i].vertices[v].position, b[i].vertices[v].position);
-            EXPECT_EQ(a[i].vertices[v].color, b[i].vertices[v].color);
-        }
+        EXPECT_EQ(a[i].vertices, b[i].vertices);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+#include <glm/gtc/packing.hpp>
+
 #include "platform/core/GameObject.h"
 #include "platform/render/Rendering.h"
 
@@ -33,6 +35,16 @@ uint64_t signature_of(const std::vector<MeshRenderer*>& renderers) {
     }
     return signature;
 }
+
+// A vertex as the GL buffers hold it: 36 bytes instead of 52.
+struct PackedVertex {
+    glm::vec3 position;
+    uint32_t normal;  // x, y, z in 10 signed bits each
+    glm::vec2 uv;
+    glm::u16vec4 color;  // half floats (a tint may pass 1)
+    float emission;
+};
+static_assert(sizeof(PackedVertex) == 36);
 
 // One batch as it is put together, in world space.
 struct Building {
@@ -168,6 +180,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
         vbo = std::exchange(o.vbo, 0);
         ibo = std::exchange(o.ibo, 0);
         count = std::exchange(o.count, 0);
+        index_type = std::exchange(o.index_type, GLenum{GL_UNSIGNED_INT});
         longest_edge = std::exchange(o.longest_edge, 0.0f);
     }
     return *this;
@@ -187,23 +200,37 @@ void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<u
                             b = vertices[indices[i + (k + 1) % 3]].position;
             longest_edge = std::max(longest_edge, glm::length(b - a));
         }
+    // The GL copy packed (normal in 10 bits an axis, colour in half floats, 16-bit indices where
+    // they reach): the driver keeps it for as long as the mesh is drawn.
+    std::vector<PackedVertex> packed;
+    packed.reserve(vertices.size());
+    for (const GpuVertex& v : vertices)
+        packed.push_back({v.position, glm::packSnorm3x10_1x2(glm::vec4(v.normal, 0.0f)), v.uv,
+                          glm::packHalf(v.color), v.emission});
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedVertex)),
+                 packed.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
-    auto attrib = [&](GLuint index, GLint size, size_t offset) {
+    index_type = vertices.size() <= 0x10000 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (index_type == GL_UNSIGNED_SHORT) {
+        const std::vector<uint16_t> shorts(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
+    auto attrib = [&](GLuint index, GLint size, GLenum type, GLboolean normalized, size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<void*>(offset));
     };
-    attrib(0, 3, offsetof(GpuVertex, position));
-    attrib(1, 3, offsetof(GpuVertex, normal));
-    attrib(2, 2, offsetof(GpuVertex, uv));
-    attrib(3, 4, offsetof(GpuVertex, color));
-    attrib(4, 1, offsetof(GpuVertex, emission));
+    attrib(0, 3, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, position));
+    attrib(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, offsetof(PackedVertex, normal));
+    attrib(2, 2, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, uv));
+    attrib(3, 4, GL_HALF_FLOAT, GL_FALSE, offsetof(PackedVertex, color));
+    attrib(4, 1, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, emission));
     glBindVertexArray(0);
 }
 

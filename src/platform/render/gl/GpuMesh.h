@@ -35,7 +35,8 @@ struct GpuVertex {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-    float longest_edge = 0.0f;  // of its triangles, in its own units
+    GLenum index_type = GL_UNSIGNED_INT;  // of its indices: 16 bits when its vertices allow
+    float longest_edge = 0.0f;            // of its triangles, in its own units
 
     GpuMesh() = default;
     ~GpuMesh() { release(); }

@@ -465,7 +465,7 @@ void SceneRenderer::draw_sky(const View& view) {
             const int right = occlusion_.width() > 0 ? (hi_x * view.size.x + w - 1) / w : view.size.x;
             const int bottom = std::max(0, start_row * view.size.y / h - 1);
             glScissor(left, bottom, right - left, view.size.y - bottom);
-            glDrawElements(GL_TRIANGLES, sky_.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, sky_.count, sky_.index_type, nullptr);
             ++stats_.draw_calls;
         }
         start = c;
@@ -553,7 +553,7 @@ void SceneRenderer::submit(std::vector<DrawItem>& items) {
         }
         glUniform4fv(current->draw, 10, glm::value_ptr(d.params[0]));
         glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, d.mesh->index_type, nullptr);
         ++stats_.draw_calls;
     }
     glBindVertexArray(0);
@@ -823,7 +823,7 @@ void SceneRenderer::add_warm_up(WarmUp& warm) {
         glDisable(GL_BLEND);
         sky_program_.use();
         glBindVertexArray(warm_mesh_.vao);
-        glDrawElements(GL_TRIANGLES, warm_mesh_.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, warm_mesh_.count, warm_mesh_.index_type, nullptr);
     });
     for (const bool additive : {false, true})
         warm.add([this, additive] {

@@ -62,8 +62,10 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
-    static constexpr int kPageSize = 1024;
-    static constexpr size_t kMaxPages = 8;
+    // Pages are made as texts need them, each in Copies::kCopies textures: small ones keep the
+    // room a few texts leave unused small (a frame's texts fill two or three).
+    static constexpr int kPageSize = 512;
+    static constexpr size_t kMaxPages = 16;
     // The frame being built and each frame in flight draw from a copy of their own, and two
     // more: the software driver still counts a texture as in use for a frame or two after the
     // frame's fence (its finished scenes keep their textures until reused), and an upload then
