@@ -58,7 +58,7 @@ void main() {
 // variant. With SHADOW a black copy of the shape (alpha params.z, offset by v_shadow: pixels, or
 // texture units for glyphs) is composited under it in the same pass, as if drawn first; with alpha
 // 0 it leaves the shape as it is. Glyph coverage is in the red channel. Each variant is a program
-// the driver keeps (most of a megabyte on a software driver), so there are few.
+// the driver keeps (most of a megabyte on a software driver), so there are few (seven).
 const char* kFragment = R"(
 in vec2 v_local;
 flat in vec2 v_size;
@@ -246,12 +246,16 @@ bool UiRenderer::init(TextureCache& textures) {
 
 int UiRenderer::program_of(const UiDrawKey& key, std::string* defines) {
     UiDrawKey p{.mode = std::clamp(key.mode, 0, 2), .shape = std::clamp(key.shape, 0, 4)};
-    // Circles are drawn as rings, every fill by its half-planes, and a flat rounded box always
-    // composites its shadow (none at alpha 0): its flat middle is cut off to the plainest variant.
+    // Circles are drawn as rings and every fill by its half-planes. Only a plain rect, which covers
+    // most of the UI's pixels (the flat middles of boxes are cut off to it), has variants without a
+    // fill, and only a picture has none without a shadow: the shapes with an edge always take a
+    // fill (none where its half-planes hold everywhere), a flat rounded box and text always
+    // composite a shadow (none at alpha 0).
     if (p.shape == static_cast<int>(Shape::Circle)) p.shape = static_cast<int>(Shape::Ring);
-    p.fill = key.fill != 0 ? 1 : 0;
-    p.shadow =
-        key.shadow || (p.mode == static_cast<int>(Mode::Flat) && p.shape == static_cast<int>(Shape::Rounded));
+    const bool flat = p.mode == static_cast<int>(Mode::Flat);
+    p.fill = flat && (key.fill != 0 || p.shape != static_cast<int>(Shape::Rect)) ? 1 : 0;
+    p.shadow = key.shadow || p.mode == static_cast<int>(Mode::Glyphs) ||
+               (flat && p.shape == static_cast<int>(Shape::Rounded));
     if (defines)
         *defines = "#define MODE " + std::to_string(p.mode) + "\n#define SHAPE " + std::to_string(p.shape) +
                    "\n#define FILL " + std::to_string(p.fill) + "\n#define SHADOW " + (p.shadow ? "1" : "0") +
@@ -279,15 +283,13 @@ UiRenderer::Variant* UiRenderer::variant(const UiDrawKey& key) {
 
 void UiRenderer::add_warm_up(WarmUp& warm) {
     const TexturePtr texture = warm.texture();
-    // Every program this renderer draws with, once under each state it draws it: flat shapes with
-    // and without a fill, pictures as plain rects, text with and without a shadow, the plainest
-    // also without blending.
-    std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}};
+    // Every program this renderer draws with, once under each state it draws it: the flat shapes,
+    // a rect also with a fill, pictures and text as rects, the plainest also without blending.
+    std::vector<UiDrawKey> keys{UiDrawKey{.opaque = true}, UiDrawKey{.fill = 1}};
     for (const Shape shape : {Shape::Rect, Shape::Rounded, Shape::Ring, Shape::Star})
-        for (const int fill : {0, 1}) keys.push_back({.shape = static_cast<int>(shape), .fill = fill});
+        keys.push_back({.shape = static_cast<int>(shape)});
     keys.push_back({.mode = static_cast<int>(Mode::Texture)});
-    for (const bool shadow : {false, true})
-        keys.push_back({.mode = static_cast<int>(Mode::Glyphs), .shadow = shadow});
+    keys.push_back({.mode = static_cast<int>(Mode::Glyphs)});
     for (const UiDrawKey& key : keys) {
         warmed_.insert(program_of(key));
         warm.add([this, key, texture] {
