@@ -300,7 +300,7 @@ bool PlayerLoop::start_renderers() {
     // A scene loading behind the loading screen gets its static batches built there, in what a
     // loading frame's step leaves of kLoadingStepMs (a stage may take more by itself), not in the
     // frame that first shows it.
-    constexpr double kLoadingStepMs = 12.0;
+    constexpr double kLoadingStepMs = 16.0;
     if (draw_scene_)
         app_.engine().prepare_scene = [this](tp::Scene& coming) {
             const double spent =
