@@ -39,6 +39,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     roots = []
     uploads = None
     cors = False
+    isolated = False
     rewrite_origin = None  # JSON bodies: the built-in promo origin becomes this one
     quiet = True
     cache_for = None  # seconds: answers say the browser may keep them (as a feed's CDN may)
@@ -66,6 +67,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Cache-Control", "public, max-age=31536000, immutable" if HASHED.match(name) else "no-cache")
         if self.cors:
             self.send_header("Access-Control-Allow-Origin", "*")
+        if self.isolated:
+            # A cross-origin isolated page reads the clock to 5 us, not 100 us (the bench's steps).
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def send_head(self):
@@ -640,7 +645,9 @@ def run_test(args):
 
 
 STATS = re.compile(r"frames (\d+) in ([0-9.]+) s")
-STEP = re.compile(r" step ([0-9.]+) us")  # the game's own step per frame, no drawing
+# The game's own step, no drawing: the median of a run's frames (a frame preempted by another
+# program on a loaded machine moves it little, where it moved the mean a lot).
+STEP = re.compile(r" step_median ([0-9.]+) us")
 
 
 def step_of(lines):
@@ -686,7 +693,7 @@ def run_bench(args):
     with open(settings_file, "w") as f:
         json.dump({"promo_feed_url": promo_origin + "/ad/1.json",
                    "promo_backscreen_feed_url": promo_origin + "/ad/1.json"}, f)
-    page = start_server(0, roots=[args.page, args.scripts, work])
+    page = start_server(0, roots=[args.page, args.scripts, work], isolated=True)
     base = f"http://127.0.0.1:{page.server_address[1]}/index.html?settings=web-test-settings.json&canvas=1280x720"
     if args.ui_only:
         base += "&draw=ui"  # no 3D drawing on either side: the game's own code, less of the rasteriser's noise
@@ -718,8 +725,12 @@ def run_bench(args):
     ws, ds = sorted(v for v in web_steps if v), sorted(v for v in desk_steps if v)
     if ws and ds:
         sw, sd = ws[len(ws) // 2], ds[len(ds) // 2]
-        print(f"web bench: median game step (no drawing) browser {sw:.1f} us, desktop {sd:.1f} us, "
+        print(f"web bench: median over rounds of the median game step (no drawing) browser {sw:.1f} us, "
+              f"desktop {sd:.1f} us, "
               f"browser/desktop {sw / sd:.2f}")
+        ratios = sorted(w / d for w, d in zip(web_steps, desk_steps) if w and d)
+        if ratios:
+            print(f"web bench: browser/desktop round by round {ratios[0]:.2f} to {ratios[-1]:.2f}")
     return 0
 
 

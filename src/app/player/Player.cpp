@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "app/Recorder.h"
@@ -209,7 +210,8 @@ private:
     long run_frames_ = 0;
     Uint64 run_started_ = 0;
     double run_cpu_started_ = 0;
-    double run_step_seconds_ = 0;  // in the game's own step, no drawing: the build's code speed
+    double run_step_seconds_ = 0;   // in the game's own step, no drawing: the build's code speed
+    std::vector<float> run_steps_;  // each frame's step, for the median below
     bool report_run_ = false;
     bool quit_ = false;
     long pending_frames_ = 0;
@@ -254,6 +256,7 @@ void PlayerLoop::add_player_commands(CommandTable& table) {
             run_started_ = SDL_GetPerformanceCounter();
             run_cpu_started_ = process_cpu_seconds();
             run_step_seconds_ = 0;
+            run_steps_.clear();
         }
     };
     table.add("wait", wait);
@@ -297,7 +300,7 @@ bool PlayerLoop::start_renderers() {
     // A scene loading behind the loading screen gets its static batches built there, in what a
     // loading frame's step leaves of kLoadingStepMs (a stage may take more by itself), not in the
     // frame that first shows it.
-    constexpr double kLoadingStepMs = 12.0;
+    constexpr double kLoadingStepMs = 16.0;
     if (draw_scene_)
         app_.engine().prepare_scene = [this](tp::Scene& coming) {
             const double spent =
@@ -425,7 +428,9 @@ bool PlayerLoop::advance(double real_dt) {
     if (pending_frames_ > 0) {
         const Uint64 before = SDL_GetPerformanceCounter();
         app_.step();
-        run_step_seconds_ += static_cast<double>(SDL_GetPerformanceCounter() - before) / frequency_;
+        const double step = static_cast<double>(SDL_GetPerformanceCounter() - before) / frequency_;
+        run_step_seconds_ += step;
+        if (frame_stats_) run_steps_.push_back(static_cast<float>(step));
         --pending_frames_;
         // Counted once this last frame is drawn and shown, in present().
         if (pending_frames_ == 0 && frame_stats_) report_run_ = true;
@@ -473,13 +478,20 @@ void PlayerLoop::present() {
         // The CPU time of all the process's threads (the software rasteriser's too) tells the work
         // apart from what other programs on the same cores take.
         const tp::SceneStats& stats = scene_renderer_.stats();
+        // The median frame's step: a frame that another program preempted moves it little.
+        float median = 0.0f;
+        if (!run_steps_.empty()) {
+            auto mid = run_steps_.begin() + static_cast<std::ptrdiff_t>(run_steps_.size() / 2);
+            std::nth_element(run_steps_.begin(), mid, run_steps_.end());
+            median = *mid;
+        }
         std::fprintf(stderr,
                      "frames %ld in %.6f s cpu %.6f s draws %d window %dx%d scale %.3f occluded %d "
-                     "triangles %d step %.1f us\n",
+                     "triangles %d step %.1f us step_median %.1f us\n",
                      run_frames_, secs, process_cpu_seconds() - run_cpu_started_, stats.draw_calls,
                      drawable_.x, drawable_.y, draw_scene_ ? stats.render_scale : 0.0f, stats.meshes_occluded,
                      stats.triangles_occluded,
-                     run_step_seconds_ * 1e6 / static_cast<double>(std::max(1L, run_frames_)));
+                     run_step_seconds_ * 1e6 / static_cast<double>(std::max(1L, run_frames_)), median * 1e6);
     }
 }
 

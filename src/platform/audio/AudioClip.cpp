@@ -14,6 +14,33 @@ namespace {
 constexpr int kRate = 22050;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
+// The music's oscillators and envelopes: a sine by the turn from a table with linear steps (within
+// 5e-6 of the exact one, far below a 16-bit sample's step) and exp(-a) from 2^x in two parts. The
+// exact functions, which the simulation needs bit for bit in every build, are a few times slower,
+// and the music's millions of calls fell on the first frames of the menu and of the drive.
+constexpr int kSineSteps = 1024;
+float sine_turns(float turns) {
+    static const std::array<float, kSineSteps + 1> table = [] {
+        std::array<float, kSineSteps + 1> t{};
+        for (int i = 0; i <= kSineSteps; ++i)
+            t[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kSineSteps));
+        return t;
+    }();
+    const float x = (turns - std::floor(turns)) * kSineSteps;
+    const int i = std::min(static_cast<int>(x), kSineSteps - 1);
+    const float w = x - static_cast<float>(i);
+    return table[static_cast<size_t>(i)] +
+           w * (table[static_cast<size_t>(i) + 1] - table[static_cast<size_t>(i)]);
+}
+float decay(float a) {  // exp(-a), a >= 0
+    const float y = -a * std::numbers::log2e_v<float>;
+    const float n = std::floor(y), f = (y - n) * std::numbers::ln2_v<float>;
+    // e^f for f in [0, ln 2): Taylor to the 6th power, within 1e-7.
+    const float e =
+        1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6 + f * (1.0f / 24 + f * (1.0f / 120 + f / 720)))));
+    return std::ldexp(e, static_cast<int>(n));
+}
+
 std::shared_ptr<AudioClip> make(std::string name, float seconds) {
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
@@ -88,15 +115,29 @@ AudioClipPtr engine(std::string name, float base_hz, float brightness) {
         const float cycles = std::round(base_hz * 1.0f);
         auto c = make(std::move(clip_name), cycles / base_hz);
         const float tilt = 1.6f - std::clamp(brightness, 0.0f, 1.0f);  // how fast the harmonics fall away
+        // Harmonic k: weight (1/k)^tilt, phase 0.7 k. sin(k p + 0.7 k) as weight_sin * cos(k p) +
+        // weight_cos * sin(k p), with the k p turned out from p by rotation: two sines a sample, not ten.
+        constexpr int kHarmonics = 10;
+        float weight_sin[kHarmonics], weight_cos[kHarmonics];
+        for (int k = 1; k <= kHarmonics; ++k) {
+            const float w = std::pow(1.0f / static_cast<float>(k), tilt);
+            weight_sin[k - 1] = w * std::sin(0.7f * static_cast<float>(k));
+            weight_cos[k - 1] = w * std::cos(0.7f * static_cast<float>(k));
+        }
         float peak = 0.0f;
         for (size_t i = 0; i < c->samples.size(); ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float p = kTwoPi * base_hz * t;
-            float s = 0.0f;
-            for (int k = 1; k <= 10; ++k)
-                s += std::pow(1.0f / static_cast<float>(k), tilt) * std::sin(k * p + 0.7f * k);
+            const float c1 = std::cos(p), s1 = std::sin(p);
+            float ck = c1, sk = s1, s = 0.0f;
+            for (int k = 0; k < kHarmonics; ++k) {
+                s += weight_sin[k] * ck + weight_cos[k] * sk;
+                const float next_c = ck * c1 - sk * s1;
+                sk = sk * c1 + ck * s1;
+                ck = next_c;
+            }
             // Each firing stroke: a short swell once a cycle.
-            s *= 0.75f + 0.25f * std::cos(p);
+            s *= 0.75f + 0.25f * c1;
             c->samples[i] = s;
             peak = std::max(peak, std::abs(s));
         }
@@ -208,14 +249,14 @@ AudioClipPtr music(std::string name) {
             const float in_beat = std::fmod(t, kBeat);
             const float in_eighth = std::fmod(t, kBeat / 2);
             const int eighth = static_cast<int>(t / (kBeat / 2)) % 16;
-            const float bass = std::sin(kTwoPi * chord[0] / 4 * t) * std::exp(-in_beat * 5.0f);
+            const float bass = sine_turns(chord[0] / 4 * t) * decay(in_beat * 5.0f);
             const float note = chord[tune[eighth] % 3] * 2.0f;
-            const float arp = std::sin(kTwoPi * note * t) * std::exp(-in_eighth * 9.0f);
+            const float arp = sine_turns(note * t) * decay(in_eighth * 9.0f);
             float pad = 0.0f;
-            for (int k = 0; k < 3; ++k) pad += std::sin(kTwoPi * chord[k] * t);
+            for (int k = 0; k < 3; ++k) pad += sine_turns(chord[k] * t);
             // Each bar fades its pad in and out, so the chord changes without a click.
             const float bar_pos = std::fmod(t, 4 * kBeat) / (4 * kBeat);
-            const float swell = std::sin(std::numbers::pi_v<float> * bar_pos);
+            const float swell = sine_turns(0.5f * bar_pos);
             c->samples[i] = 0.28f * bass + 0.14f * arp + 0.05f * pad * swell;
         }
         return c;
@@ -239,21 +280,20 @@ AudioClipPtr drive_music(std::string name) {
             const float in_eighth = std::fmod(t, kBeat / 2);
             const int eighth = static_cast<int>(t / (kBeat / 2));
             // Kick: a sine that falls from 120 to 45 Hz in a blink.
-            const float kick_f = 45.0f + 75.0f * std::exp(-in_beat * 30.0f);
-            const float kick = std::sin(kTwoPi * kick_f * in_beat) * std::exp(-in_beat * 9.0f);
+            const float kick_f = 45.0f + 75.0f * decay(in_beat * 30.0f);
+            const float kick = sine_turns(kick_f * in_beat) * decay(in_beat * 9.0f);
             noise = noise * 1664525u + 1013904223u;
             const float white = static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
-            const float hat = eighth % 2 == 1 ? white * std::exp(-in_eighth * 60.0f) : 0.0f;
+            const float hat = eighth % 2 == 1 ? white * decay(in_eighth * 60.0f) : 0.0f;
             const float root = roots[bar] * (eighth % 4 == 3 ? 2.0f : 1.0f);
-            const float bass_env = std::exp(-in_eighth * 7.0f) * std::min(1.0f, in_eighth * 400.0f);
-            const float bass =
-                (std::sin(kTwoPi * root * t) + 0.35f * std::sin(kTwoPi * 2.0f * root * t)) * bass_env;
+            const float bass_env = decay(in_eighth * 7.0f) * std::min(1.0f, in_eighth * 400.0f);
+            const float bass = (sine_turns(root * t) + 0.35f * sine_turns(2.0f * root * t)) * bass_env;
             // The lead plays in the second and fourth bars only, so the loop breathes.
             float tune = 0.0f;
             if (bar % 2 == 1) {
                 const float f = lead[eighth % 8];
-                tune = (std::sin(kTwoPi * f * t) + 0.2f * std::sin(kTwoPi * 3.0f * f * t)) *
-                       std::exp(-in_eighth * 10.0f) * std::min(1.0f, in_eighth * 300.0f);
+                tune = (sine_turns(f * t) + 0.2f * sine_turns(3.0f * f * t)) * decay(in_eighth * 10.0f) *
+                       std::min(1.0f, in_eighth * 300.0f);
             }
             c->samples[i] = 0.42f * kick + 0.05f * hat + 0.22f * bass + 0.12f * tune;
         }
