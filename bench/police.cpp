@@ -51,18 +51,33 @@ struct PoliceScene : DrivingScene {
 void BM_traffic_30_cars(benchmark::State& state) {
     PoliceScene scene(30, false);
     game::Traffic& traffic = *game::Traffic::of(scene.app.engine());
-    // New cars come two tries every half second out of view: drive on until all 30 are there.
-    for (int i = 0; i < 120 && traffic.cars().size() < 30; ++i) scene.app.run_seconds(0.5);
+    double driven = 0.0;
+    // New cars come two tries every half second out of view: drive on until all 30 are there,
+    // the car put back on the start avenue every 8 s of driving so that it stays in the city.
+    auto drive = [&](double seconds) {
+        scene.app.run_seconds(seconds);
+        driven += seconds;
+        if (driven < 8.0) return;
+        scene.back_to_start();
+        driven = 0.0;
+    };
+    auto fill = [&] {
+        for (int i = 0; i < 120 && traffic.cars().size() < 30; ++i) drive(0.5);
+    };
+    fill();
     long frames = 0;
+    double cars = 0.0;
     for (auto _ : state) {
         traffic.fixed_update();
-        if (++frames % 50 == 0) {  // the world moves on a second now and then, outside the timing
+        cars += static_cast<double>(traffic.cars().size());
+        if (++frames % 50 == 0) {  // the world moves on now and then, outside the timing
             state.PauseTiming();
-            scene.app.run_seconds(0.2);
+            drive(0.2);
+            fill();
             state.ResumeTiming();
         }
     }
-    state.counters["cars"] = static_cast<double>(traffic.cars().size());
+    state.counters["cars"] = cars / static_cast<double>(std::max<long>(1, frames));  // on average
     state.SetLabel("budget 1 ms/frame");
 }
 BENCHMARK(BM_traffic_30_cars)->Unit(benchmark::kMicrosecond);
